@@ -42,6 +42,9 @@ void Tween::Goto(float time) {
     ApplyAt(0, 0);
   } else {
     int loop = static_cast<int>(std::floor(t / duration));
+    // Finish the loop being left before starting the next, so the next starts from its end.
+    if (loop > appliedLoop_) ApplyAt(duration, appliedLoop_);
+    appliedLoop_ = loop;
     ApplyAt(t - static_cast<float>(loop) * duration, loop);
   }
   if (onUpdate) onUpdate();
@@ -64,6 +67,7 @@ void Tween::Kill(bool complete) {
 
 void Tween::Rewind() {
   elapsed_ = 0;
+  appliedLoop_ = 0;
   started_ = false;
   complete_ = false;
 }

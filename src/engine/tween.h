@@ -60,6 +60,7 @@ class Tween : public Tracked {
   const Tracked* target_ = nullptr;
   std::shared_ptr<Lifetime> targetLife_;
   float elapsed_ = 0;
+  int appliedLoop_ = 0;
   bool started_ = false;
   bool complete_ = false;
   bool killed_ = false;

@@ -1,0 +1,9 @@
+#include "app/game_components.h"
+
+#include "engine/component_registry.h"
+
+namespace lex {
+
+void RegisterAppComponents(engine::ComponentRegistry&) {}
+
+}  // namespace lex

@@ -5,12 +5,12 @@
 
 namespace lex {
 
-void CommonData::SetDBUser(std::shared_ptr<lex::DBUser> user) {
+void CommonData::SetDBUser(std::shared_ptr<DBUser> user) {
   dbUser = std::move(user);
   GameBehaviour::Debugy("CommonData: saving the player record on the device is not built yet");
 }
 
-void CommonData::SetDBUpgradeItem(std::shared_ptr<lex::DBUpgradeItem> items) {
+void CommonData::SetDBUpgradeItem(std::shared_ptr<DBUpgradeItem> items) {
   dbUpgradeItem = std::move(items);
   GameBehaviour::Debugy("CommonData: saving the upgrade record on the device is not built yet");
 }

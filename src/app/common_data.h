@@ -38,14 +38,11 @@ class CommonData {
   static inline bool backendConnected = false;
   static inline bool isRegistering = false;
 
-  // Setting the player record also saves it on the device at once.
-  static const std::shared_ptr<DBUser>& DBUser() { return dbUser; }
-  static void SetDBUser(std::shared_ptr<lex::DBUser> user);
-  static const std::shared_ptr<lex::SettingsPrefs>& SettingsPrefs() { return settingsPrefs; }
-  static void SetSettingsPrefs(std::shared_ptr<lex::SettingsPrefs> settings) { settingsPrefs = std::move(settings); }
-  // Setting the upgrade record also saves it on the device at once.
-  static const std::shared_ptr<lex::DBUpgradeItem>& DBUpgradeItem() { return dbUpgradeItem; }
-  static void SetDBUpgradeItem(std::shared_ptr<lex::DBUpgradeItem> items);
+  // The record properties: reading is reading the field; setting the player record or the
+  // upgrade record through these also saves it on the device at once.
+  static void SetDBUser(std::shared_ptr<DBUser> user);
+  static void SetSettingsPrefs(std::shared_ptr<SettingsPrefs> settings) { settingsPrefs = std::move(settings); }
+  static void SetDBUpgradeItem(std::shared_ptr<DBUpgradeItem> items);
 
   static bool IsAndroid();
   // Back to the state of a fresh process (tests, and a wipe of local data).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -125,8 +126,10 @@ ordered_json WriteValue(std::int32_t value) { return value; }
 ordered_json WriteValue(const std::string& value) { return value; }
 ordered_json WriteValue(LevelType value) { return std::string(LevelTypeName(value)); }
 
-// A float as the shortest decimal that reads back as the same float (0.15, not 0.15000000596).
+// A float as the shortest decimal that reads back as the same float (0.15, not 0.15000000596),
+// and a whole one without a fraction (60, not 60.0).
 ordered_json WriteValue(float value) {
+  if (value == std::trunc(value) && std::fabs(value) < 1e9f) return static_cast<std::int64_t>(value);
   char text[32];
   const auto result = std::to_chars(text, text + sizeof text, value);
   return std::strtod(std::string(text, result.ptr).c_str(), nullptr);
@@ -172,10 +175,18 @@ bool ReadWords(const json& value, Level& level, std::string& error) {
 }
 ordered_json WriteWords(const Level& level) { return WriteValue(level.words); }
 
+enum class FieldUse {
+  // The game reads it: it goes into bundle records.
+  Game,
+  // Authoring only.
+  Editor,
+  // Working state the editor operations recompute: accepted in a source, never written to one.
+  WorkingState,
+};
+
 struct Field {
   std::string_view name;
-  // The game reads it, so it goes into bundle records.
-  bool inRecord;
+  FieldUse use;
   bool (*read)(const json& value, Level& level, std::string& error);
   ordered_json (*write)(const Level& level);
 };
@@ -189,36 +200,36 @@ ordered_json WriteMember(const Level& level) {
   return WriteValue(level.*Member);
 }
 
-#define LEVEL_FIELD(member, inRecord) \
-  Field { #member, inRecord, &ReadMember<&Level::member>, &WriteMember<&Level::member> }
+#define LEVEL_FIELD(member, use) \
+  Field { #member, FieldUse::use, &ReadMember<&Level::member>, &WriteMember<&Level::member> }
 
 // Every field of the level, in declaration order.
 const Field kFields[] = {
-    LEVEL_FIELD(levelType, true),
-    LEVEL_FIELD(levelImage, true),
-    LEVEL_FIELD(isEnglish, true),
-    LEVEL_FIELD(levelDifficulity, true),
-    LEVEL_FIELD(isGoldLevel, true),
-    LEVEL_FIELD(readonly_words, false),
-    LEVEL_FIELD(readonly_chars, false),
-    Field{"words", true, &ReadWords, &WriteWords},
-    Field{"data", false, &ReadLayoutAid, &WriteLayoutAid},
-    LEVEL_FIELD(lettersMatrix, true),
-    LEVEL_FIELD(hebLetters, false),
-    LEVEL_FIELD(enLetters, false),
-    LEVEL_FIELD(tempHebLetters, false),
-    LEVEL_FIELD(lettersNumTemplate, false),
-    LEVEL_FIELD(imagePresaveAspect, true),
-    LEVEL_FIELD(wordsearchBlackImages, true),
-    LEVEL_FIELD(timeLimit, true),
-    LEVEL_FIELD(currInd, false),
-    LEVEL_FIELD(currWord, false),
-    LEVEL_FIELD(foundWords, false),
-    LEVEL_FIELD(imageMargin, true),
-    LEVEL_FIELD(customBoardColor, true),
-    LEVEL_FIELD(isDailyLevel, true),
-    LEVEL_FIELD(isVIP, true),
-    LEVEL_FIELD(wordsearchImages, true),
+    LEVEL_FIELD(levelType, Game),
+    LEVEL_FIELD(levelImage, Game),
+    LEVEL_FIELD(isEnglish, Game),
+    LEVEL_FIELD(levelDifficulity, Game),
+    LEVEL_FIELD(isGoldLevel, Game),
+    LEVEL_FIELD(readonly_words, WorkingState),
+    LEVEL_FIELD(readonly_chars, WorkingState),
+    Field{"words", FieldUse::Game, &ReadWords, &WriteWords},
+    Field{"data", FieldUse::Editor, &ReadLayoutAid, &WriteLayoutAid},
+    LEVEL_FIELD(lettersMatrix, Game),
+    LEVEL_FIELD(hebLetters, Editor),
+    LEVEL_FIELD(enLetters, Editor),
+    LEVEL_FIELD(tempHebLetters, WorkingState),
+    LEVEL_FIELD(lettersNumTemplate, Editor),
+    LEVEL_FIELD(imagePresaveAspect, Game),
+    LEVEL_FIELD(wordsearchBlackImages, Game),
+    LEVEL_FIELD(timeLimit, Game),
+    LEVEL_FIELD(currInd, WorkingState),
+    LEVEL_FIELD(currWord, WorkingState),
+    LEVEL_FIELD(foundWords, WorkingState),
+    LEVEL_FIELD(imageMargin, Game),
+    LEVEL_FIELD(customBoardColor, Game),
+    LEVEL_FIELD(isDailyLevel, Game),
+    LEVEL_FIELD(isVIP, Game),
+    LEVEL_FIELD(wordsearchImages, Game),
 };
 
 #undef LEVEL_FIELD
@@ -441,7 +452,7 @@ std::string FormatLevelSource(const LevelSource& source, const std::string& defa
         for (const PictureSource& picture : source.wordsearchImages) pictures.push_back(WritePicture(picture));
         entries.emplace_back(field.name, InlineJson(pictures));
       }
-    } else {
+    } else if (field.use != FieldUse::WorkingState) {
       const ordered_json value = field.write(level);
       if (!IsAlwaysWritten(field.name) && value == field.write(defaults)) continue;
       entries.emplace_back(field.name, field.name == "lettersMatrix" ? MatrixJson(value) : InlineJson(value));
@@ -462,7 +473,7 @@ ordered_json LevelRecord(const Level& level) {
   ordered_json record = ordered_json::object();
   record["name"] = level.name;
   for (const Field& field : kFields) {
-    if (field.inRecord) record[std::string(field.name)] = field.write(level);
+    if (field.use == FieldUse::Game) record[std::string(field.name)] = field.write(level);
   }
   return record;
 }
@@ -482,7 +493,7 @@ bool LevelFromRecord(const json& record, Level& level, std::string& error) {
       continue;
     }
     const Field* field = FindField(key);
-    if (field == nullptr || !field->inRecord) continue;
+    if (field == nullptr || field->use != FieldUse::Game) continue;
     if (!ReadField(*field, value, read, error)) return false;
   }
   if (!CheckLevelRules(read, error)) return false;

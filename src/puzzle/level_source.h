@@ -44,7 +44,8 @@ std::optional<LevelSource> ParseLevelSource(std::string_view text, const std::st
 std::optional<LevelSource> ReadLevelSource(const std::filesystem::path& file, std::string& error);
 
 // The source text: fields in declaration order, those at their defaults left out (but for the
-// kind, words and grid), the grid one row per line. `defaultName` is left out as well.
+// kind, words and grid) and so is the working state the editor operations recompute; the grid
+// one row per line. A name equal to `defaultName` is left out as well.
 std::string FormatLevelSource(const LevelSource& source, const std::string& defaultName = {});
 bool WriteLevelSource(const std::filesystem::path& file, const LevelSource& source, std::string& error);
 

@@ -35,7 +35,7 @@ int List(const CommandArgs& args, std::ostream& out, std::ostream& err) {
   int number = 0;
   for (const Level& level : bundle->Levels()) {
     out << ++number << " " << level.name << " " << LevelTypeName(level.levelType) << " " << level.words.size()
-        << " words" << (level.isVIP ? " vip" : level.isDailyLevel ? " daily" : "") << "\n";
+        << (level.words.size() == 1 ? " word" : " words") << (level.isVIP ? " vip" : level.isDailyLevel ? " daily" : "") << "\n";
   }
   return kExitOk;
 }

@@ -257,16 +257,19 @@ class FillCopyFinder {
   Path path;
 };
 
-// The board must find exactly the laid paths (one entry each), and where letters outside the
-// answers stay playable, none of them may spell another copy of a word.
+// The board must find exactly the laid paths, and where letters outside the answers stay
+// playable, none of them may spell another copy of a word. (A word-search palindrome is found
+// from both ends: two entries over the same cells.)
 bool LayoutHolds(const Level& level, const std::vector<std::string>& laidWords, const std::vector<Path>& laidPaths) {
   std::vector<bool> matched(laidPaths.size(), false);
   for (const WordIndexes& entry : SetWordIndexes(level).wordsIndexes) {
-    bool found = false;
-    for (std::size_t i = 0; i < laidPaths.size() && !found; ++i) {
-      if (!matched[i] && laidWords[i] == entry.word && SameCells(laidPaths[i], entry.path)) found = matched[i] = true;
+    std::optional<std::size_t> laid;
+    for (std::size_t i = 0; i < laidPaths.size(); ++i) {
+      if (laidWords[i] != entry.word || !SameCells(laidPaths[i], entry.path)) continue;
+      if (!laid || !matched[i]) laid = i;
     }
-    if (!found) return false;
+    if (!laid) return false;
+    matched[*laid] = true;
   }
   if (std::find(matched.begin(), matched.end(), false) != matched.end()) return false;
   if (DisablesUnusedCells(level)) return true;

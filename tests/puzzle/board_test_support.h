@@ -93,7 +93,9 @@ class BoardTest : public testing::Test {
   BoardUI& board() { return *BoardUI::instance; }
   LetterController& letters() { return *LetterController::instance; }
 
+  // Lays the level out on the board screen, shown as LoadLevel shows it.
   void Organize(const LevelPtr& level) {
+    game.Find("BoardCanvas")->SetActive(true);
     board().OrganizeBoard(level);
     game.Frames(2);
   }

@@ -44,6 +44,30 @@ TEST_F(BundleTest, PacksTheFolderInOrderAndListsIt) {
   EXPECT_EQ(std::string(bytes->begin(), bytes->end()), kPng);
 }
 
+TEST_F(BundleTest, DrawsDescribedPictures) {
+  WriteLevel("Level_1", R"({"levelType": "WordSearch", "words": ["CAT", "DOG"], "lettersMatrix": [["C", "A", "T"], ["D", "O", "G"]],
+                            "levelImage": {"card": "מי נובח?"}, "wordsearchImages": [{"emoji": "🐈"}, {"emoji": "🐶"}]})");
+  const auto pack = RunCli({"bundle", "pack", Folder(), "--out", Path("out.bundle")});
+  ASSERT_EQ(pack.code, 0) << pack.err;
+  std::string error;
+  auto bundle = LevelBundle::Open(Path("out.bundle"), error);
+  ASSERT_TRUE(bundle) << error;
+  const Level& level = bundle->Levels()[0];
+  ASSERT_EQ(level.wordsearchImages.size(), 2u);
+  for (const std::string& name : {level.levelImage, level.wordsearchImages[0], level.wordsearchImages[1]}) {
+    const auto png = bundle->ReadPicture(name, error);
+    ASSERT_TRUE(png) << error;
+    EXPECT_EQ(std::string(png->begin(), png->begin() + 4), "\x89PNG") << name;
+  }
+  EXPECT_NE(level.wordsearchImages[0], level.wordsearchImages[1]);
+
+  WriteLevel("Level_1", R"({"levelType": "Riddle", "words": ["CAT"], "lettersMatrix": [["C", "A", "T"]],
+                            "levelImage": {"emoji": "cat"}})");
+  const auto refused = RunCli({"bundle", "pack", Folder(), "--out", Path("other.bundle")});
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_NE(refused.err.find("could not draw the picture emoji:cat"), std::string::npos) << refused.err;
+}
+
 TEST_F(BundleTest, RefusesALevelThatDoesNotHoldUpAndWritesNothing) {
   struct Case {
     std::string level;

@@ -45,6 +45,13 @@ TEST(CheckIfWordsOk, ReportsContainmentOncePerContainingWord) {
                                                    "The word: AT is contained in: HAT"}));
 }
 
+TEST(CheckIfWordsOk, ARepeatedWordIsNotContainedInItsTwin) {
+  Level level = MakeTestLevel(LevelType::Proverb, {"EYE", "FOR", "EYE"}, {"EYE", "FOR", "EYE"});
+  CapturedLog log;
+  EXPECT_TRUE(level.CheckIfWordsOk(log));
+  EXPECT_TRUE(Errors(log).empty()) << log.Text();
+}
+
 TEST(CheckIfWordsOk, ShowsHebrewReversedInTheLog) {
   Level level = MakeTestLevel(LevelType::Riddle, {"אב", "אבג"}, {"אבג", "אב."});
   CapturedLog log;

@@ -13,11 +13,7 @@ using testing::WriteFile;
 
 const std::string kPng = std::string("\x89PNG\r\n\x1a\n", 8) + "picture data";
 
-class BundleTest : public EditorTest {
- protected:
-  void WriteLevel(const std::string& name, const std::string& json) { WriteFile(directory / "levels" / (name + ".json"), json); }
-  std::string Folder() const { return (directory / "levels").string(); }
-};
+class BundleTest : public EditorTest {};
 
 TEST_F(BundleTest, PacksTheFolderInOrderAndListsIt) {
   WriteFile(directory / "levels" / "art" / "cat.png", kPng);

@@ -15,11 +15,7 @@ std::string LevelJson(const std::string& kind, float difficulty, const std::stri
          R"(, "words": ["AB", "CD", "EF"], "lettersMatrix": [["A", "B"], ["C", "D"], ["E", "F"]])" + extra + "}";
 }
 
-class CatalogueTest : public EditorTest {
- protected:
-  void WriteLevel(const std::string& name, const std::string& json) { WriteFile(directory / "levels" / (name + ".json"), json); }
-  std::string Folder() const { return (directory / "levels").string(); }
-};
+class CatalogueTest : public EditorTest {};
 
 TEST_F(CatalogueTest, PrintsTheMapLevelsInTheOrderOfTheLevelsFile) {
   WriteLevel("Level_1", LevelJson("Riddle", 2));

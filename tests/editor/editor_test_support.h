@@ -55,6 +55,9 @@ class EditorTest : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(directory); }
 
   std::string Path(const std::string& name) const { return (directory / name).string(); }
+  // A level folder "levels" in the scratch folder, and a level file in it.
+  std::string Folder() const { return (directory / "levels").string(); }
+  void WriteLevel(const std::string& name, const std::string& json) { WriteFile(directory / "levels" / (name + ".json"), json); }
 
   std::filesystem::path directory;
 };

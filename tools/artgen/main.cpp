@@ -1,5 +1,6 @@
 // lexicarta-artgen: the build-time picture and sound generator.
 //   lexicarta-artgen pictures --recipes FILE --palette FILE --sources DIR --out DIR [--contact-sheet FILE]
+//   lexicarta-artgen sounds --manifest FILE --recipes FILE --out DIR [--review FILE]
 //   lexicarta-artgen emoji TEXT SIZE OUT.png
 //   lexicarta-artgen card [--ltr] TEXT OUT.png
 #include <cstdio>
@@ -11,6 +12,7 @@
 
 #include "tools/artgen/picture_render.h"
 #include "tools/artgen/picture_set.h"
+#include "tools/artgen/sound_set.h"
 
 namespace {
 
@@ -18,6 +20,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: lexicarta-artgen pictures --recipes FILE --palette FILE --sources DIR --out DIR"
                " [--contact-sheet FILE]\n"
+               "       lexicarta-artgen sounds --manifest FILE --recipes FILE --out DIR [--review FILE]\n"
                "       lexicarta-artgen emoji TEXT SIZE OUT.png\n"
                "       lexicarta-artgen card [--ltr] TEXT OUT.png\n");
   return 2;
@@ -64,6 +67,20 @@ int BuildPictures(const std::vector<std::string>& args) {
   return 0;
 }
 
+int BuildSounds(const std::vector<std::string>& args) {
+  std::map<std::string, std::string> options;
+  if (!ParseOptions(args, {"manifest", "recipes", "out", "review"}, options)) return Usage();
+  for (const char* required : {"manifest", "recipes", "out"})
+    if (!options.count(required)) return Usage();
+  artgen::SoundSetPaths paths{options["manifest"], options["recipes"], options["out"], options["review"]};
+  std::string error;
+  if (!artgen::BuildSoundSet(paths, error)) {
+    std::fprintf(stderr, "lexicarta-artgen: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,6 +88,7 @@ int main(int argc, char** argv) {
   if (args.empty()) return Usage();
   const std::string& command = args[0];
   if (command == "pictures") return BuildPictures(args);
+  if (command == "sounds") return BuildSounds(args);
   if (command == "emoji" && args.size() == 4) {
     return WriteFile(args[3], artgen::RenderEmojiPicture(args[1], std::atoi(args[2].c_str())));
   }

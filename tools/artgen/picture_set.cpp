@@ -1,7 +1,6 @@
 #include "tools/artgen/picture_set.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -9,9 +8,9 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
-#include <thread>
 
 #include "tools/artgen/contact_sheet.h"
+#include "tools/artgen/parallel.h"
 #include "tools/artgen/picture_surfaces.h"
 
 namespace artgen {
@@ -107,22 +106,14 @@ struct DrawnPicture {
 // back in recipe order.
 std::vector<DrawnPicture> DrawAll(const PictureBook& book, const PictureSetPaths& paths) {
   std::vector<DrawnPicture> drawn(book.pictures.size());
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t i = next++; i < drawn.size(); i = next++) {
-      const PictureRecipe& recipe = book.pictures[i];
-      DrawnPicture& result = drawn[i];
-      result.surface = DrawPicture(recipe, paths.sources, result.error);
-      if (!result.surface) continue;
-      std::vector<unsigned char> png = EncodePng(result.surface.get());
-      if (png.empty() || !WriteBytes(paths.out / (recipe.key + ".png"), png)) result.error = "cannot write it";
-    }
-  };
-  unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-  std::vector<std::thread> workers;
-  for (unsigned t = 1; t < threads; ++t) workers.emplace_back(work);
-  work();
-  for (auto& worker : workers) worker.join();
+  ForEachParallel(drawn.size(), [&](size_t i) {
+    const PictureRecipe& recipe = book.pictures[i];
+    DrawnPicture& result = drawn[i];
+    result.surface = DrawPicture(recipe, paths.sources, result.error);
+    if (!result.surface) return;
+    std::vector<unsigned char> png = EncodePng(result.surface.get());
+    if (png.empty() || !WriteBytes(paths.out / (recipe.key + ".png"), png)) result.error = "cannot write it";
+  });
   return drawn;
 }
 

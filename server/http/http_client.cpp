@@ -148,10 +148,11 @@ HttpResult HttpClient::Send(const std::string& method, const std::string& target
     bool reused = fd_ >= 0;
     if (!Connect(&result.error)) return result;
     if (!SendAll(fd_, request)) {
-      Disconnect();
-      if (reused) continue;
-      result.error = "cannot send request";
-      return result;
+      // The server may have answered early (a refused body) and stopped reading.
+      if (!WaitReadable(fd_, 0) && reused) {
+        Disconnect();
+        continue;
+      }
     }
     size_t headEnd;
     while ((headEnd = buffer_.find("\r\n\r\n")) == std::string::npos) {

@@ -148,6 +148,7 @@ struct Connection {
   bool sentContinue = false;
   bool closeAfterWrite = false;
   bool wantWrite = false;
+  bool draining = false;  // answer sent, write side shut; reading until the peer closes
   std::shared_ptr<StreamImpl> stream;
   int64_t lastActivity = 0;
 };
@@ -306,9 +307,13 @@ struct HttpServer::Impl {
     if (conn.outPos == conn.out.size()) {
       conn.out.clear();
       conn.outPos = 0;
-      if (conn.closeAfterWrite) {
-        CloseConnection(conn.id);
-        return false;
+      if (conn.closeAfterWrite && !conn.draining) {
+        // Close gently: a peer still sending its body would otherwise get a reset in place of
+        // the answer.
+        shutdown(conn.fd, SHUT_WR);
+        conn.draining = true;
+        conn.lastActivity = NowMs();
+        if (conn.stream) conn.stream->MarkClosed();
       }
     } else if (conn.outPos > 1 << 20) {
       conn.out.erase(0, conn.outPos);
@@ -383,6 +388,7 @@ struct HttpServer::Impl {
     for (;;) {
       ssize_t n = recv(conn.fd, buffer, sizeof buffer, 0);
       if (n > 0) {
+        if (conn.draining) continue;
         conn.lastActivity = NowMs();
         if (!conn.stream) conn.in.append(buffer, static_cast<size_t>(n));
         if (conn.in.size() > options.limits.maxHeaderBytes + options.limits.maxBodyBytes + 65536) break;
@@ -390,14 +396,14 @@ struct HttpServer::Impl {
       }
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
       // Peer closed or failed.
-      if (conn.busy) {
+      if (conn.busy && !conn.draining) {
         conn.closeAfterWrite = true;
         return;
       }
       CloseConnection(conn.id);
       return;
     }
-    Process(conn);
+    if (!conn.draining) Process(conn);
   }
 
   void HandleMail(Mail& mail) {
@@ -434,6 +440,10 @@ struct HttpServer::Impl {
     int64_t now = NowMs();
     std::vector<uint64_t> expired;
     for (auto& [id, conn] : connections) {
+      if (conn->draining) {
+        if (now - conn->lastActivity > 2000) expired.push_back(id);
+        continue;
+      }
       if (conn->busy || conn->stream) continue;
       bool partial = !conn->in.empty() || conn->parser.HeadersDone();
       int64_t idle = now - conn->lastActivity;
@@ -517,6 +527,9 @@ bool HttpServer::Start(std::string* error) {
 
 void HttpServer::Stop() {
   if (!impl_->running.exchange(false)) return;
+  uint64_t one = 1;
+  ssize_t ignored = write(impl_->mailbox->eventFd, &one, sizeof one);
+  (void)ignored;
   impl_->loopThread.join();
   {
     std::lock_guard<std::mutex> lock(impl_->taskMutex);

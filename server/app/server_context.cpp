@@ -188,15 +188,22 @@ std::unique_ptr<ServerContext> ServerContext::Create(const Settings& settings, s
 }
 
 ServerContext::~ServerContext() {
-  ticking_ = false;
+  {
+    std::lock_guard<std::mutex> lock(tickMutex_);
+    ticking_ = false;
+  }
+  tickWake_.notify_all();
   if (ticker_.joinable()) ticker_.join();
   store.reset();  // stops the listener before the hubs go
 }
 
 void ServerContext::Tick() {
   int64_t lastKeepAlive = NowMillis();
-  while (ticking_) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> lock(tickMutex_);
+      if (tickWake_.wait_for(lock, std::chrono::milliseconds(200), [this] { return !ticking_; })) return;
+    }
     int64_t now = NowMillis();
     bool keepAlive = now - lastKeepAlive >= settings.keepAliveSeconds * 1000LL;
     if (keepAlive) lastKeepAlive = now;

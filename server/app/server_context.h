@@ -2,7 +2,7 @@
 // database and its rules, credentials, and the hubs that feed event streams.
 #pragma once
 
-#include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -53,7 +53,9 @@ class ServerContext {
 
   mutable std::mutex linkMutex_;
   std::string linkDomain_;
-  std::atomic<bool> ticking_{false};
+  std::mutex tickMutex_;
+  std::condition_variable tickWake_;
+  bool ticking_ = false;
   std::thread ticker_;
 };
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "tools/artgen/file_io.h"
 #include "tools/artgen/picture_set.h"
 
 namespace {
@@ -15,8 +16,9 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 json ReadJson(const fs::path& file) {
-  std::ifstream in(file);
-  return json::parse(in, nullptr, false);
+  json out;
+  std::string error;
+  return artgen::ReadJsonFile(file, out, error) ? out : json();
 }
 
 TEST(ArtPictureSet, ManifestCoversTheGamesPicturesAndMatchesTheFiles) {

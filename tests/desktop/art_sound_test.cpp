@@ -9,6 +9,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "tools/artgen/file_io.h"
 #include "tools/artgen/ogg_vorbis.h"
 #include "tools/artgen/sound_score.h"
 #include "tools/artgen/sound_set.h"
@@ -20,8 +21,9 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 json ReadJson(const fs::path& file) {
-  std::ifstream in(file);
-  return json::parse(in, nullptr, false);
+  json out;
+  std::string error;
+  return artgen::ReadJsonFile(file, out, error) ? out : json();
 }
 
 std::vector<unsigned char> ReadBytes(const fs::path& file) {

@@ -320,32 +320,35 @@ bool Kick(const json& e, double at, Mix& mix, Random& random, std::string&) {
   return true;
 }
 
-bool Snare(const json& e, double at, Mix& mix, Random& random, std::string&) {
-  double decay = Num(e, "decay", 0.11), gain = Num(e, "gain", 0.5);
+// A struck drum of noise: the noise through one filter band, dying away, over an optional
+// low tone (the snare's body).
+struct NoiseDrum {
+  double decay, gain, cutoff, q;
+  bool highPass;
+  double toneLevel;
+};
+
+void StrikeNoiseDrum(const NoiseDrum& drum, double at, Mix& mix, Random& random) {
   Filter filter;
-  filter.Set(Num(e, "freq", 1900), 0.8);
-  long start = StartIndex(at), n = LengthOf(decay * 6);
+  filter.Set(drum.cutoff, drum.q);
+  long start = StartIndex(at), n = LengthOf(drum.decay * 6);
   for (long i = 0; i < n; ++i) {
     double t = i * kDt;
     filter.Process(random.Signed());
-    double tone = 0.6 * std::sin(kTwoPi * 185 * t) * std::exp(-t / 0.05);
-    double tail = std::min(1.0, (n - i) / 200.0);
-    mix.Add(start + i, (filter.band * 1.4 * std::exp(-t / decay) + tone) * tail * gain);
+    double noise = drum.highPass ? filter.high : filter.band * 1.4;
+    double tone = drum.toneLevel * std::sin(kTwoPi * 185 * t) * std::exp(-t / 0.05);
+    double tail = std::min(1.0, (n - i) / 150.0);
+    mix.Add(start + i, (noise * std::exp(-t / drum.decay) + tone) * tail * drum.gain);
   }
+}
+
+bool Snare(const json& e, double at, Mix& mix, Random& random, std::string&) {
+  StrikeNoiseDrum({Num(e, "decay", 0.11), Num(e, "gain", 0.5), Num(e, "freq", 1900), 0.8, false, 0.6}, at, mix, random);
   return true;
 }
 
 bool Hat(const json& e, double at, Mix& mix, Random& random, std::string&) {
-  double decay = Num(e, "decay", 0.035), gain = Num(e, "gain", 0.25);
-  Filter filter;
-  filter.Set(Num(e, "freq", 7500), 0.9);
-  long start = StartIndex(at), n = LengthOf(decay * 6);
-  for (long i = 0; i < n; ++i) {
-    double t = i * kDt;
-    filter.Process(random.Signed());
-    double tail = std::min(1.0, (n - i) / 100.0);
-    mix.Add(start + i, filter.high * std::exp(-t / decay) * tail * gain);
-  }
+  StrikeNoiseDrum({Num(e, "decay", 0.035), Num(e, "gain", 0.25), Num(e, "freq", 7500), 0.9, true, 0}, at, mix, random);
   return true;
 }
 

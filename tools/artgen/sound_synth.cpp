@@ -368,7 +368,7 @@ bool VowelOf(const std::string& name, Vowel& vowel) {
 }
 
 // The owl's voice: syllables of a buzzing source shaped by three vowel formants, each with its
-// own pitch contour. "rough" adds the flutter of a grumble.
+// own pitch contour and, with "h", a breathy onset. "rough" adds the flutter of a grumble.
 bool Owl(const json& e, double at, Mix& mix, Random& random, std::string& error) {
   const json& syllables = e.contains("syllables") ? e["syllables"] : json::array();
   if (!syllables.is_array() || syllables.empty()) {
@@ -388,10 +388,11 @@ bool Owl(const json& e, double at, Mix& mix, Random& random, std::string& error)
     }
     Envelope env = Envelope::From(syllable, {0.02, 0, 1, 0.06, 0.15});
     double level = Num(syllable, "gain", 1.0);
+    bool aspirated = syllable.value("h", false);
     Filter f1, f2, f3;
-    f1.Set(vowel.f1, 6);
-    f2.Set(vowel.f2, 8);
-    f3.Set(vowel.f3, 10);
+    f1.Set(vowel.f1, 3);
+    f2.Set(vowel.f2, 5);
+    f3.Set(vowel.f3, 8);
     double phase = 0;
     long start = StartIndex(at + t0), n = LengthOf(env.Length());
     for (long i = 0; i < n; ++i) {
@@ -401,7 +402,9 @@ bool Owl(const json& e, double at, Mix& mix, Random& random, std::string& error)
       double dt = f * kDt;
       phase += dt;
       phase -= std::floor(phase);
-      double source = Wave(Shape::Saw, phase, dt) + breath * random.Signed();
+      // An "h" syllable starts on a puff of breath before the voice comes in.
+      double puff = aspirated ? std::exp(-t / 0.035) : 0;
+      double source = Wave(Shape::Saw, phase, dt) * (1 - puff) + (breath + 2.5 * puff) * random.Signed();
       f1.Process(source);
       f2.Process(source);
       f3.Process(source);

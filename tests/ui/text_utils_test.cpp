@@ -88,7 +88,7 @@ TEST(ColorUtils, GetColorWithAndWithoutHash) {
 class ColorFallbackTest : public ui_testing::UiTest {};
 
 TEST_F(ColorFallbackTest, MalformedColoursGiveTheFallbackAndALogLine) {
-  for (const std::string& text : {"", "#", "red", "#GGGGGG", "#FFF", "FF#DE4F", "#FFDE4F0", "##FFDE4F"}) {
+  for (const char* text : {"", "#", "red", "#GGGGGG", "#FFF", "FF#DE4F", "#FFDE4F0", "##FFDE4F"}) {
     logs.clear();
     EXPECT_EQ(ColorUtils::GetColor(text), ColorUtils::FALLBACK_COLOR) << text;
     EXPECT_EQ(logs.size(), 1u) << text;

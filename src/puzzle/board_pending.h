@@ -1,23 +1,23 @@
 #pragma once
 // Calls from the board, the tracing, the clues, the tutorial and the catalogue into classes that
 // are still being built elsewhere: the player record and its operations, the local settings,
-// the dialogs, the UI animations, texts, analytics, adverts, server time, the cloud records and
-// the map. Each gives the short behaviour the board needs where it is short, and otherwise logs
-// that it is not built yet. Each goes once its class lands.
+// analytics, adverts, server time, the cloud records, the map and the fortune area, and the
+// dialogs of later parts. Each gives the short behaviour the board needs where it is short, and
+// otherwise logs that it is not built yet. Each goes once its class lands.
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/math.h"
 #include "engine/sprite.h"
 #include "engine/step.h"
+#include "puzzle/level_top_user.h"
 
 namespace engine {
 class SceneObject;
-class Graphic;
-class Text;
-}  // namespace engine
+}
 
 namespace lex::board_pending {
 
@@ -54,56 +54,23 @@ bool BuyProduct(float price, bool saveOnline);
 std::optional<std::string> GetObject(const std::string& key);
 void SaveObject(const std::string& key, const std::string& json);
 
-// --- texts
-std::string Localized(const std::string& key);
-// Sets a text and its direction from its letters.
-void SetText(engine::SceneObject* object, const std::string& text);
-std::string CorrectHebrewEnding(const std::string& word);
-inline constexpr const char* MAIN_TXT_COLOR = "#4F8BA8";
-// The text with "{0}" replaced by the argument.
-std::string Format(std::string text, const std::string& arg0);
-
-// --- dialogs
-void PopupLetterDialog(const std::string& title, const std::string& desc, bool isError, float time, bool byMousePos);
-void ResetPopupLetter();
-void GeneralDialog(const std::string& title, const std::string& desc, bool isError,
-                   std::function<void()> greenCallback = nullptr, const std::string& greenText = "");
-void OpenZorelDialog(const std::string& textID, bool isHappy, std::function<void()> greenCallback = nullptr);
-void SuccessDialog(const std::string& title, const std::string& desc, std::function<void()> callback);
-void PromotionDialog(const std::string& title, const std::string& picture, const std::string& desc, float amount,
-                     const std::string& buttonText, std::function<void()> callback);
+// --- dialogs of later parts
 void OpenCustomDialog();
 void OpenRateDialog();
-bool IsDialogActive();
-void LevelDialogIE(const std::string& levelTitle, const std::string& levelType, engine::Color levelTypeColor,
-                   const std::string& words);
-void LevelCompleteDialog(float timeCompleted, float coinsEarned, std::function<void()> callback);
-void EnlargedImageDialog(const engine::Sprite& picture);
-void EnlargeImageTutorial(engine::SceneObject* imageObj);
-void QuickBrainDialog(int level, float completeTime);
-// The loading dialog while something downloads; the answer closes it.
-std::function<void()> LoadingDialog();
-// The dialog controller's pictures for the bottom bar's buttons.
-engine::Sprite ButtonSprite(bool gold);
+void OpenLevelLeaderboard(int level);
 
-// --- UI animations
-void ShrinkObj(engine::SceneObject* object);
-void GrowToFullSize(engine::SceneObject* object);
-void ScaleAppear(engine::SceneObject* object, float scale, float time, bool fromZero);
-void PopupText(const std::string& title, const std::string& text, bool isError, float time);
-void CoinPoof(engine::SceneObject* parent);
-void YellowFirework(engine::SceneObject* at);
-void ShowMultiplierAnim(int inRow);
-void SetColor(engine::Graphic* graphic, engine::Color color, float time);
-void CameraShake(float seconds);
+// --- the level leaderboards and the brain record
+engine::Task<std::optional<std::vector<LevelTopUser>>> GetLevelLeaderboard(int level, int count);
+// What GetLevelLeaderboard answers until the cloud records land.
+std::optional<std::vector<LevelTopUser>>& LeaderboardAnswer();
+// The completion time of the last entry of a level's cached board, if any.
+std::optional<float> GetLastUserLevelTime(int levelIndex);
+// Adds a finished level's brain points to the player's brain record.
+void CreditBrainPoints(float possible[3], float earned[3]);
 
-// --- haptics
+// --- haptics, analytics, adverts
 void Haptic(const char* pattern);
-
-// --- analytics
 void LogEvent(const std::string& name, const std::string& detail = "");
-
-// --- adverts
 void ShowBanner();
 bool IsBannerShown();
 void ShowInterstitial(float delay);
@@ -114,8 +81,6 @@ engine::Task<double> GetServerTime();
 bool IsRemoteConfigFetched();
 std::string GetRemoteConfigVal(const std::string& key);
 bool IsDebugMode();
-// The edition's language: 1 Hebrew, 2 English.
-int EditionLanguageId();
 void SaveLevelTimeRemotly(int level, float time, bool usedClues);
 void ScheduleNotification(const std::string& title, const std::string& text, const std::string& category,
                           double delayMinutes);
@@ -130,9 +95,10 @@ std::optional<std::pair<int, int>> CurrentIslandLevels();
 bool IsPiggyBroke();
 void ChangeFortuneSpin(int spins);
 
+// Logs that a call is not built yet.
+void NotBuiltYet(const std::string& what);
+
 // Every call above that is not built, in order, for tests to read.
 std::vector<std::string>& Calls();
-// The confirm action of the last general dialog asked for (it waits for the player's tap).
-std::function<void()>& PendingDialogAction();
 
 }  // namespace lex::board_pending

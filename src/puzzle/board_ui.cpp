@@ -19,13 +19,21 @@
 #include "puzzle/letter_controller.h"
 #include "puzzle/level_controller.h"
 #include "puzzle/tutorial_controller.h"
+#include "puzzle/text_format.h"
 #include "puzzle/utf8_letters.h"
+#include "ui/dialog_controller.h"
+#include "ui/hud_controller.h"
+#include "ui/text_utils.h"
+#include "ui/ui_animation_utility.h"
+#include "ui/vfx_ui.h"
 
 namespace lex {
 
 namespace {
 
 namespace pending = board_pending;
+
+DialogController* Dialogs() { return DialogController::instance.get(); }
 
 engine::Color Hex(const char* text) {
   engine::Color color = engine::Color::White();
@@ -133,7 +141,10 @@ engine::Color BoardUI::GetLevelTypeColor() const {
   return engine::Color::White();
 }
 
-engine::Sprite BoardUI::GetButtonSprite() const { return pending::ButtonSprite(currLevel && currLevel->isGoldLevel); }
+engine::Sprite BoardUI::GetButtonSprite() const {
+  if (!Dialogs()) return nullptr;
+  return currLevel && currLevel->isGoldLevel ? Dialogs()->yellowButtSprite : Dialogs()->blueButtSprite;
+}
 
 // --- laying a level out
 
@@ -173,8 +184,12 @@ void BoardUI::OrganizeBoard(LevelPtr levelToLoad) {
   Show(GetBoardItem(BoardItems::BoardContainer), true);
   SetTutorial();
 
-  pending::LevelDialogIE(title, pending::Localized(GetLevelTypeText(currLevel.get())), GetLevelTypeColor(),
-                         pending::Format(pending::Localized("LEVEL_DIALOG_WORDS"), std::to_string(wordsIndexes.size())));
+  if (Dialogs()) {
+    std::string kind = GetLevelTypeText(currLevel.get());
+    Dialogs()->StartCoroutine(Dialogs()->LevelDialogIE(
+        title, kind.empty() ? "" : TextUtils::GetLocalText(kind), GetLevelTypeColor(),
+        FormatText(TextUtils::GetLocalText("LEVEL_DIALOG_WORDS"), std::to_string(wordsIndexes.size()))));
+  }
   pending::LogEvent("LogLevelStart");
   levelStartTime = hintShakeTime = Now();
   totalCoinsLevelEarned = 0;
@@ -291,7 +306,7 @@ void BoardUI::SetImage(const engine::Sprite& sprite, float margin, bool saveAspe
 
 void BoardUI::EnlargeImage(const std::string& levelImage) {
   if (levelImage.empty()) return;
-  pending::EnlargedImageDialog(LevelPicture(levelImage));
+  if (Dialogs()) Dialogs()->EnlargedImageDialog(LevelPicture(levelImage));
 }
 
 void BoardUI::OrganizeLetters(const LettersMatrix& lettersMatrix) {
@@ -348,8 +363,8 @@ void BoardUI::OrganizeFill(const std::vector<std::string>& words) {
     if (!slot) continue;
     slot->SetName(word);
     SetSprite(slot, gold ? fillGoldBG : fillBG);
-    pending::SetText(slot->Find("word_size_tester"), word);
-    pending::SetText(slot->Find("word_fill_color/word_text"), pending::CorrectHebrewEnding(word));
+    TextUtils::SetText(slot->Find("word_size_tester"), word);
+    TextUtils::SetText(slot->Find("word_fill_color/word_text"), TextUtils::CorrectHebrewEnding(word));
     Show(slot->Find("word_fill_color"), false);
   }
   // Slots follow the reading order of the words.
@@ -368,8 +383,8 @@ void BoardUI::SetBottomContainer() {
   Show(clueContainer, false);
   engine::Sprite buttonSprite = GetButtonSprite();
   if (isTimeLimited()) {
-    pending::SetText(Child(timeContainer, "time_title"), pending::Localized("TIME_TITLE") + ":");
-    pending::SetText(Child(timeContainer, "time_text"), GetTimeLeftString(currLevel->timeLimit));
+    TextUtils::SetText(Child(timeContainer, "time_title"), TextUtils::GetLocalText("TIME_TITLE") + ":");
+    TextUtils::SetText(Child(timeContainer, "time_text"), GetTimeLeftString(currLevel->timeLimit));
     engine::SceneObject* clueButton = Child(timeContainer, "clue_coin_butt");
     SetSprite(clueButton, buttonSprite);
     Show(clueButton, !isDailyStage());
@@ -385,9 +400,9 @@ void BoardUI::SetBottomContainer() {
 
 std::string BoardUI::SetLevelTitle() {
   Show(Child(boardCanvas.get(), "BoardSafe/vip_title"), isVIPLevel());
-  std::string title = pending::Localized(isVIPLevel() ? "FLOOR" : "LEVEL_TITLE") + " " +
+  std::string title = TextUtils::GetLocalText(isVIPLevel() ? "FLOOR" : "LEVEL_TITLE") + " " +
                       std::to_string(GetCurrentLevelOfAnyType(true));
-  pending::SetText(Child(boardCanvas.get(), "BoardSafe/level_title_text"), title);
+  TextUtils::SetText(Child(boardCanvas.get(), "BoardSafe/level_title_text"), title);
   return title;
 }
 
@@ -395,7 +410,8 @@ void BoardUI::SetLevelTypeTitle() {
   engine::SceneObject* typeText = Child(boardCanvas.get(), "BoardSafe/screen_container/level_type_text");
   if (!typeText) return;
   if (auto* text = typeText->GetComponent<engine::Text>()) text->color = GetLevelTypeColor().WithAlpha(1);
-  pending::SetText(typeText, pending::Localized(GetLevelTypeText(currLevel.get())));
+  std::string kind = GetLevelTypeText(currLevel.get());
+  TextUtils::SetText(typeText, kind.empty() ? "" : TextUtils::GetLocalText(kind));
 }
 
 void BoardUI::SetWordIndexes() {
@@ -417,15 +433,18 @@ void BoardUI::SetTutorial() {
     if (self) self->StartDailyLevel();
   };
   if (pending::Player().dailyLevelNum != 0) startDaily();
-  else pending::GeneralDialog("TIME_LEVEL_TUTORIAL_TITLE", "TIME_LEVEL_TUTORIAL", false, startDaily);
+  else if (Dialogs())
+    Dialogs()->GeneralDialog(TextUtils::GetLocalText("TIME_LEVEL_TUTORIAL_TITLE"),
+                             TextUtils::GetLocalText("TIME_LEVEL_TUTORIAL"), false, startDaily);
 }
 
 void BoardUI::StartDailyLevel() {
   engine::Ref<BoardUI> self(this);
-  std::string title = pending::Localized("LEVEL_TITLE") + " " + std::to_string(pending::Player().dailyLevelNum + 1);
-  std::string text = pending::Localized("TIME_LEVEL_START") + " \n" + std::to_string(GetCoinsBasedOnTime(1)) + " " +
-                     pending::Localized("COINS");
-  pending::GeneralDialog(title, text, false, [self] {
+  std::string title = TextUtils::GetLocalText("LEVEL_TITLE") + " " + std::to_string(pending::Player().dailyLevelNum + 1);
+  std::string text = TextUtils::GetLocalText("TIME_LEVEL_START") + " \n" + std::to_string(GetCoinsBasedOnTime(1)) + " " +
+                     TextUtils::GetLocalText("COINS");
+  if (!Dialogs()) return;
+  Dialogs()->GeneralDialog(title, text, false, [self] {
     if (!self) return;
     self->ShowPictureArea(true);
     if (self->isTimeLimited()) {
@@ -441,16 +460,17 @@ void BoardUI::RevealFillWord(const std::string& word) {
   engine::SceneObject* slot = Child(GetBoardItem(BoardItems::WordFillContainer), (word + "/word_fill_color").c_str());
   if (!slot) return;
   slot->SetName(slot->Name() + "_done");
-  pending::SetText(slot->Find("word_text"), pending::CorrectHebrewEnding(word));
-  pending::ScaleAppear(slot, 1.2f, 0.3f, true);
+  TextUtils::SetText(slot->Find("word_text"), TextUtils::CorrectHebrewEnding(word));
+  UIAnimationUtility::ScaleAppear(slot, 1.2f, 0.3f, true);
 }
 
 void BoardUI::RevealWordsearchImage(const std::string& word) {
   engine::SceneObject* picture = Child(GetBoardItem(BoardItems::ScreenContainer), ("wordsearch_container/" + word).c_str());
   if (!picture) return;
-  pending::ScaleAppear(picture, 1.2f, 0.3f, false);
-  pending::SetColor(picture->GetComponent<engine::Image>(), engine::Color::White(), 0.5f);
-  pending::YellowFirework(picture);
+  UIAnimationUtility::ScaleAppear(picture, 1.2f, 0.3f, false);
+  UIAnimationUtility::SetColor(picture, engine::Color::White(), 0.5f);
+  engine::SceneObject* hud = HUDController::instance ? HUDController::instance->HUDCanvas.get() : nullptr;
+  if (hud && VFXUI::instance) UIAnimationUtility::AddUIPrefabAnim(hud, VFXUI::instance->FireworkYellow, picture->Position());
 }
 
 void BoardUI::ShakeHintButton() {

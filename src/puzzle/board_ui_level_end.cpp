@@ -14,13 +14,38 @@
 #include "puzzle/letter_controller.h"
 #include "puzzle/level_controller.h"
 #include "puzzle/level_rewards.h"
+#include "puzzle/text_format.h"
 #include "puzzle/tutorial_controller.h"
+#include "ui/camera_shake.h"
+#include "ui/dialog_controller.h"
+#include "ui/text_utils.h"
+#include "ui/ui_animation_utility.h"
+#include "engine/world/camera.h"
 
 namespace lex {
 
 namespace {
 
 namespace pending = board_pending;
+
+DialogController* Dialogs() { return DialogController::instance.get(); }
+
+void OpenZorelDialog(const std::string& textID, bool isHappy, std::function<void()> greenCallback = nullptr) {
+  if (Dialogs()) Dialogs()->OpenZorelDialog(textID, isHappy, std::move(greenCallback));
+}
+
+// The free-spin card: one spin, and what taking it does.
+void SpinGift(const std::string& text, std::function<void()> take) {
+  if (Dialogs())
+    Dialogs()->PromotionDialog(TextUtils::GetLocalText("YOU_WON_SPIN"), Dialogs()->spinEffects, text, 1, std::nullopt,
+                               std::nullopt, std::nullopt, TextUtils::GetLocalText("GET"), std::move(take));
+}
+
+CameraShake* MainCameraShake() {
+  engine::Runtime* runtime = engine::Runtime::Current();
+  engine::Camera* camera = runtime ? runtime->MainCamera() : nullptr;
+  return camera ? camera->Object()->GetComponent<CameraShake>() : nullptr;
+}
 
 void GoToMap(std::function<void()> callback = nullptr) {
   if (ScreenController::instance) ScreenController::instance->GoToMap(std::move(callback));
@@ -31,7 +56,7 @@ void StopExtraWin() {
   if (sound.IsPlaying("ExtraWin")) sound.Stop("ExtraWin");
 }
 
-std::string Localized(const std::string& key) { return pending::Localized(key); }
+std::string Localized(const std::string& key) { return TextUtils::GetLocalText(key); }
 
 int CurrentLevelIndex() { return pending::Player().exists ? pending::Player().currentLevel : 0; }
 
@@ -42,7 +67,7 @@ void BoardUI::Update() {
   const float now = Now();
   if (startTime > -1) {
     float timeLeft = currLevel->timeLimit - (now - startTime);
-    pending::SetText(timeLeftText.get(), GetTimeLeftString(timeLeft));
+    TextUtils::SetText(timeLeftText.get(), GetTimeLeftString(timeLeft));
     if (timeLeft <= 0) TimeOver(false, [] { GoToMap(); }, true, false);
   }
   if (now - hintShakeTime > 40) {
@@ -78,12 +103,13 @@ void BoardUI::TimeOver(bool success, std::function<void()> callback, bool showWi
       return;
     }
     platform::Sound::Get().Play("LevelComplete");
-    pending::SuccessDialog(Localized("WOW_TITLE"), Localized("WELL_DONE") + " \n  " + Localized("TIME_LEVEL_FINISHED"),
-                           std::move(callback));
+    if (Dialogs())
+      Dialogs()->SuccessDialog(Localized("WOW_TITLE"), Localized("WELL_DONE") + " \n  " + Localized("TIME_LEVEL_FINISHED"),
+                               std::move(callback));
     return;
   }
 
-  pending::OpenZorelDialog(GenerateLoseTextID(), true, std::move(callback));
+  OpenZorelDialog(GenerateLoseTextID(), true, std::move(callback));
   engine::Ref<BoardUI> self(this);
   auto storeWrongAnswerTime = [](double* into) {
     pending::GetServerTime().ContinueWith([into](const engine::Task<double>& time) {
@@ -101,8 +127,9 @@ void BoardUI::TimeOver(bool success, std::function<void()> callback, bool showWi
     pending::OpenCustomDialog();
     settings.QuestionWrongTimes += 1;
     if (Prices::HELP_IF_WRONG_3_TIMES && settings.QuestionWrongTimes % 3 == 0) {
-      pending::GeneralDialog("", pending::Format(Localized("FAILURE_IN_ROW"), "20"), false,
-                             [] { pending::AddCoins(20, true, true); });
+      if (Dialogs())
+        Dialogs()->GeneralDialog("", FormatText(Localized("FAILURE_IN_ROW"), "20"), false,
+                                 [] { pending::AddCoins(20, true, true); });
     }
   }
   pending::LogEvent("FailedTimeLevel");
@@ -207,12 +234,13 @@ engine::Step BoardUI::EndLevelDialogIE(float numOfCoinsAdded, float completeTime
   if (pending::Player().isVIP) title += " - " + Localized("VIP");
   char coins[32];
   std::snprintf(coins, sizeof coins, "%g", numOfCoinsAdded);
-  pending::PopupText(title + ":", std::string(coins) + " " + Localized("COINS") + "!", false, 1);
+  if (UIAnimationUtility::instance)
+    UIAnimationUtility::instance->PopupText(title + ":", std::string(coins) + " " + Localized("COINS") + "!", false, 1);
   std::string line = Localized("FINISHED_STAGE") + std::to_string(GetCurrentLevelOfAnyType(isRegularLevel()));
   co_await engine::WaitSeconds(1.4000001f);
   platform::Sound::Get().Play("ExtraWin");
-  if (completeTime != 0) pending::LevelCompleteDialog(completeTime, totalCoinsLevelEarned, std::move(callback));
-  else pending::SuccessDialog(Localized("WOW_TITLE"), line, std::move(callback));
+  if (completeTime != 0 && Dialogs()) Dialogs()->LevelCompleteDialog(completeTime, totalCoinsLevelEarned, std::move(callback));
+  else if (Dialogs()) Dialogs()->SuccessDialog(Localized("WOW_TITLE"), line, std::move(callback));
 }
 
 void BoardUI::VipFollowUp() {
@@ -221,11 +249,11 @@ void BoardUI::VipFollowUp() {
     pending::MoveCameraToVIPIsland([self] {
       pending::SetVIPData();
       int vipLevelNum = pending::Player().vipLevelNum;
-      if (vipLevelNum == 1) pending::OpenZorelDialog("ZOREL_VIP_2", false);
-      else if (vipLevelNum == 2) pending::OpenZorelDialog("ZOREL_VIP_31", true);
+      if (vipLevelNum == 1) OpenZorelDialog("ZOREL_VIP_2", false);
+      else if (vipLevelNum == 2) OpenZorelDialog("ZOREL_VIP_31", true);
       LevelController* levels = LevelController::instance.get();
       if (levels && vipLevelNum == static_cast<int>(levels->vipLevels.size())) {
-        pending::OpenZorelDialog("ZOREL_VIP_END", false, [self] {
+        OpenZorelDialog("ZOREL_VIP_END", false, [self] {
           if (self) self->StartCoroutine(self->CollapseBuilding());
         });
       }
@@ -235,32 +263,34 @@ void BoardUI::VipFollowUp() {
 
 engine::Step BoardUI::CollapseBuilding() {
   pending::TriggerVIPIsland("explosion");
-  pending::CameraShake(4.5f);
+  engine::Ref<CameraShake> shake = MainCameraShake();
+  if (shake) {
+    shake->shakeDuration = 4.5f;
+    shake->SetEnabled(true);
+  }
   co_await engine::WaitSeconds(4.5);
-  pending::CameraShake(0);
+  if (shake) shake->SetEnabled(false);
 }
 
 engine::Step BoardUI::FinishRegularLevelMapIE(float timeComplete) {
   const int level = LevelController::GetLevel();
   if (level == Prices::TUTORIAL_END_LEVEL + 1) {
-    pending::PromotionDialog(Localized("YOU_WON_SPIN"), "spin_w_effect",
-                             pending::Format(Localized("FINISH_TUTORIAL_SPIN"), std::to_string(Prices::FORTUNE_OPEN_LEVEL)),
-                             1, Localized("GET"), [] { pending::ChangeFortuneSpin(1); });
+    SpinGift(FormatText(Localized("FINISH_TUTORIAL_SPIN"), std::to_string(Prices::FORTUNE_OPEN_LEVEL)),
+             [] { pending::ChangeFortuneSpin(1); });
   }
-  if (level == 7) pending::OpenZorelDialog("ZOREL_LEVEL_6_1", false);
+  if (level == 7) OpenZorelDialog("ZOREL_LEVEL_6_1", false);
   if (level == Prices::RATE_DIALOG_LEVEL_START ||
       (Prices::RATE_DIALOG_EVERY_LEVELS > 0 && level % Prices::RATE_DIALOG_EVERY_LEVELS == 0))
     pending::OpenRateDialog();
-  if (level == Prices::DAILY_LEVEL_LIMIT)
-    pending::GeneralDialog(Localized("WELL_DONE"), Localized("DAILY_LEVEL_AVAILABLE"), false);
-  if (!isReplayingLevel(true) && isRegularLevel()) pending::QuickBrainDialog(level, timeComplete);
+  if (level == Prices::DAILY_LEVEL_LIMIT && Dialogs())
+    Dialogs()->GeneralDialog(Localized("WELL_DONE"), Localized("DAILY_LEVEL_AVAILABLE"), false);
+  if (!isReplayingLevel(true) && isRegularLevel() && Dialogs()) Dialogs()->QuickBrainDialog(level, timeComplete);
   if (auto island = pending::CurrentIslandLevels();
       island && island->second == CurrentLevelIndex() && !pending::IsPiggyBroke()) {
-    pending::PromotionDialog(Localized("YOU_WON_SPIN"), "spin_w_effect", Localized("FINISH_ISLAND_SPIN"), 1,
-                             Localized("GET"), [] {
-                               if (ScreenController::instance)
-                                 ScreenController::instance->GoToFortuneArea([] { pending::ChangeFortuneSpin(1); });
-                             });
+    SpinGift(Localized("FINISH_ISLAND_SPIN"), [] {
+      if (ScreenController::instance)
+        ScreenController::instance->GoToFortuneArea([] { pending::ChangeFortuneSpin(1); });
+    });
   }
   co_await engine::NextFrame();
 }

@@ -13,6 +13,8 @@
 #include "puzzle/letter_controller.h"
 #include "puzzle/level_controller.h"
 #include "puzzle/utf8_letters.h"
+#include "ui/dialog_controller.h"
+#include "ui/text_utils.h"
 
 namespace lex {
 
@@ -39,9 +41,9 @@ void ClueController::InitClues(bool isTimeLimited) {
     priceButton = bottom->Find("time_container/clue_coin_butt");
   } else {
     priceButton = bottom->Find("clue_container/clue_coin_butt");
-    pending::SetText(bottom->Find("clue_container/clue_title_text"), pending::Localized("CLUES_TITLE"));
+    TextUtils::SetText(bottom->Find("clue_container/clue_title_text"), TextUtils::GetLocalText("CLUES_TITLE"));
   }
-  if (priceButton) pending::SetText(priceButton->Find("text"), PriceText(pending::GetCluePrice()));
+  if (priceButton) TextUtils::SetText(priceButton->Find("text"), PriceText(pending::GetCluePrice()));
 }
 
 void ClueController::BuyClue() {
@@ -59,7 +61,9 @@ void ClueController::VideoClue() {
     if (!self) return;
     pending::LogEvent("UseClueEvent", "video");
     self->ShowClue();
-    pending::SuccessDialog(pending::Localized("SUCCESS_DIALOG_TITLE"), pending::Localized("CLUES_VID_COMPLETE"), nullptr);
+    if (DialogController::instance)
+      DialogController::instance->SuccessDialog(TextUtils::GetLocalText("SUCCESS_DIALOG_TITLE"),
+                                                TextUtils::GetLocalText("CLUES_VID_COMPLETE"));
   });
 }
 
@@ -113,7 +117,7 @@ void ClueController::SetWordsearchColor(engine::SceneObject* letterObj, engine::
   engine::SceneObject* textObj = data->Find("letterText");
   auto* text = textObj ? textObj->GetComponent<engine::Text>() : nullptr;
   if (!text) return;
-  if (color.WithAlpha(1) == engine::Color::White()) engine::ParseHtmlColor(pending::MAIN_TXT_COLOR, text->color);
+  if (color.WithAlpha(1) == engine::Color::White()) engine::ParseHtmlColor(TextUtils::MAIN_TXT_COLOR, text->color);
   else text->color = engine::Color{color.r * 0.6f, color.g * 0.6f, color.b * 0.6f, 1};
 }
 
@@ -134,9 +138,9 @@ engine::Step ClueController::ShareIE() {
   std::filesystem::path file = std::filesystem::temp_directory_path(error) / "shared img.png";
   if (!error) std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
                                                           static_cast<std::streamsize>(png.size()));
-  std::string text = pending::Localized("SHARE_DESC1") + " " + std::to_string(LevelController::GetLevel()) + " " +
-                     pending::Localized("SHARE_DESC2") + ". " + pending::Localized("SHARE_TITLE") + " \n" +
-                     pending::Localized("APP_LINK");
+  std::string text = TextUtils::GetLocalText("SHARE_DESC1") + " " + std::to_string(LevelController::GetLevel()) + " " +
+                     TextUtils::GetLocalText("SHARE_DESC2") + ". " + TextUtils::GetLocalText("SHARE_TITLE") + " \n" +
+                     TextUtils::GetLocalText("APP_LINK");
   platform::Share::Get().SharePicture(png, text);
 }
 

@@ -3,7 +3,8 @@
 #include "engine/scene_object.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "puzzle/board_pending.h"
+#include "ui/text_utils.h"
+#include "ui/ui_animation_utility.h"
 #include "puzzle/letter_controller.h"
 
 namespace lex {
@@ -35,8 +36,8 @@ Letter* Letter::OfTile(const engine::SceneObject* tile) {
 
 void Letter::SetLetterData(const std::string& letterText, const std::string& letterPosText) {
   FindParts();
-  board_pending::SetText(letterTextObj.get(), letterText);
-  board_pending::SetText(letterPosition.get(), letterPosText);
+  TextUtils::SetText(letterTextObj.get(), letterText);
+  TextUtils::SetText(letterPosition.get(), letterPosText);
   auto* text = letterTextObj ? letterTextObj->GetComponent<engine::Text>() : nullptr;
   auto* position = letterPosition ? letterPosition->GetComponent<engine::Text>() : nullptr;
   letter = text ? text->text : letterText;
@@ -65,20 +66,20 @@ uint32_t Letter::PointerEvents() const {
 }
 
 void Letter::OnPointerDown(engine::PointerEvent&) {
-  board_pending::ShrinkObj(letterObj.get());
+  UIAnimationUtility::ShrinkObj(letterObj.get());
   if (LetterController::instance) LetterController::instance->SelectingLetters(true, letter, letterPos, letterObj.get());
 }
 
 void Letter::OnPointerEnter(engine::PointerEvent&) {
   if (!LetterController::isSelectingLetters) return;
-  board_pending::ShrinkObj(letterObj.get());
+  UIAnimationUtility::ShrinkObj(letterObj.get());
   if (LetterController::instance) LetterController::instance->SelectingLetters(false, letter, letterPos, letterObj.get());
 }
 
-void Letter::OnPointerExit(engine::PointerEvent&) { board_pending::GrowToFullSize(letterObj.get()); }
+void Letter::OnPointerExit(engine::PointerEvent&) { UIAnimationUtility::GrowToFullSize(letterObj.get()); }
 
 void Letter::OnPointerUp(engine::PointerEvent&) {
-  board_pending::GrowToFullSize(letterObj.get());
+  UIAnimationUtility::GrowToFullSize(letterObj.get());
   if (LetterController::instance) LetterController::instance->LettersMouseUp(letterPos);
 }
 

@@ -16,6 +16,10 @@
 #include "puzzle/level_db.h"
 #include "puzzle/tutorial_controller.h"
 #include "puzzle/word_search_lines.h"
+#include "ui/dialog_controller.h"
+#include "ui/text_utils.h"
+#include "ui/ui_animation_utility.h"
+#include "ui/vfx_ui.h"
 
 namespace lex {
 
@@ -38,6 +42,8 @@ bool Contains(const std::vector<std::string>& words, const std::string& word) {
 int Sign(int value) { return (value > 0) - (value < 0); }
 
 BoardUI* Board() { return BoardUI::instance.get(); }
+
+DialogController* Dialogs() { return DialogController::instance.get(); }
 
 bool IsWordSearch() { return Board() && Board()->IsWordSearchGame(); }
 
@@ -110,7 +116,7 @@ void LetterController::SelectingLetters(bool isClick, const std::string& letter,
 }
 
 void LetterController::LettersMouseUp(GridPos) {
-  pending::ResetPopupLetter();
+  if (Dialogs()) Dialogs()->ResetPopupLetter();
   CheckIfCorrect();
 }
 
@@ -156,7 +162,7 @@ void LetterController::CheckIfCorrect(const std::string& givenWord, bool didUseC
     CorrectAns(word);
   } else {
     if (answer == "false") correctAnsInRow = 0;
-    pending::PopupText("X", pending::CorrectHebrewEnding(word), true, 0.5f);
+    if (UIAnimationUtility::instance) UIAnimationUtility::instance->PopupText("X", TextUtils::CorrectHebrewEnding(word), true, 0.5f);
     platform::Sound::Get().Play("WrongWord");
     Vibrate("failure");
     for (const auto& tile : letterObjects) SetLetterColor(tile.get(), engine::Color::White());
@@ -182,7 +188,7 @@ std::string LetterController::IsWordExists(const std::string& word) {
     almost = true;
   }
   if (!almost) return "false";
-  pending::GeneralDialog(pending::Localized("ALMOST"), pending::Localized("ALMOST_FIND"), true);
+  if (Dialogs()) Dialogs()->GeneralDialog(TextUtils::GetLocalText("ALMOST"), TextUtils::GetLocalText("ALMOST_FIND"), true);
   return "almost";
 }
 
@@ -204,7 +210,8 @@ void LetterController::RemoveIndexesWord(const std::string& word, const std::vec
 void LetterController::CorrectAns(const std::string& word) {
   BoardUI* board = Board();
   if (ClueController::instance) ClueController::instance->ClearClues();
-  if (board) pending::CoinPoof(board->GetBoardItem(BoardUI::BoardItems::BoardContainer));
+  if (board && VFXUI::instance)
+    UIAnimationUtility::AddUIPrefabAnim(board->GetBoardItem(BoardUI::BoardItems::BoardContainer), VFXUI::instance->CoinPoofPrefab);
   if (IsWordSearch()) {
     engine::Runtime* runtime = engine::Runtime::Current();
     if (runtime && wordsearchLines && wordsearchLetterContainer) {
@@ -229,7 +236,8 @@ void LetterController::CorrectAns(const std::string& word) {
       if (board) pending::AddCoins(board->GetCoinsReward(false, correctAnsInRow), true, false);
     }
   }
-  if (correctAnsInRow > 1) pending::ShowMultiplierAnim(correctAnsInRow);
+  if (correctAnsInRow > 1 && UIAnimationUtility::instance)
+    UIAnimationUtility::instance->StartCoroutine(UIAnimationUtility::instance->ShowMultiplierAnimIE(correctAnsInRow));
 }
 
 // --- the selection
@@ -243,7 +251,7 @@ void LetterController::AddLetter(bool isFirst, const std::string& letter, GridPo
   selectedPositions.push_back(pos);
   letterObjects.emplace_back(letterObj);
   platform::Sound::Get().Play("Select");
-  pending::PopupLetterDialog("", GetWord(), false, 0.5f, true);
+  if (Dialogs()) Dialogs()->PopupLetterDialog("", GetWord(), false, 0.5f, true);
 
   std::string color = isFirst || usedColors.empty() ? ChooseColor() : lastColor;
   if (IsWordSearch()) {
@@ -317,7 +325,7 @@ void LetterController::SetLetterColor(engine::SceneObject* letterObj, engine::Co
   if (!text) return;
   if (color.WithAlpha(1) == engine::Color::White()) {
     bool gold = Board() && Board()->currLevel && Board()->currLevel->isGoldLevel;
-    text->color = ColorOf(gold ? "#936A00" : pending::MAIN_TXT_COLOR);
+    text->color = ColorOf(gold ? "#936A00" : TextUtils::MAIN_TXT_COLOR);
   } else {
     text->color = engine::Color{color.r * 0.6f, color.g * 0.6f, color.b * 0.6f, 1};
   }

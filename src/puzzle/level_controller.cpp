@@ -15,6 +15,9 @@
 #include "puzzle/board_ui.h"
 #include "puzzle/level_bundle.h"
 #include "puzzle/text_file.h"
+#include "ui/dialog_controller.h"
+#include "ui/localization_manager.h"
+#include "ui/text_utils.h"
 
 namespace lex {
 
@@ -73,7 +76,8 @@ engine::Step LevelController::LoadBundleFromServerIE() {
     co_return;
   }
   const bool debug = pending::IsDebugMode();
-  const std::string name = BundleName(pending::EditionLanguageId(), debug);
+  const int languageId = LocalizationManager::LanguageIdOfEdition(platform::Settings::Current().String("language"));
+  const std::string name = BundleName(languageId == 0 ? 1 : languageId, debug);
   std::optional<uint32_t> version = ParseVersion(versionText);
   if (!version && !debug) {
     LogBundle("bundle_version \"" + versionText + "\" is not a version number; the levels stay as they are");
@@ -87,12 +91,14 @@ engine::Step LevelController::LoadBundleFromServerIE() {
   std::error_code exists;
   if (!debug && std::filesystem::exists(cached, exists)) bundle = LevelBundle::Open(cached, error);
   if (!bundle) {
-    std::function<void()> closeLoading = pending::LoadingDialog();
+    DialogController::DialogAndBlack loading;
+    if (DialogController::instance) loading = DialogController::instance->LoadingDialog();
     platform::HttpRequest request;
     request.url = BundleAddress(name);
     request.timeoutSeconds = 120;
     platform::HttpResponse response = co_await platform::Web::Get().Send(request);
-    closeLoading();
+    if (DialogController::instance)
+      DialogController::instance->DestroyDialog(loading.first.get(), loading.second.get(), false, true);
     if (!response.Ok()) {
       LogBundle("the level bundle did not download: " +
                 (response.error.empty() ? "status " + std::to_string(response.status) : response.error));
@@ -175,7 +181,9 @@ void LevelController::UpdateAndGoToMap(std::function<void()> callback) {
       pending::UpdateMapLevel();
       pending::OpenCustomDialog();
     } else {
-      pending::GeneralDialog(pending::Localized("OOPS_DIALOG_TITLE"), pending::Localized("NO_LEVELS"), true);
+      if (DialogController::instance)
+        DialogController::instance->GeneralDialog(TextUtils::GetLocalText("OOPS_DIALOG_TITLE"),
+                                                  TextUtils::GetLocalText("NO_LEVELS"), true);
     }
     if (callback) callback();
   });

@@ -10,6 +10,10 @@
 #include "puzzle/board_ui.h"
 #include "puzzle/letter_controller.h"
 #include "puzzle/level_controller.h"
+#include "puzzle/text_format.h"
+#include "ui/dialog_controller.h"
+#include "ui/text_utils.h"
+#include "ui/ui_animation_utility.h"
 
 namespace lex {
 
@@ -21,6 +25,8 @@ engine::ParticleSystem* PointerEffect(engine::SceneObject* pointer) {
   if (!pointer || pointer->ChildCount() == 0) return nullptr;
   return pointer->Child(0)->GetComponent<engine::ParticleSystem>();
 }
+
+DialogController* Dialogs() { return DialogController::instance.get(); }
 
 bool IsMoving(const engine::Ref<engine::SceneObject>& object) {
   return object && engine::Tweens::IsTweening(object.get());
@@ -74,10 +80,12 @@ void TutorialController::ShowExplainDialog() {
     case LevelType::RelatedWords:
       if (first) {
         ShowTutorialDialog("TUTORIAL", "RELATED_WORDS_DESC1", 1, true);
-        pending::PromotionDialog(pending::Localized("NOTICE"), "warning",
-                                 pending::Format(pending::Localized("FIRST_LEVELS_TUTORIAL"),
-                                                 std::to_string(Prices::TUTORIAL_END_LEVEL)),
-                                 0, pending::Localized("CONFIRM"), [] {});
+        if (Dialogs())
+          Dialogs()->PromotionDialog(TextUtils::GetLocalText("NOTICE"), Dialogs()->warningSprite,
+                                     FormatText(TextUtils::GetLocalText("FIRST_LEVELS_TUTORIAL"),
+                                                std::to_string(Prices::TUTORIAL_END_LEVEL)),
+                                     0, std::nullopt, std::nullopt, std::nullopt, TextUtils::GetLocalText("CONFIRM"),
+                                     [] {});
       } else if (dialogCount == 2) {
         ShowTutorialDialog("WELL_DONE", "RELATED_WORDS_DESC2", 1, false);
       }
@@ -103,10 +111,10 @@ void TutorialController::ShowExplainDialog() {
 
 void TutorialController::ShowTutorialDialog(const std::string& title, const std::string& desc, int tutorialStage,
                                             bool firstAppearance) {
-  std::string heading = pending::Localized(title) + " " + std::to_string(tutorialStage) + "/" +
+  std::string heading = TextUtils::GetLocalText(title) + " " + std::to_string(tutorialStage) + "/" +
                         std::to_string(Prices::TUTORIAL_END_LEVEL);
-  std::string confirm = firstAppearance ? pending::Localized("START") + " " + heading : pending::Localized("CONTINUE");
-  pending::GeneralDialog(heading, pending::Localized(desc), false, nullptr, confirm);
+  std::string confirm = firstAppearance ? TextUtils::GetLocalText("START") + " " + heading : TextUtils::GetLocalText("CONTINUE");
+  if (Dialogs()) Dialogs()->GeneralDialog(heading, TextUtils::GetLocalText(desc), false, nullptr, nullptr, confirm);
 }
 
 engine::Step TutorialController::PointerAnimation() {
@@ -126,7 +134,7 @@ engine::Step TutorialController::PointerAnimation() {
     if (!currLetters.front()) co_return;
     pointer->SetPosition(currLetters.front()->Position());
     co_await engine::WaitSeconds(0.5);
-    pending::ScaleAppear(pointer.get(), 1.2f, 0.15f, true);
+    UIAnimationUtility::ScaleAppear(pointer.get(), 1.2f, 0.15f, true);
     co_await engine::WaitWhile([this] { return IsMoving(pointer); });
     if (auto* effect = PointerEffect(pointer.get())) effect->Play();
     engine::Tweens::Scale(pointer.get(), 0.8f, 0.15f);
@@ -188,7 +196,7 @@ void TutorialController::SkipTutorial() {
 void TutorialController::EnlargeImageTutorial() {
   BoardUI* board = BoardUI::instance.get();
   engine::SceneObject* screen = board ? board->GetBoardItem(BoardUI::BoardItems::ScreenContainer) : nullptr;
-  pending::EnlargeImageTutorial(screen ? screen->Find("screen_image") : nullptr);
+  if (Dialogs()) Dialogs()->EnlargeImageTutorial(screen ? screen->Find("screen_image") : nullptr);
 }
 
 }  // namespace lex

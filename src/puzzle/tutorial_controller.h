@@ -36,8 +36,8 @@ class TutorialController : public engine::ComponentOf<TutorialController, GameBe
   void SkipTutorial();
   void EnlargeImageTutorial();
 
-  // The sorting order of a lifted tile's own layer, above the overlay.
-  static constexpr int LIFTED_SORT_ORDER = 51;
+  // The sorting order of a lifted tile's own layer: above the overlay (40), below the dialogs.
+  static constexpr int LIFTED_SORT_ORDER = 41;
 
  private:
   void ShowExplainDialog();

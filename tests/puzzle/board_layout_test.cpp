@@ -143,8 +143,8 @@ TEST_F(BoardLayout, PictureAreaColourKindTitleAndLevelTitle) {
   engine::Color expected;
   engine::ParseHtmlColor("#3B6A85", expected);
   EXPECT_EQ(ImageColor(Item(BoardUI::BoardItems::ScreenContainer)), expected);
-  EXPECT_EQ(TextOf(Find("BoardSafe/level_title_text")), "LEVEL_TITLE 12");
-  EXPECT_EQ(TextOf(Find("BoardSafe/screen_container/level_type_text")), "RIDDLE");
+  EXPECT_EQ(TextOf(Find("BoardSafe/level_title_text")), L("LEVEL_TITLE") + " 12");
+  EXPECT_EQ(TextOf(Find("BoardSafe/screen_container/level_type_text")), L("RIDDLE"));
   engine::ParseHtmlColor("#9E95FF", expected);
   EXPECT_EQ(Find("BoardSafe/screen_container/level_type_text")->GetComponent<engine::Text>()->color, expected);
   EXPECT_FALSE(Find("BoardSafe/vip_title")->ActiveSelf());
@@ -156,7 +156,7 @@ TEST_F(BoardLayout, PictureAreaColourKindTitleAndLevelTitle) {
   Organize(gold);
   engine::ParseHtmlColor("#5E4000", expected);
   EXPECT_EQ(ImageColor(Item(BoardUI::BoardItems::ScreenContainer)), expected);
-  EXPECT_EQ(TextOf(Find("BoardSafe/level_title_text")), "FLOOR 3");
+  EXPECT_EQ(TextOf(Find("BoardSafe/level_title_text")), L("FLOOR") + " 3");
   EXPECT_TRUE(Find("BoardSafe/vip_title")->ActiveSelf());
   // Gold tiles keep white faces with gold letters.
   engine::ParseHtmlColor("#936A00", expected);
@@ -170,7 +170,7 @@ TEST_F(BoardLayout, TimedLevelsShowTheTimerAndOthersTheClueBar) {
   engine::SceneObject* bottom = Item(BoardUI::BoardItems::BottomContainer);
   EXPECT_TRUE(bottom->Find("time_container")->ActiveSelf());
   EXPECT_FALSE(bottom->Find("clue_container")->ActiveSelf());
-  EXPECT_EQ(TextOf(bottom->Find("time_container/time_text")), "45.0 SECONDS");
+  EXPECT_EQ(TextOf(bottom->Find("time_container/time_text")), "45.0 " + L("SECONDS"));
   EXPECT_TRUE(bottom->Find("time_container/clue_coin_butt")->ActiveSelf());
 
   Organize(MakeLevel(LevelType::Riddle, {"CAT"}, {"CAT"}));

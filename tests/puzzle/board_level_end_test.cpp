@@ -24,12 +24,13 @@ TEST_F(LevelEnd, RunningOutOfTimeLosesTheLevelStartsTheWaitAndRemindsThePlayer) 
   SetPlayer(40);
   Organize(Timed(10));
   game.Seconds(4);
-  EXPECT_EQ(TimeText(), "6.0 SECONDS");
+  EXPECT_EQ(TimeText(), "6.0 " + L("SECONDS"));
   game.Seconds(6.5);
   EXPECT_FLOAT_EQ(board().startTime, -1);
-  EXPECT_TRUE(CalledStartingWith("DialogController.OpenZorelDialog ZOREL_LOSE_TIME"));
+  EXPECT_TRUE(Shows(L("ZOREL_LOSE_TIME1")) || Shows(L("ZOREL_LOSE_TIME2")) || Shows(L("ZOREL_LOSE_TIME3")));
   EXPECT_TRUE(Called("EventController.FailedTimeLevel"));
   EXPECT_EQ(board_pending::Settings().QuestionWrongTimes, 1);
+  Tap("general_dialog", "buttons/green_button");  // the host's confirm goes back to the map
   EXPECT_EQ(ScreenController::currScreen, ScreenController::Screens::Maps);
   // Level 40 with the default waiting values: floor(1 + 0.1 * 40) = 5 minutes.
   ASSERT_EQ(scheduler->Pending().size(), 1u);
@@ -55,11 +56,11 @@ TEST_F(LevelEnd, EveryThirdFailureOffersTwentyCoinsWhenTheRemoteSwitchAllows) {
     Organize(Timed(5));
     game.Seconds(5.2);
     EXPECT_EQ(board_pending::Settings().QuestionWrongTimes, failure);
-    EXPECT_EQ(Called("DialogController.GeneralDialog  FAILURE_IN_ROW"), failure == 3);
-    game.Seconds(1.2);  // back on the map before the next try
+    EXPECT_EQ(Shows(FormatText(L("FAILURE_IN_ROW"), "20")), failure == 3);
+    if (failure < 3) Tap("general_dialog", "buttons/green_button");
+    game.Seconds(1.2);
   }
-  ASSERT_TRUE(board_pending::PendingDialogAction());
-  board_pending::PendingDialogAction()();
+  Tap("general_dialog", "buttons/green_button");  // the newest: the help offer
   EXPECT_FLOAT_EQ(Coins(), 120);
   Prices::HELP_IF_WRONG_3_TIMES = false;
 }
@@ -84,11 +85,13 @@ TEST_F(LevelEnd, WinningAFirstPlayAdvancesTheRecordAndPaysTheStreak) {
   EXPECT_EQ(board_pending::Player().currentLevel, 20);
   EXPECT_TRUE(Called("LevelAPI.SaveLevelTimeRemotly 20"));
   game.Seconds(1.5);
-  EXPECT_TRUE(Called("DialogController.LevelCompleteDialog 11"));
+  ASSERT_NE(Dialog("levelCompleteDialog"), nullptr);
+  EXPECT_EQ(TextOf(Dialog("levelCompleteDialog")->Find("coin_container/coin_text")), "11");
+  Tap("levelCompleteDialog", "enter_button");
   game.Seconds(1.5);  // back on the map
   EXPECT_EQ(ScreenController::currScreen, ScreenController::Screens::Maps);
   EXPECT_TRUE(Called("PathCreator.UpdateMapLevel"));
-  EXPECT_TRUE(Called("DialogController.QuickBrainDialog 21"));
+  EXPECT_TRUE(CalledStartingWith("BrainData"));
 }
 
 TEST_F(LevelEnd, AReplayPaysNothingKeepsTheRecordButStillShowsTheEndDialog) {
@@ -100,8 +103,11 @@ TEST_F(LevelEnd, AReplayPaysNothingKeepsTheRecordButStillShowsTheEndDialog) {
   EXPECT_EQ(board_pending::Player().currentLevel, 19);
   EXPECT_FALSE(CalledStartingWith("LevelAPI.SaveLevelTimeRemotly"));
   game.Seconds(3);
-  EXPECT_TRUE(Called("DialogController.LevelCompleteDialog 0"));
-  EXPECT_FALSE(CalledStartingWith("DialogController.QuickBrainDialog"));
+  ASSERT_NE(Dialog("levelCompleteDialog"), nullptr);
+  EXPECT_EQ(TextOf(Dialog("levelCompleteDialog")->Find("coin_container/coin_text")), "0");
+  Tap("levelCompleteDialog", "enter_button");
+  game.Seconds(1.5);
+  EXPECT_FALSE(CalledStartingWith("BrainData"));
 }
 
 TEST_F(LevelEnd, TheLastTutorialLevelPaysNothingAndTheNextOneBringsAFreeSpin) {
@@ -111,7 +117,10 @@ TEST_F(LevelEnd, TheLastTutorialLevelPaysNothingAndTheNextOneBringsAFreeSpin) {
   EXPECT_FLOAT_EQ(Coins(), 100);
   EXPECT_TRUE(Called("EventController.TutorialCompleteEvent"));
   game.Seconds(3);
-  EXPECT_TRUE(Called("DialogController.PromotionDialog YOU_WON_SPIN"));
+  Tap("levelCompleteDialog", "enter_button");
+  game.Seconds(1.5);
+  ASSERT_TRUE(Shows(L("YOU_WON_SPIN")));
+  Tap("spin_w_effect", "button_container/buy_button");
   EXPECT_TRUE(Called("ChangeFortuneSpin 1"));
 }
 
@@ -128,6 +137,8 @@ TEST_F(LevelEnd, TheInterstitialWaitsForItsLevelAndThenComesEveryFewLevels) {
     board().LevelFinished(1);
     EXPECT_EQ(Called("AdsController.ShowInterstitial"), c.shown) << c.level;
     game.Seconds(3);
+    Tap("levelCompleteDialog", "enter_button");
+    game.Seconds(1.5);
   }
 }
 
@@ -136,10 +147,10 @@ TEST_F(LevelEnd, DailyLevelsAskFirstThenTimeAndPayByTheTimeLeft) {
   daily->isDailyLevel = true;
   Organize(daily);
   EXPECT_FALSE(Item(BoardUI::BoardItems::ScreenContainer)->ActiveSelf());
-  EXPECT_TRUE(Called("DialogController.GeneralDialog TIME_LEVEL_TUTORIAL_TITLE TIME_LEVEL_TUTORIAL"));
+  EXPECT_TRUE(Shows(L("TIME_LEVEL_TUTORIAL")));
   EXPECT_FLOAT_EQ(board().startTime, -1);
-  board_pending::PendingDialogAction()();  // first daily level ever: the explanation
-  board_pending::PendingDialogAction()();  // the start dialog
+  Tap("general_dialog", "buttons/green_button");  // first daily level ever: the explanation
+  Tap("general_dialog", "buttons/green_button");  // the start dialog
   EXPECT_TRUE(Item(BoardUI::BoardItems::ScreenContainer)->ActiveSelf());
   EXPECT_GT(board().startTime, -1);
   EXPECT_EQ(board_pending::Player().dailyLevelNum, 1);  // timed: advanced when the timer starts

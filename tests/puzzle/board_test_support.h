@@ -25,8 +25,14 @@
 #include "puzzle/letter_controller.h"
 #include "puzzle/level_controller.h"
 #include "puzzle/tutorial_controller.h"
+#include "engine/scene_loader.h"
+#include "engine/ui/button.h"
+#include "puzzle/text_format.h"
 #include "puzzle/utf8_letters.h"
 #include "support/game_runtime.h"
+#include "ui/dialog_controller.h"
+#include "ui/localization_manager.h"
+#include "ui/text_utils.h"
 
 namespace lex::board_testing {
 
@@ -66,11 +72,13 @@ class BoardTest : public testing::Test {
     board_pending::Player() = {};
     board_pending::Settings() = {};
     board_pending::Calls().clear();
-    board_pending::PendingDialogAction() = nullptr;
+    board_pending::LeaderboardAnswer().reset();
     ScreenController::currScreen = ScreenController::Screens::AuthCanvas;
     SetPlayer(9);
     EXPECT_TRUE(game.LoadScene("Main"));
     game.Find("IntroCanvas")->SetActive(false);
+    for (const char* part : {"ui/ui_services", "ui/dialog_canvas", "ui/hud_canvas"}) Make(part);
+    LocalizationManager::instance->currentLanguageID = 2;  // English texts read easily in failures
     game.Find("BoardCanvas")->SetActive(true);
     game.Frames(1);
   }
@@ -120,6 +128,38 @@ class BoardTest : public testing::Test {
     }
     input.PointerUp(ScreenPoint(Tile(path.back().x, path.back().y)));
     game.Frames(1);
+  }
+
+  engine::SceneObject* Make(const std::string& path) {
+    std::string error;
+    engine::Template prefab = game.runtime.Scenes().Loader().GetTemplate(path, &error);
+    EXPECT_TRUE(prefab) << error;
+    return prefab ? engine::Instantiate(prefab, nullptr) : nullptr;
+  }
+
+  static std::string L(const std::string& key) { return TextUtils::GetLocalText(key); }
+  DialogController& dialogs() { return *DialogController::instance; }
+
+  // A text shown on the dialog canvas (dialogs, banners, floating messages).
+  bool Shows(const std::string& text) {
+    for (engine::Text* shown : dialogs().dialogCanvas->GetComponentsInChildren<engine::Text>())
+      if (shown->text == text) return true;
+    return false;
+  }
+  // The newest open copy of a dialog by name, or nullptr.
+  engine::SceneObject* Dialog(const std::string& name) {
+    engine::SceneObject* found = nullptr;
+    for (engine::SceneObject* child : dialogs().dialogCanvas->Children())
+      if (child->Name() == name && child->ActiveInHierarchy() && !child->IsDestroyPending()) found = child;
+    return found;
+  }
+  // Taps a button of the newest dialog of that name.
+  void Tap(const std::string& dialog, const std::string& button) {
+    engine::SceneObject* open = Dialog(dialog);
+    ASSERT_NE(open, nullptr) << dialog;
+    engine::SceneObject* target = open->Find(button);
+    ASSERT_NE(target, nullptr) << dialog << "/" << button;
+    target->GetComponent<engine::Button>()->Click();
   }
 
   bool Called(const std::string& call) const {

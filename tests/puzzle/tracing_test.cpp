@@ -60,14 +60,16 @@ TEST_F(Tracing, AlmostKeepsTheStreakAndAWrongWordOrASingleTapResetsIt) {
   EXPECT_EQ(LetterController::correctAnsInRow, 1);
 
   Trace({{0, 0}, {1, 1}, {2, 1}});  // CAT over tiles that are not its placement
-  EXPECT_TRUE(Called("DialogController.GeneralDialog ALMOST ALMOST_FIND"));
+  EXPECT_TRUE(Shows(L("ALMOST_FIND")));
   EXPECT_EQ(LetterController::correctAnsInRow, 1);
   EXPECT_EQ(LetterController::boardWords, std::vector<std::string>{"CAT"});
   // The tiles of a missed attempt turn white again.
   EXPECT_EQ(ImageColor(Tile(1, 1)->Find("letterData")), engine::Color::White());
 
+  Tap("general_dialog", "buttons/green_button");
+  game.Seconds(2.5);  // until the closed dialog is gone
   Trace({{1, 1}});
-  EXPECT_TRUE(Called("UIAnimationUtility.PopupText X A"));
+  EXPECT_TRUE(Shows("X"));  // the wrong-answer message over the board
   EXPECT_EQ(LetterController::correctAnsInRow, 0);
 }
 

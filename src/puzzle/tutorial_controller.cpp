@@ -125,6 +125,7 @@ engine::Step TutorialController::PointerAnimation() {
     int found = static_cast<int>(board->currLevel->words.size() - LetterController::boardWords.size());
     return found - dialogCount + 1 >= 0;
   });
+  co_await engine::NextFrame();  // the tiles stand where the layout puts them
   engine::Tweens::SetDefaultEase(engine::Ease::Linear);
   if (tutorialCanvas) tutorialCanvas->SetActive(true);
   if (!pointer) co_return;
@@ -158,6 +159,7 @@ void TutorialController::StopPointer() {
   if (pointer) {
     engine::Tweens::KillAll(pointer.get());
     if (auto* effect = PointerEffect(pointer.get())) effect->Stop();
+    pointer->SetActive(false);
   }
 }
 

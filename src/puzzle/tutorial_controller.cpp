@@ -172,7 +172,8 @@ engine::Step TutorialController::MoveToNextWordIE(bool showAnotherWord) {
   for (auto& tile : currLetters) SetLetterCanvasSort(tile.get(), false);
   if (showAnotherWord) {
     engine::Ref<engine::SceneObject> last = currLetters.empty() ? nullptr : currLetters.back();
-    co_await engine::WaitWhile([last] { return last && last->GetComponent<engine::Canvas>(); });
+    // By reference: GCC 12 destroys a lambda written inside a co_await expression twice.
+    co_await engine::WaitWhile([&last] { return last && last->GetComponent<engine::Canvas>(); });
     StartTutorial(false);
   } else {
     ShowExplainDialog();

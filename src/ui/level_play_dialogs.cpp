@@ -111,7 +111,9 @@ engine::Step DialogController::SetLevelTopUsers(engine::Ref<SceneObject> created
   const int rows = topUsers->ChildCount();
   for (int i = 0; i < rows - wanted; ++i) engine::Destroy(topUsers->Child(i));
   for (int i = rows; i < wanted; ++i) engine::Instantiate(levelUserRowPrefab, topUsers.get());
-  co_await engine::WaitUntil([topUsers, wanted] { return !topUsers || topUsers->ChildCount() == wanted; });
+  // The condition captures by reference: GCC 12 destroys a lambda written inside a co_await
+  // expression twice, so it must own nothing.
+  co_await engine::WaitUntil([&topUsers, wanted] { return !topUsers || topUsers->ChildCount() == wanted; });
   if (!topUsers) co_return;
   for (int i = 0; i < wanted; ++i) {
     const LevelTopUser& entry = topUsersList[i];

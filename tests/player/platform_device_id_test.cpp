@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <string>
+#include <vector>
 
 #include "platform/device_info_file.h"
 #include "support/temp_content.h"
@@ -20,7 +22,7 @@ TEST(DeviceId, IsMadeOnceAndKeptAcrossStarts) {
 }
 
 TEST(DeviceId, AFileThatHoldsNoIdIsSetAsideForANewOne) {
-  for (std::string content : {"", "short", "has/slash-and.dots-0123456789", std::string(200, 'a')}) {
+  for (std::string content : std::vector<std::string>{"", "short", "has/slash-and.dots-0123456789", std::string(200, 'a')}) {
     SCOPED_TRACE(content);
     testing_support::TempContent folder;
     std::ofstream(folder.Path() + "/device_id") << content;

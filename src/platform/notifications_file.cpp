@@ -79,7 +79,7 @@ void FileNotificationScheduler::Save() const {
   for (auto& notification : pending_) list.push_back(ToJson(notification));
   nlohmann::json file = {{"consent", consent_}, {"pending", list}};
   std::string error;
-  if (!WriteFileAtomically(path_, file.dump(), &error)) engine::LogError(kTag, "the list was not saved: " + error);
+  if (!WriteFileAtomically(path_, file.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), &error)) engine::LogError(kTag, "the list was not saved: " + error);
 }
 
 void FileNotificationScheduler::GrantConsent() {

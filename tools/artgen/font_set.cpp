@@ -5,24 +5,26 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 namespace artgen {
 namespace {
 
-constexpr const char* kFontFiles[] = {
+constexpr const char* kEmojiFont = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+const std::vector<const char*> kTextFonts = {
     "/usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf",
     "/usr/share/fonts/truetype/noto/NotoSansHebrew-Bold.ttf",
     "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
     "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf",
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
     "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-    "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf",
+    kEmojiFont,
 };
 
-PangoFontMap* LoadFontMap() {
+PangoFontMap* LoadFontMap(const std::vector<const char*>& files) {
   FcConfig* config = FcConfigCreate();
   int loaded = 0;
-  for (const char* file : kFontFiles) {
+  for (const char* file : files) {
     if (!std::filesystem::exists(file)) {
       std::fprintf(stderr, "[artgen] font missing: %s\n", file);
       continue;
@@ -46,9 +48,10 @@ PangoFontMap* LoadFontMap() {
 
 }  // namespace
 
-PangoFontMap* SharedFontMap() {
-  static PangoFontMap* map = LoadFontMap();
-  return map;
+PangoFontMap* SharedFontMap(FontMapKind kind) {
+  static PangoFontMap* text = LoadFontMap(kTextFonts);
+  static PangoFontMap* emoji = LoadFontMap({kEmojiFont});
+  return kind == FontMapKind::Text ? text : emoji;
 }
 
 std::mutex& FontLock() {
@@ -70,8 +73,8 @@ std::string WithoutVariationSelectors(const std::string& utf8) {
   return out;
 }
 
-Layout MakeLayout(cairo_t* cr, bool rightToLeft) {
-  PangoFontMap* map = SharedFontMap();
+Layout MakeLayout(cairo_t* cr, bool rightToLeft, FontMapKind kind) {
+  PangoFontMap* map = SharedFontMap(kind);
   if (!map) return nullptr;
   PangoContext* context = pango_font_map_create_context(map);
   cairo_font_options_t* options = cairo_font_options_create();

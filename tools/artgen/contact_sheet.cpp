@@ -27,21 +27,6 @@ void DrawChecker(cairo_t* cr, double x, double y, double size) {
   }
 }
 
-void DrawLabel(cairo_t* cr, const std::string& text, double x, double y) {
-  Layout layout = MakeLayout(cr, false);
-  if (!layout) return;
-  PangoFontDescription* font = pango_font_description_from_string("Noto Sans 11px");
-  pango_layout_set_font_description(layout.get(), font);
-  pango_font_description_free(font);
-  pango_layout_set_width(layout.get(), kCell * PANGO_SCALE);
-  pango_layout_set_alignment(layout.get(), PANGO_ALIGN_CENTER);
-  pango_layout_set_wrap(layout.get(), PANGO_WRAP_CHAR);
-  pango_layout_set_text(layout.get(), text.c_str(), -1);
-  cairo_move_to(cr, x, y);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  pango_cairo_show_layout(cr, layout.get());
-}
-
 // The picture stretched to half as long again along its longer side, drawn as nine slices.
 Surface StretchNineSlice(cairo_surface_t* picture, const std::array<int, 4>& border) {
   int w = cairo_image_surface_get_width(picture), h = cairo_image_surface_get_height(picture);
@@ -108,7 +93,7 @@ bool WriteContactSheet(const std::vector<LabelledPicture>& pictures, const std::
     DrawChecker(cr.get(), x, y, kCell);
     Surface stretched = entry.border ? StretchNineSlice(entry.picture, *entry.border) : nullptr;
     DrawFitted(cr.get(), stretched ? stretched.get() : entry.picture, x, y);
-    DrawLabel(cr.get(), entry.border ? entry.label + " (stretched)" : entry.label, x, y + kCell + 2);
+    DrawReviewLabel(cr.get(), entry.border ? entry.label + " (stretched)" : entry.label, 11, x, y + kCell + 2, kCell, true);
   }
   std::filesystem::create_directories(file.parent_path());
   if (cairo_surface_write_to_png(sheet.get(), file.c_str()) != CAIRO_STATUS_SUCCESS) {

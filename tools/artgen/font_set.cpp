@@ -91,4 +91,21 @@ Layout MakeLayout(cairo_t* cr, bool rightToLeft, FontMapKind kind) {
   return layout;
 }
 
+void DrawReviewLabel(cairo_t* cr, const std::string& text, double sizePx, double x, double y, double width,
+                     bool centred) {
+  Layout layout = MakeLayout(cr, false);
+  if (!layout) return;
+  PangoFontDescription* font = pango_font_description_from_string("Noto Sans");
+  pango_font_description_set_absolute_size(font, sizePx * PANGO_SCALE);
+  pango_layout_set_font_description(layout.get(), font);
+  pango_font_description_free(font);
+  pango_layout_set_width(layout.get(), static_cast<int>(width * PANGO_SCALE));
+  pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
+  pango_layout_set_alignment(layout.get(), centred ? PANGO_ALIGN_CENTER : PANGO_ALIGN_LEFT);
+  pango_layout_set_text(layout.get(), text.c_str(), -1);
+  cairo_move_to(cr, x, y);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  pango_cairo_show_layout(cr, layout.get());
+}
+
 }  // namespace artgen

@@ -37,4 +37,9 @@ std::string WithoutVariationSelectors(const std::string& utf8);
 // when the fonts are missing. `rightToLeft` sets the paragraph direction.
 Layout MakeLayout(cairo_t* cr, bool rightToLeft, FontMapKind kind = FontMapKind::Text);
 
+// Draws plain white text of the review sheets at (x, y), wrapped to `width`; callers hold
+// FontLock().
+void DrawReviewLabel(cairo_t* cr, const std::string& text, double sizePx, double x, double y, double width,
+                     bool centred);
+
 }  // namespace artgen

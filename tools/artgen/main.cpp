@@ -5,11 +5,11 @@
 //   lexicarta-artgen card [--ltr] TEXT OUT.png
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "tools/artgen/file_io.h"
 #include "tools/artgen/picture_render.h"
 #include "tools/artgen/picture_set.h"
 #include "tools/artgen/sound_set.h"
@@ -43,9 +43,7 @@ int WriteFile(const std::string& path, const std::vector<unsigned char>& bytes) 
     std::fprintf(stderr, "lexicarta-artgen: nothing was drawn for %s\n", path.c_str());
     return 1;
   }
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out) {
+  if (!artgen::WriteFileBytes(path, bytes)) {
     std::fprintf(stderr, "lexicarta-artgen: cannot write %s\n", path.c_str());
     return 1;
   }

@@ -1,6 +1,7 @@
 #include "tools/artgen/picture_recipe.h"
 
-#include <fstream>
+#include "tools/artgen/file_io.h"
+
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
@@ -9,20 +10,6 @@ namespace artgen {
 namespace {
 
 using nlohmann::json;
-
-std::optional<json> ReadJson(const std::filesystem::path& file, std::string& error) {
-  std::ifstream in(file);
-  if (!in) {
-    error = "cannot read " + file.string();
-    return std::nullopt;
-  }
-  try {
-    return json::parse(in);
-  } catch (const json::exception& e) {
-    error = file.string() + ": " + e.what();
-    return std::nullopt;
-  }
-}
 
 // Every palette colour is a placeholder value of its own name; a recipe value naming a palette
 // colour stands for that colour, anything else is taken as written.
@@ -117,18 +104,18 @@ bool IsValidPictureKey(const std::string& key) {
 
 std::optional<PictureBook> LoadPictureBook(const std::filesystem::path& recipesFile,
                                            const std::filesystem::path& paletteFile, std::string& error) {
-  auto paletteJson = ReadJson(paletteFile, error);
-  auto recipesJson = paletteJson ? ReadJson(recipesFile, error) : std::nullopt;
-  if (!recipesJson) return std::nullopt;
+  json paletteJson, recipesJson;
+  if (!ReadJsonFile(paletteFile, paletteJson, error) || !ReadJsonFile(recipesFile, recipesJson, error))
+    return std::nullopt;
   PictureBook book;
   std::set<std::string> keys;
   try {
-    for (const auto& [name, value] : paletteJson->at("colours").items()) book.palette[name] = value.get<std::string>();
+    for (const auto& [name, value] : paletteJson.at("colours").items()) book.palette[name] = value.get<std::string>();
   } catch (const json::exception& e) {
     error = paletteFile.string() + ": " + e.what();
     return std::nullopt;
   }
-  const json& pictures = recipesJson->contains("pictures") ? recipesJson->at("pictures") : json();
+  const json& pictures = recipesJson.contains("pictures") ? recipesJson.at("pictures") : json();
   if (!pictures.is_array()) {
     error = recipesFile.string() + ": needs a \"pictures\" list";
     return std::nullopt;

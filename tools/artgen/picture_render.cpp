@@ -79,7 +79,8 @@ bool FitText(PangoLayout* layout, double boxWidth, double boxHeight, double star
     SetPixelFont(layout, kTextFamilies, true, sizePx);
     PangoRectangle logical;
     pango_layout_get_pixel_extents(layout, nullptr, &logical);
-    if (logical.height <= boxHeight && BreaksOnlyBetweenWords(layout)) return true;
+    bool fits = logical.width <= boxWidth && logical.height <= boxHeight;
+    if (fits && BreaksOnlyBetweenWords(layout)) return true;
   }
   return false;
 }

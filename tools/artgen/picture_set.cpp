@@ -7,9 +7,9 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 
 #include "tools/artgen/contact_sheet.h"
+#include "tools/artgen/file_io.h"
 #include "tools/artgen/parallel.h"
 #include "tools/artgen/picture_surfaces.h"
 
@@ -18,14 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-std::optional<std::string> ReadText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 bool DrawLayer(cairo_t* cr, const PictureRecipe& recipe, const PictureLayer& layer, const fs::path& sources,
                std::string& error) {
@@ -41,7 +33,7 @@ bool DrawLayer(cairo_t* cr, const PictureRecipe& recipe, const PictureLayer& lay
     cairo_paint(cr);
     return true;
   }
-  auto text = ReadText(sources / layer.source);
+  auto text = ReadFileText(sources / layer.source);
   if (!text) {
     error = "cannot read " + (sources / layer.source).string();
     return false;
@@ -63,14 +55,6 @@ json ManifestEntry(const PictureRecipe& recipe) {
   return entry;
 }
 
-bool WriteBytes(const fs::path& file, const std::vector<unsigned char>& bytes) {
-  std::error_code ignored;
-  fs::create_directories(file.parent_path(), ignored);
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
-}
-
 // The manifest with one line per picture, so that a change to one picture shows as one line.
 bool WriteManifest(const fs::path& file, const json& sprites) {
   std::ofstream out(file, std::ios::trunc);
@@ -86,7 +70,7 @@ bool WriteManifest(const fs::path& file, const json& sprites) {
 
 // Removes the pictures that the manifest of an earlier run lists and this run did not write.
 void RemoveStalePictures(const fs::path& manifestFile, const std::set<std::string>& written) {
-  auto text = ReadText(manifestFile);
+  auto text = ReadFileText(manifestFile);
   if (!text) return;
   json old = json::parse(*text, nullptr, false);
   if (!old.is_object() || !old.contains("sprites") || !old["sprites"].is_object()) return;
@@ -112,7 +96,7 @@ std::vector<DrawnPicture> DrawAll(const PictureBook& book, const PictureSetPaths
     result.surface = DrawPicture(recipe, paths.sources, result.error);
     if (!result.surface) return;
     std::vector<unsigned char> png = EncodePng(result.surface.get());
-    if (png.empty() || !WriteBytes(paths.out / (recipe.key + ".png"), png)) result.error = "cannot write it";
+    if (png.empty() || !WriteFileBytes(paths.out / (recipe.key + ".png"), png)) result.error = "cannot write it";
   });
   return drawn;
 }

@@ -99,19 +99,6 @@ Surface Spectrogram(const std::vector<float>& samples, int sampleRate) {
   return image;
 }
 
-void DrawLabel(cairo_t* cr, const std::string& text, double x, double y) {
-  Layout layout = MakeLayout(cr, false);
-  if (!layout) return;
-  PangoFontDescription* font = pango_font_description_from_string("Noto Sans 15px");
-  pango_layout_set_font_description(layout.get(), font);
-  pango_font_description_free(font);
-  pango_layout_set_width(layout.get(), (kLabelWidth - 10) * PANGO_SCALE);
-  pango_layout_set_text(layout.get(), text.c_str(), -1);
-  cairo_move_to(cr, x, y);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  pango_cairo_show_layout(cr, layout.get());
-}
-
 }  // namespace
 
 bool WriteSoundReview(const std::vector<ReviewedSound>& sounds, int sampleRate, const std::filesystem::path& file,
@@ -135,7 +122,7 @@ bool WriteSoundReview(const std::vector<ReviewedSound>& sounds, int sampleRate, 
     double seconds = static_cast<double>(sound.samples->size()) / sampleRate;
     char caption[64];
     std::snprintf(caption, sizeof caption, "\n%.2f s%s", seconds, sound.loop ? ", loop (seam marked)" : "");
-    DrawLabel(cr.get(), sound.name + caption, kGap, y + 8);
+    DrawReviewLabel(cr.get(), sound.name + caption, 15, kGap, y + 8, kLabelWidth - 10, false);
     DrawWave(cr.get(), Shown(sound), kGap * 2 + kLabelWidth, y, sound.loop);
     if (spectra[i]) {
       cairo_set_source_surface(cr.get(), spectra[i].get(), kGap * 3 + kLabelWidth + kWaveWidth, y);

@@ -4,10 +4,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "tools/artgen/file_io.h"
 #include "tools/artgen/ogg_vorbis.h"
 #include "tools/artgen/parallel.h"
 #include "tools/artgen/sound_review.h"
@@ -21,20 +21,6 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 constexpr float kOggQuality = 0.35f;
-
-std::optional<json> ReadJson(const fs::path& file, std::string& error) {
-  std::ifstream in(file);
-  if (!in) {
-    error = "cannot read " + file.string();
-    return std::nullopt;
-  }
-  json value = json::parse(in, nullptr, false);
-  if (value.is_discarded()) {
-    error = file.string() + " is not valid JSON";
-    return std::nullopt;
-  }
-  return value;
-}
 
 uint64_t Fnv1a(const std::string& text) {
   uint64_t hash = 1469598103934665603ull;
@@ -102,20 +88,12 @@ std::optional<std::vector<SoundJob>> PlanJobs(const json& manifest, const json& 
   return jobs;
 }
 
-bool WriteBytes(const fs::path& file, const std::vector<unsigned char>& bytes) {
-  std::error_code ignored;
-  fs::create_directories(file.parent_path(), ignored);
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
-}
-
 // Renders, encodes and writes one sound; a loop is decoded again to check its length and seam.
 void RunJob(SoundJob& job, const fs::path& out) {
   auto sound = RenderSound(*job.recipe, Fnv1a(job.name), job.error);
   if (!sound) return;
   std::vector<unsigned char> ogg = EncodeOggVorbis(sound->samples, synth::kSampleRate, kOggQuality);
-  if (ogg.empty() || !WriteBytes(out / job.file, ogg)) {
+  if (ogg.empty() || !WriteFileBytes(out / job.file, ogg)) {
     job.error = "cannot encode or write " + (out / job.file).string();
     return;
   }
@@ -138,11 +116,11 @@ void RunJob(SoundJob& job, const fs::path& out) {
 // write, so that a dropped variation does not linger in the build.
 void RemoveStaleSounds(const fs::path& oldManifest, const std::vector<SoundJob>& jobs) {
   std::string ignored;
-  auto old = ReadJson(oldManifest, ignored);
-  if (!old || !old->contains("groups") || !(*old)["groups"].is_object()) return;
+  json old;
+  if (!ReadJsonFile(oldManifest, old, ignored) || !old.contains("groups") || !old["groups"].is_object()) return;
   std::set<fs::path> written;
   for (const SoundJob& job : jobs) written.insert(job.file);
-  for (const auto& [group, entry] : (*old)["groups"].items()) {
+  for (const auto& [group, entry] : old["groups"].items()) {
     const json variations = entry.is_object() ? entry.value("variations", json::object()) : json::object();
     for (const auto& [variation, file] : variations.items()) {
       if (!file.is_string() || !IsSafeSoundFile(file.get<std::string>()) || written.count(file.get<std::string>()))
@@ -169,10 +147,9 @@ LoopSeam MeasureLoopSeam(const std::vector<float>& samples) {
 
 bool BuildSoundSet(const SoundSetPaths& paths, std::string& error) {
   auto started = std::chrono::steady_clock::now();
-  auto manifest = ReadJson(paths.manifest, error);
-  auto recipes = manifest ? ReadJson(paths.recipes, error) : std::nullopt;
-  if (!recipes) return false;
-  auto jobs = PlanJobs(*manifest, *recipes, error);
+  json manifest, recipes;
+  if (!ReadJsonFile(paths.manifest, manifest, error) || !ReadJsonFile(paths.recipes, recipes, error)) return false;
+  auto jobs = PlanJobs(manifest, recipes, error);
   if (!jobs) return false;
 
   // Loops are the longest jobs: start them first so that they do not finish last, alone.

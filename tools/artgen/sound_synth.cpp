@@ -320,32 +320,35 @@ bool Kick(const json& e, double at, Mix& mix, Random& random, std::string&) {
   return true;
 }
 
-bool Snare(const json& e, double at, Mix& mix, Random& random, std::string&) {
-  double decay = Num(e, "decay", 0.11), gain = Num(e, "gain", 0.5);
+// A struck drum of noise: the noise through one filter band, dying away, over an optional
+// low tone (the snare's body).
+struct NoiseDrum {
+  double decay, gain, cutoff, q;
+  bool highPass;
+  double toneLevel;
+};
+
+void StrikeNoiseDrum(const NoiseDrum& drum, double at, Mix& mix, Random& random) {
   Filter filter;
-  filter.Set(Num(e, "freq", 1900), 0.8);
-  long start = StartIndex(at), n = LengthOf(decay * 6);
+  filter.Set(drum.cutoff, drum.q);
+  long start = StartIndex(at), n = LengthOf(drum.decay * 6);
   for (long i = 0; i < n; ++i) {
     double t = i * kDt;
     filter.Process(random.Signed());
-    double tone = 0.6 * std::sin(kTwoPi * 185 * t) * std::exp(-t / 0.05);
-    double tail = std::min(1.0, (n - i) / 200.0);
-    mix.Add(start + i, (filter.band * 1.4 * std::exp(-t / decay) + tone) * tail * gain);
+    double noise = drum.highPass ? filter.high : filter.band * 1.4;
+    double tone = drum.toneLevel * std::sin(kTwoPi * 185 * t) * std::exp(-t / 0.05);
+    double tail = std::min(1.0, (n - i) / 150.0);
+    mix.Add(start + i, (noise * std::exp(-t / drum.decay) + tone) * tail * drum.gain);
   }
+}
+
+bool Snare(const json& e, double at, Mix& mix, Random& random, std::string&) {
+  StrikeNoiseDrum({Num(e, "decay", 0.11), Num(e, "gain", 0.5), Num(e, "freq", 1900), 0.8, false, 0.6}, at, mix, random);
   return true;
 }
 
 bool Hat(const json& e, double at, Mix& mix, Random& random, std::string&) {
-  double decay = Num(e, "decay", 0.035), gain = Num(e, "gain", 0.25);
-  Filter filter;
-  filter.Set(Num(e, "freq", 7500), 0.9);
-  long start = StartIndex(at), n = LengthOf(decay * 6);
-  for (long i = 0; i < n; ++i) {
-    double t = i * kDt;
-    filter.Process(random.Signed());
-    double tail = std::min(1.0, (n - i) / 100.0);
-    mix.Add(start + i, filter.high * std::exp(-t / decay) * tail * gain);
-  }
+  StrikeNoiseDrum({Num(e, "decay", 0.035), Num(e, "gain", 0.25), Num(e, "freq", 7500), 0.9, true, 0}, at, mix, random);
   return true;
 }
 
@@ -365,7 +368,7 @@ bool VowelOf(const std::string& name, Vowel& vowel) {
 }
 
 // The owl's voice: syllables of a buzzing source shaped by three vowel formants, each with its
-// own pitch contour. "rough" adds the flutter of a grumble.
+// own pitch contour and, with "h", a breathy onset. "rough" adds the flutter of a grumble.
 bool Owl(const json& e, double at, Mix& mix, Random& random, std::string& error) {
   const json& syllables = e.contains("syllables") ? e["syllables"] : json::array();
   if (!syllables.is_array() || syllables.empty()) {
@@ -385,10 +388,11 @@ bool Owl(const json& e, double at, Mix& mix, Random& random, std::string& error)
     }
     Envelope env = Envelope::From(syllable, {0.02, 0, 1, 0.06, 0.15});
     double level = Num(syllable, "gain", 1.0);
+    bool aspirated = syllable.value("h", false);
     Filter f1, f2, f3;
-    f1.Set(vowel.f1, 6);
-    f2.Set(vowel.f2, 8);
-    f3.Set(vowel.f3, 10);
+    f1.Set(vowel.f1, 3);
+    f2.Set(vowel.f2, 5);
+    f3.Set(vowel.f3, 8);
     double phase = 0;
     long start = StartIndex(at + t0), n = LengthOf(env.Length());
     for (long i = 0; i < n; ++i) {
@@ -398,7 +402,9 @@ bool Owl(const json& e, double at, Mix& mix, Random& random, std::string& error)
       double dt = f * kDt;
       phase += dt;
       phase -= std::floor(phase);
-      double source = Wave(Shape::Saw, phase, dt) + breath * random.Signed();
+      // An "h" syllable starts on a puff of breath before the voice comes in.
+      double puff = aspirated ? std::exp(-t / 0.035) : 0;
+      double source = Wave(Shape::Saw, phase, dt) * (1 - puff) + (breath + 2.5 * puff) * random.Signed();
       f1.Process(source);
       f2.Process(source);
       f3.Process(source);

@@ -1,8 +1,11 @@
 #include "desktop/text/font_library.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 
 #include "engine/log.h"
@@ -33,11 +36,18 @@ const std::vector<std::string> kSystemFolders = {
 // How tall an emoji stands relative to the letters' pixel size.
 constexpr float kEmojiHeightPerEm = 1.17f;
 
-bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !out.empty();
+bool MapFile(const std::string& path, const unsigned char*& bytes, size_t& size) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  void* mapped = MAP_FAILED;
+  if (::fstat(fd, &info) == 0 && info.st_size > 0)
+    mapped = ::mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+  ::close(fd);
+  if (mapped == MAP_FAILED) return false;
+  bytes = static_cast<const unsigned char*>(mapped);
+  size = static_cast<size_t>(info.st_size);
+  return true;
 }
 
 bool IsHebrew(char32_t c) { return (c >= 0x0590 && c <= 0x05FF) || (c >= 0xFB1D && c <= 0xFB4F); }
@@ -71,8 +81,12 @@ FontLibrary::FontLibrary(std::vector<std::string> folders) {
     for (int bold = 0; bold < 2; ++bold) {
       const char* name = bold ? kFiles[face].bold : kFiles[face].regular;
       FontFile& file = files_[face * 2 + bold];
+      if (bold && std::string(name) == kFiles[face].regular) {
+        file = files_[face * 2];  // one file for both weights; mapped once
+        continue;
+      }
       for (const std::string& folder : folders) {
-        if (ReadWholeFile(folder + "/" + name, file.bytes)) {
+        if (MapFile(folder + "/" + name, file.bytes, file.size)) {
           file.present = true;
           break;
         }
@@ -84,6 +98,12 @@ FontLibrary::FontLibrary(std::vector<std::string> folders) {
 
 FontLibrary::~FontLibrary() {
   for (auto& [key, font] : open_) TTF_CloseFont(font);
+  for (int face = 0; face < kFaceCount; ++face) {
+    const FontFile& regular = files_[face * 2];
+    const FontFile& bold = files_[face * 2 + 1];
+    if (regular.bytes) ::munmap(const_cast<unsigned char*>(regular.bytes), regular.size);
+    if (bold.bytes && bold.bytes != regular.bytes) ::munmap(const_cast<unsigned char*>(bold.bytes), bold.size);
+  }
 }
 
 bool FontLibrary::HasAnyFont() const {
@@ -102,8 +122,8 @@ TTF_Font* FontLibrary::Get(Face face, int pixelSize, bool bold) {
   pixelSize = std::clamp(pixelSize, 0, 2000);
   auto key = std::make_pair(index, pixelSize);
   if (auto it = open_.find(key); it != open_.end()) return it->second;
-  const auto& bytes = files_[index].bytes;
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  const FontFile& file = files_[index];
+  SDL_RWops* rw = SDL_RWFromConstMem(file.bytes, static_cast<int>(file.size));
   TTF_Font* font = TTF_OpenFontRW(rw, 1, std::max(pixelSize, 1));
   if (!font) {
     engine::LogError(kTag, std::string("cannot open a font: ") + TTF_GetError());

@@ -1,7 +1,7 @@
 // The fonts text is drawn with, and which of them draws each character. Hebrew letters come
 // from Noto Sans Hebrew, Latin letters, digits and punctuation (which the Hebrew font lacks)
 // from Noto Sans, anything else either lacks from DejaVu Sans, and emoji from Noto Color
-// Emoji. Font files are read once into memory; a face is opened per pixel size on demand.
+// Emoji. Font files are mapped into memory once; a face is opened per pixel size on demand.
 #pragma once
 
 #include <SDL_ttf.h>
@@ -39,7 +39,8 @@ class FontLibrary {
 
  private:
   struct FontFile {
-    std::vector<unsigned char> bytes;
+    const unsigned char* bytes = nullptr;  // mapped read-only; pages load as glyphs are needed
+    size_t size = 0;
     bool present = false;
   };
   bool Provides(Face face, char32_t codePoint);

@@ -26,6 +26,7 @@
 #include "platform/settings.h"
 #include "platform/sound_player.h"
 #include "platform/system_services.h"
+#include "server/embedded_server.h"
 
 namespace desktop {
 
@@ -55,7 +56,7 @@ int DesktopApp::Fail(int code, const std::string& message) {
 }
 
 int DesktopApp::LoadSettings() {
-  platform::Settings& settings = platform::Settings::Current();
+  platform::Settings settings;  // built afresh, then it becomes the process's settings
   std::string error;
   for (const std::string& folder : contentFolders_)
     if (!settings.LoadFile(folder + "/settings.json", &error)) return Fail(kExitBadStart, error);
@@ -69,6 +70,7 @@ int DesktopApp::LoadSettings() {
   if (options_.debug) settings.Set("debugMode", "true");
   settings.Set("dataDir", dataDir_);
   debug_ = settings.Bool("debugMode");
+  platform::Settings::Current() = settings;
   return kExitOk;
 }
 
@@ -138,7 +140,28 @@ void DesktopApp::UninstallFacilities() {
 }
 
 void DesktopApp::StartBackend() {
-  engine::LogInfo(kTag, "the embedded backend is not built yet: the game runs without it");
+  platform::Settings& settings = platform::Settings::Current();
+  if (!settings.String("backendUrl").empty()) {
+    engine::LogInfo(kTag, "using the backend at " + settings.String("backendUrl"));
+    return;
+  }
+  server::EmbeddedOptions options;
+  options.dataDir = dataDir_ + "/server";
+  for (const std::string& folder : contentFolders_) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder + "/server-seed", ec)) options.seedDir = folder + "/server-seed";
+  }
+  std::string error;
+  server_ = server::EmbeddedServer::Start(options, &error);
+  if (!server_) {
+    engine::LogError(kTag, "the embedded backend did not start (" + error + "): the game runs offline");
+    return;
+  }
+  settings.Set("backendUrl", server_->BaseUrl());
+  settings.Set("webApiKey", server_->WebApiKey());
+  settings.Set("storageBucket", server_->Bucket());
+  settings.Set("linkDomain", server_->LinkDomain());
+  engine::LogInfo(kTag, "the embedded backend serves at " + server_->BaseUrl());
 }
 
 bool DesktopApp::QuitRequested() const { return quit_ || (application_ && application_->QuitRequested()); }

@@ -14,6 +14,9 @@
 namespace engine {
 class Runtime;
 }
+namespace server {
+class EmbeddedServer;
+}
 
 namespace desktop {
 
@@ -80,6 +83,7 @@ class DesktopApp : public FrameDriver {
   std::unique_ptr<TextureCache> textures_;
   std::unique_ptr<TextRenderer> texts_;
   std::unique_ptr<SceneRenderer> sceneRenderer_;
+  std::unique_ptr<server::EmbeddedServer> server_;
   std::unique_ptr<engine::Runtime> runtime_;
   std::unique_ptr<InputTranslator> input_;
   DesktopApplication* application_ = nullptr;  // installed as the platform's application

@@ -19,7 +19,7 @@
 #include "puzzle/letter_controller.h"
 #include "puzzle/level_controller.h"
 #include "puzzle/tutorial_controller.h"
-#include "puzzle/text_format.h"
+#include "ui/text_format.h"
 #include "puzzle/utf8_letters.h"
 #include "ui/dialog_controller.h"
 #include "ui/hud_controller.h"
@@ -188,7 +188,7 @@ void BoardUI::OrganizeBoard(LevelPtr levelToLoad) {
     std::string kind = GetLevelTypeText(currLevel.get());
     Dialogs()->StartCoroutine(Dialogs()->LevelDialogIE(
         title, kind.empty() ? "" : TextUtils::GetLocalText(kind), GetLevelTypeColor(),
-        FormatText(TextUtils::GetLocalText("LEVEL_DIALOG_WORDS"), std::to_string(wordsIndexes.size()))));
+        FormatText(TextUtils::GetLocalText("LEVEL_DIALOG_WORDS"), {std::to_string(wordsIndexes.size())})));
   }
   pending::LogEvent("LogLevelStart");
   levelStartTime = hintShakeTime = Now();

@@ -14,7 +14,7 @@
 #include "puzzle/letter_controller.h"
 #include "puzzle/level_controller.h"
 #include "puzzle/level_rewards.h"
-#include "puzzle/text_format.h"
+#include "ui/text_format.h"
 #include "puzzle/tutorial_controller.h"
 #include "ui/camera_shake.h"
 #include "ui/dialog_controller.h"
@@ -128,7 +128,7 @@ void BoardUI::TimeOver(bool success, std::function<void()> callback, bool showWi
     settings.QuestionWrongTimes += 1;
     if (Prices::HELP_IF_WRONG_3_TIMES && settings.QuestionWrongTimes % 3 == 0) {
       if (Dialogs())
-        Dialogs()->GeneralDialog("", FormatText(Localized("FAILURE_IN_ROW"), "20"), false,
+        Dialogs()->GeneralDialog("", FormatText(Localized("FAILURE_IN_ROW"), {"20"}), false,
                                  [] { pending::AddCoins(20, true, true); });
     }
   }
@@ -275,7 +275,7 @@ engine::Step BoardUI::CollapseBuilding() {
 engine::Step BoardUI::FinishRegularLevelMapIE(float timeComplete) {
   const int level = LevelController::GetLevel();
   if (level == Prices::TUTORIAL_END_LEVEL + 1) {
-    SpinGift(FormatText(Localized("FINISH_TUTORIAL_SPIN"), std::to_string(Prices::FORTUNE_OPEN_LEVEL)),
+    SpinGift(FormatText(Localized("FINISH_TUTORIAL_SPIN"), {std::to_string(Prices::FORTUNE_OPEN_LEVEL)}),
              [] { pending::ChangeFortuneSpin(1); });
   }
   if (level == 7) OpenZorelDialog("ZOREL_LEVEL_6_1", false);

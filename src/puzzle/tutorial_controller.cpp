@@ -10,7 +10,7 @@
 #include "puzzle/board_ui.h"
 #include "puzzle/letter_controller.h"
 #include "puzzle/level_controller.h"
-#include "puzzle/text_format.h"
+#include "ui/text_format.h"
 #include "ui/dialog_controller.h"
 #include "ui/text_utils.h"
 #include "ui/ui_animation_utility.h"
@@ -83,7 +83,7 @@ void TutorialController::ShowExplainDialog() {
         if (Dialogs())
           Dialogs()->PromotionDialog(TextUtils::GetLocalText("NOTICE"), Dialogs()->warningSprite,
                                      FormatText(TextUtils::GetLocalText("FIRST_LEVELS_TUTORIAL"),
-                                                std::to_string(Prices::TUTORIAL_END_LEVEL)),
+                                                {std::to_string(Prices::TUTORIAL_END_LEVEL)}),
                                      0, std::nullopt, std::nullopt, std::nullopt, TextUtils::GetLocalText("CONFIRM"),
                                      [] {});
       } else if (dialogCount == 2) {

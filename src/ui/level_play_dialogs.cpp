@@ -16,7 +16,7 @@
 #include "puzzle/board_ui.h"
 #include "puzzle/letter_controller.h"
 #include "puzzle/level_controller.h"
-#include "puzzle/text_format.h"
+#include "ui/text_format.h"
 #include "ui/dialog_controller.h"
 #include "ui/sprite_utils.h"
 #include "ui/text_utils.h"
@@ -277,7 +277,7 @@ void DialogController::QuickBrainDialog(int level, float completeTime) {
 void DialogController::BrainDialog() {
   if (LevelController::GetLevel() < Prices::BRAIN_DIALOG_LEVEL) {
     GeneralDialog(Localized("OOPS_DIALOG_TITLE"),
-                  FormatText(Localized("BRAIN_UNAVAILABLE"), std::to_string(Prices::BRAIN_DIALOG_LEVEL)), true);
+                  FormatText(Localized("BRAIN_UNAVAILABLE"), {std::to_string(Prices::BRAIN_DIALOG_LEVEL)}), true);
     return;
   }
   pending::NotBuiltYet("DialogController.BrainDialog");

@@ -56,7 +56,7 @@ TEST_F(LevelEnd, EveryThirdFailureOffersTwentyCoinsWhenTheRemoteSwitchAllows) {
     Organize(Timed(5));
     game.Seconds(5.2);
     EXPECT_EQ(board_pending::Settings().QuestionWrongTimes, failure);
-    EXPECT_EQ(Shows(FormatText(L("FAILURE_IN_ROW"), "20")), failure == 3);
+    EXPECT_EQ(Shows(FormatText(L("FAILURE_IN_ROW"), {"20"})), failure == 3);
     if (failure < 3) Tap("general_dialog", "buttons/green_button");
     game.Seconds(1.2);
   }

@@ -27,7 +27,7 @@
 #include "puzzle/tutorial_controller.h"
 #include "engine/scene_loader.h"
 #include "engine/ui/button.h"
-#include "puzzle/text_format.h"
+#include "ui/text_format.h"
 #include "puzzle/utf8_letters.h"
 #include "support/game_runtime.h"
 #include "ui/dialog_controller.h"
@@ -77,7 +77,6 @@ class BoardTest : public testing::Test {
     SetPlayer(9);
     EXPECT_TRUE(game.LoadScene("Main"));
     game.Find("IntroCanvas")->SetActive(false);
-    for (const char* part : {"ui/ui_services", "ui/dialog_canvas", "ui/hud_canvas"}) Make(part);
     LocalizationManager::instance->currentLanguageID = 2;  // English texts read easily in failures
     game.Find("BoardCanvas")->SetActive(true);
     game.Frames(1);

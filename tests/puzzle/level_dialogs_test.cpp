@@ -99,7 +99,7 @@ TEST_F(LevelDialogs, TheStartBannerShowsTheLevelAndGoesByItself) {
   engine::SceneObject* banner = Dialog("level_start_banner");
   ASSERT_NE(banner, nullptr);
   EXPECT_EQ(TextOf(banner->Find("game_type_text")), L("RIDDLE"));
-  EXPECT_EQ(TextOf(banner->Find("words_text")), FormatText(L("LEVEL_DIALOG_WORDS"), "1"));
+  EXPECT_EQ(TextOf(banner->Find("words_text")), FormatText(L("LEVEL_DIALOG_WORDS"), {"1"}));
   EXPECT_FALSE(dialogs().IsDialogActive());  // the board stays playable under it
   game.Seconds(6.2);
   EXPECT_EQ(Dialog("level_start_banner"), nullptr);

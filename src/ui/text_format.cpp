@@ -4,7 +4,7 @@
 
 namespace lex {
 
-std::string FormatText(const std::string& pattern, {const std::vector<std::string>& arguments}) {
+std::string FormatText(const std::string& pattern, const std::vector<std::string>& arguments) {
   std::string out;
   out.reserve(pattern.size());
   for (size_t i = 0; i < pattern.size(); ++i) {

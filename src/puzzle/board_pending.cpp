@@ -6,6 +6,7 @@
 #include "platform/settings.h"
 #include "platform/system_services.h"
 #include "player/prices.h"
+#include "puzzle/player_progress.h"
 
 namespace lex::board_pending {
 
@@ -27,29 +28,25 @@ std::vector<std::string>& Calls() {
 
 // --- the player record
 
-PlayerProgress& Player() {
-  static PlayerProgress player;
-  return player;
-}
-
 bool AddCoins(float coins, bool withAnimation, bool) {
-  PlayerProgress& player = Player();
-  if (!player.exists || !(player.coins + coins >= 0)) return false;
-  player.coins += coins;
+  DBUser* user = CommonData::dbUser.get();
+  if (!user || !(user->Coins() + coins >= 0)) return false;
+  user->SetCoins(user->Coins() + coins);
+  NotBuilt("PlayerAPI.SaveUser");
   if (coins > 0 && withAnimation) NotBuilt("HUDController.AddCoinAnim");
   return true;
 }
 
 void NextLevel() {
-  if (Player().exists) ++Player().currentLevel;
+  if (DBUser* user = CommonData::dbUser.get()) user->SetCurrentLevel(user->CurrentLevel() + 1);
 }
 
 void NextDailyLevel() {
-  if (Player().exists) ++Player().dailyLevelNum;
+  if (DBUser* user = CommonData::dbUser.get()) user->SetDailyLevelNum(user->DailyLevelNum() + 1);
 }
 
 void NextVIPLevel() {
-  if (Player().exists) ++Player().vipLevelNum;
+  if (DBUser* user = CommonData::dbUser.get()) user->SetVIPLevelNum(user->VIPLevelNum() + 1);
 }
 
 BoardSettings& Settings() {
@@ -57,7 +54,7 @@ BoardSettings& Settings() {
   return settings;
 }
 
-float GetCluePrice() { return Player().isVIP ? Prices::CLUE_PRICE / 2 : Prices::CLUE_PRICE; }
+float GetCluePrice() { return RecordIsVIP() ? Prices::CLUE_PRICE / 2 : Prices::CLUE_PRICE; }
 
 bool BuyProduct(float price, bool saveOnline) {
   if (AddCoins(-price, false, saveOnline)) return true;

@@ -21,16 +21,7 @@ class SceneObject;
 
 namespace lex::board_pending {
 
-// --- the player record (the fields the board reads) and its operations
-struct PlayerProgress {
-  bool exists = false;
-  int currentLevel = 0;
-  int dailyLevelNum = 0;
-  int vipLevelNum = 0;
-  bool isVIP = false;
-  float coins = 0;
-};
-PlayerProgress& Player();
+// --- the player record's operations (on CommonData::dbUser, saved nowhere yet)
 bool AddCoins(float coins, bool withAnimation, bool saveOnline);
 void NextLevel();
 void NextDailyLevel();

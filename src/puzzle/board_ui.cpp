@@ -18,6 +18,7 @@
 #include "puzzle/letter.h"
 #include "puzzle/letter_controller.h"
 #include "puzzle/level_controller.h"
+#include "puzzle/player_progress.h"
 #include "puzzle/tutorial_controller.h"
 #include "ui/text_format.h"
 #include "puzzle/utf8_letters.h"
@@ -104,15 +105,15 @@ bool BoardUI::isTimeLimited(bool checkNextStage) const {
 }
 
 bool BoardUI::isReplayingLevel(bool lowerOne) const {
-  int currentLevel = pending::Player().exists ? pending::Player().currentLevel : 0;
+  int currentLevel = RecordCurrentLevel();
   if (lowerOne) return currentLevel != CommonData::currLevelPlaying + 1;
   return CommonData::currLevelPlaying != currentLevel;
 }
 
 int BoardUI::GetCurrentLevelOfAnyType(bool toAddOne) const {
   int level = CommonData::currLevelPlaying;
-  if (isVIPLevel()) level = pending::Player().vipLevelNum;
-  else if (isDailyStage()) level = pending::Player().dailyLevelNum;
+  if (isVIPLevel()) level = RecordVIPLevelNum();
+  else if (isDailyStage()) level = RecordDailyLevelNum();
   return toAddOne ? level + 1 : level;
 }
 
@@ -432,7 +433,7 @@ void BoardUI::SetTutorial() {
   auto startDaily = [self] {
     if (self) self->StartDailyLevel();
   };
-  if (pending::Player().dailyLevelNum != 0) startDaily();
+  if (RecordDailyLevelNum() != 0) startDaily();
   else if (Dialogs())
     Dialogs()->GeneralDialog(TextUtils::GetLocalText("TIME_LEVEL_TUTORIAL_TITLE"),
                              TextUtils::GetLocalText("TIME_LEVEL_TUTORIAL"), false, startDaily);
@@ -440,7 +441,7 @@ void BoardUI::SetTutorial() {
 
 void BoardUI::StartDailyLevel() {
   engine::Ref<BoardUI> self(this);
-  std::string title = TextUtils::GetLocalText("LEVEL_TITLE") + " " + std::to_string(pending::Player().dailyLevelNum + 1);
+  std::string title = TextUtils::GetLocalText("LEVEL_TITLE") + " " + std::to_string(RecordDailyLevelNum() + 1);
   std::string text = TextUtils::GetLocalText("TIME_LEVEL_START") + " \n" + std::to_string(GetCoinsBasedOnTime(1)) + " " +
                      TextUtils::GetLocalText("COINS");
   if (!Dialogs()) return;

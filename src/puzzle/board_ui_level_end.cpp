@@ -14,6 +14,7 @@
 #include "puzzle/letter_controller.h"
 #include "puzzle/level_controller.h"
 #include "puzzle/level_rewards.h"
+#include "puzzle/player_progress.h"
 #include "ui/text_format.h"
 #include "puzzle/tutorial_controller.h"
 #include "ui/camera_shake.h"
@@ -58,7 +59,7 @@ void StopExtraWin() {
 
 std::string Localized(const std::string& key) { return TextUtils::GetLocalText(key); }
 
-int CurrentLevelIndex() { return pending::Player().exists ? pending::Player().currentLevel : 0; }
+int CurrentLevelIndex() { return RecordCurrentLevel(); }
 
 }  // namespace
 
@@ -152,7 +153,7 @@ float BoardUI::GetCoinsReward(bool isEndLevel, int inRow) {
 
 int BoardUI::GetCoinsBasedOnTime(float normalized) const {
   float dailyCoins = static_cast<float>(Prices::DAILY_LEVEL_COINS);
-  float next = static_cast<float>(pending::Player().dailyLevelNum + 1);
+  float next = static_cast<float>(RecordDailyLevelNum() + 1);
   return static_cast<int>((dailyCoins + Prices::DAILY_LEVEL_MULTIPLIER * dailyCoins * next) * normalized);
 }
 
@@ -231,7 +232,7 @@ void BoardUI::LevelFinished(int correctAnsInRow) {
 engine::Step BoardUI::EndLevelDialogIE(float numOfCoinsAdded, float completeTime, std::function<void()> callback) {
   platform::Sound::Get().Play("LevelComplete");
   std::string title = Localized("BONUS_TITLE");
-  if (pending::Player().isVIP) title += " - " + Localized("VIP");
+  if (RecordIsVIP()) title += " - " + Localized("VIP");
   char coins[32];
   std::snprintf(coins, sizeof coins, "%g", numOfCoinsAdded);
   if (UIAnimationUtility::instance)
@@ -248,7 +249,7 @@ void BoardUI::VipFollowUp() {
   GoToMap([self] {
     pending::MoveCameraToVIPIsland([self] {
       pending::SetVIPData();
-      int vipLevelNum = pending::Player().vipLevelNum;
+      int vipLevelNum = RecordVIPLevelNum();
       if (vipLevelNum == 1) OpenZorelDialog("ZOREL_VIP_2", false);
       else if (vipLevelNum == 2) OpenZorelDialog("ZOREL_VIP_31", true);
       LevelController* levels = LevelController::instance.get();

@@ -14,6 +14,7 @@
 #include "puzzle/board_ui.h"
 #include "puzzle/clue_controller.h"
 #include "puzzle/level_db.h"
+#include "puzzle/player_progress.h"
 #include "puzzle/tutorial_controller.h"
 #include "puzzle/word_search_lines.h"
 #include "ui/dialog_controller.h"
@@ -231,7 +232,7 @@ void LetterController::CorrectAns(const std::string& word) {
   } else {
     if (TutorialController::instance) TutorialController::instance->MoveToNextWord(true);
     platform::Sound::Get().Play("CorrectWord");
-    if (!LevelDB::IsWordExists(pending::Player().currentLevel, word)) {
+    if (!LevelDB::IsWordExists(RecordCurrentLevel(), word)) {
       correctAnsInRow += 1;
       if (board) pending::AddCoins(board->GetCoinsReward(false, correctAnsInRow), true, false);
     }

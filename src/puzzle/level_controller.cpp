@@ -14,6 +14,7 @@
 #include "puzzle/board_pending.h"
 #include "puzzle/board_ui.h"
 #include "puzzle/level_bundle.h"
+#include "puzzle/player_progress.h"
 #include "puzzle/text_file.h"
 #include "ui/dialog_controller.h"
 #include "ui/localization_manager.h"
@@ -131,27 +132,23 @@ engine::Step LevelController::SerializeLevelsBundleIE(std::shared_ptr<LevelBundl
   co_return;
 }
 
-int LevelController::GetLevel() {
-  const pending::PlayerProgress& player = pending::Player();
-  return player.exists ? player.currentLevel + 1 : 1;
-}
+int LevelController::GetLevel() { return CommonData::dbUser ? CommonData::dbUser->CurrentLevel() + 1 : 1; }
 
 LevelPtr LevelController::GetLevelSO(int level, bool getNextLevel) const {
   const int count = GetLevelsCount();
   if (level >= 0 && level < count) return levels[level];
-  const pending::PlayerProgress& player = pending::Player();
-  if (!player.exists) return nullptr;
-  int index = getNextLevel ? player.currentLevel + 1 : player.currentLevel;
+  if (!CommonData::dbUser) return nullptr;
+  int index = RecordCurrentLevel() + (getNextLevel ? 1 : 0);
   return index >= 0 && index < count ? levels[index] : nullptr;
 }
 
 LevelPtr LevelController::GetDailyLevelSO() const {
-  int index = pending::Player().dailyLevelNum;
+  int index = RecordDailyLevelNum();
   return index >= 0 && index < static_cast<int>(dailyLevels.size()) ? dailyLevels[index] : nullptr;
 }
 
 LevelPtr LevelController::GetVIPLevelSO() const {
-  int index = pending::Player().vipLevelNum;
+  int index = RecordVIPLevelNum();
   return index >= 0 && index < static_cast<int>(vipLevels.size()) ? vipLevels[index] : nullptr;
 }
 
@@ -160,8 +157,7 @@ void LevelController::LoadLevel(LevelPtr levelToLoad, bool showAd, std::function
   engine::SceneObject* boardScreen = screens ? screens->GetScreen(ScreenController::Screens::BoardCanvas) : nullptr;
   // The board wakes with its screen, so an unopened board is found in the screen's tree.
   if (!BoardUI::instance && !(boardScreen && boardScreen->GetComponentInChildren<BoardUI>(true))) return;
-  const pending::PlayerProgress& player = pending::Player();
-  if (showAd && player.exists && player.currentLevel >= Prices::ADS_LEVEL && !pending::IsBannerShown())
+  if (showAd && CommonData::dbUser && RecordCurrentLevel() >= Prices::ADS_LEVEL && !pending::IsBannerShown())
     pending::ShowBanner();
   platform::Sound::Get().Play("Openings");
   if (!screens) return;
@@ -177,7 +173,7 @@ void LevelController::UpdateAndGoToMap(std::function<void()> callback) {
   engine::Ref<LevelController> self(this);
   ScreenController::instance->GoToMap([self, callback = std::move(callback)] {
     platform::Sound::Get().Play("NextLevel");
-    if (self && pending::Player().currentLevel < self->GetLevelsCount()) {
+    if (self && RecordCurrentLevel() < self->GetLevelsCount()) {
       pending::UpdateMapLevel();
       pending::OpenCustomDialog();
     } else {

@@ -10,6 +10,7 @@
 #include "puzzle/board_ui.h"
 #include "puzzle/letter_controller.h"
 #include "puzzle/level_controller.h"
+#include "puzzle/player_progress.h"
 #include "ui/text_format.h"
 #include "ui/dialog_controller.h"
 #include "ui/text_utils.h"
@@ -192,7 +193,7 @@ void TutorialController::ShutOffTutorial() {
 }
 
 void TutorialController::SkipTutorial() {
-  Prices::TUTORIAL_END_LEVEL = (board_pending::Player().exists ? board_pending::Player().currentLevel : 0) + 1;
+  Prices::TUTORIAL_END_LEVEL = RecordCurrentLevel() + 1;
   if (BoardUI::instance) BoardUI::instance->LevelFinished(1);
 }
 

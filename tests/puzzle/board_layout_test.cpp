@@ -152,7 +152,7 @@ TEST_F(BoardLayout, PictureAreaColourKindTitleAndLevelTitle) {
   auto gold = MakeLevel(LevelType::Proverb, {"CAT"}, {"CAT"});
   gold->isGoldLevel = true;
   gold->isVIP = true;
-  board_pending::Player().vipLevelNum = 2;
+  CommonData::dbUser->SetVIPLevelNum(2);
   Organize(gold);
   engine::ParseHtmlColor("#5E4000", expected);
   EXPECT_EQ(ImageColor(Item(BoardUI::BoardItems::ScreenContainer)), expected);

@@ -14,7 +14,7 @@ class LevelEnd : public BoardTest {
     level->timeLimit = seconds;
     return level;
   }
-  float Coins() { return board_pending::Player().coins; }
+  float Coins() { return CommonData::dbUser->Coins(); }
   std::string TimeText() { return TextOf(Find("BoardSafe/bottom_container/time_container/time_text")); }
 };
 
@@ -82,7 +82,7 @@ TEST_F(LevelEnd, WinningAFirstPlayAdvancesTheRecordAndPaysTheStreak) {
   EXPECT_FLOAT_EQ(board().startTime, -1);
   // ceil(0.015 * 20) + 2 * min(7, 5)
   EXPECT_FLOAT_EQ(Coins(), 100 + 1 + 10);
-  EXPECT_EQ(board_pending::Player().currentLevel, 20);
+  EXPECT_EQ(CommonData::dbUser->CurrentLevel(), 20);
   EXPECT_TRUE(Called("LevelAPI.SaveLevelTimeRemotly 20"));
   game.Seconds(1.5);
   ASSERT_NE(Dialog("levelCompleteDialog"), nullptr);
@@ -100,7 +100,7 @@ TEST_F(LevelEnd, AReplayPaysNothingKeepsTheRecordButStillShowsTheEndDialog) {
   Organize(MakeLevel(LevelType::Riddle, {"CAT"}, {"CAT"}));
   board().LevelFinished(3);
   EXPECT_FLOAT_EQ(Coins(), 100);
-  EXPECT_EQ(board_pending::Player().currentLevel, 19);
+  EXPECT_EQ(CommonData::dbUser->CurrentLevel(), 19);
   EXPECT_FALSE(CalledStartingWith("LevelAPI.SaveLevelTimeRemotly"));
   game.Seconds(3);
   ASSERT_NE(Dialog("levelCompleteDialog"), nullptr);
@@ -153,11 +153,11 @@ TEST_F(LevelEnd, DailyLevelsAskFirstThenTimeAndPayByTheTimeLeft) {
   Tap("general_dialog", "buttons/green_button");  // the start dialog
   EXPECT_TRUE(Item(BoardUI::BoardItems::ScreenContainer)->ActiveSelf());
   EXPECT_GT(board().startTime, -1);
-  EXPECT_EQ(board_pending::Player().dailyLevelNum, 1);  // timed: advanced when the timer starts
+  EXPECT_EQ(CommonData::dbUser->DailyLevelNum(), 1);  // timed: advanced when the timer starts
   game.Seconds(50);
   int reward = board().GetCoinsBasedOnTime(board().ResetTime());
   board().LevelFinished(1);
   EXPECT_NEAR(Coins(), 100 + reward, 1);
-  EXPECT_EQ(board_pending::Player().dailyLevelNum, 1);
-  EXPECT_EQ(board_pending::Player().currentLevel, 8);
+  EXPECT_EQ(CommonData::dbUser->DailyLevelNum(), 1);
+  EXPECT_EQ(CommonData::dbUser->CurrentLevel(), 8);
 }

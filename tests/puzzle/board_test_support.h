@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/common_data.h"
+#include "player/db_user.h"
 #include "app/screen_controller.h"
 #include "engine/input.h"
 #include "engine/ui/image.h"
@@ -69,7 +70,6 @@ class BoardTest : public testing::Test {
     auto recorder = std::make_unique<RecordingSound>();
     sound = recorder.get();
     platform::Sound::Install(std::move(recorder));
-    board_pending::Player() = {};
     board_pending::Settings() = {};
     board_pending::Calls().clear();
     board_pending::LeaderboardAnswer().reset();
@@ -90,10 +90,9 @@ class BoardTest : public testing::Test {
 
   // A signed-in player on one-based level `level`, playing it for the first time.
   void SetPlayer(int level, float coins = 100) {
-    board_pending::PlayerProgress& player = board_pending::Player();
-    player.exists = true;
-    player.currentLevel = level - 1;
-    player.coins = coins;
+    CommonData::dbUser = std::make_shared<DBUser>("tester");
+    CommonData::dbUser->SetCurrentLevel(level - 1);
+    CommonData::dbUser->SetCoins(coins);
     CommonData::currLevelPlaying = level - 1;
   }
 

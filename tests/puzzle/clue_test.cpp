@@ -11,7 +11,7 @@ class Clues : public BoardTest {
   // BEAR (row 0) is longer than CAT, so it comes first in the placements; the level lists CAT first.
   LevelPtr Level() { return MakeLevel(LevelType::Riddle, {"CAT", "BEAR"}, {"BEAR", "CATX", "XXXX"}); }
   ClueController& clues() { return *ClueController::instance; }
-  float Coins() { return board_pending::Player().coins; }
+  float Coins() { return CommonData::dbUser->Coins(); }
   engine::Color TileColor(int x, int y) { return ImageColor(Tile(x, y)->Find("letterData")); }
 };
 
@@ -49,7 +49,7 @@ TEST_F(Clues, ACluePlayersCannotAffordTakesAndRevealsNothing) {
 }
 
 TEST_F(Clues, VIPPlayersPayHalfAndTheBarShowsIt) {
-  board_pending::Player().isVIP = true;
+  CommonData::dbUser->SetIsVIP(true);
   Organize(Level());
   EXPECT_EQ(TextOf(Item(BoardUI::BoardItems::BottomContainer)->Find("clue_container/clue_coin_butt/text")), "5");
   clues().BuyClue();

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/common_data.h"
 #include "platform/connectivity.h"
+#include "player/db_user.h"
 #include "platform/prefs_store.h"
 #include "platform/settings.h"
 #include "platform/web_requests.h"
@@ -200,20 +202,20 @@ TEST(LevelLookup, PlayerLevelsAndTheNextLevelAtTheEndOfTheMap) {
   auto* levels = game.runtime.CreateObject("Managers")->AddComponent<LevelController>();
   for (int i = 0; i < 3; ++i) levels->levels.push_back(std::make_shared<Level>(MakeRecord("L" + std::to_string(i), {"A"})));
   levels->dailyLevels.push_back(std::make_shared<Level>(MakeRecord("D", {"A"}, true)));
-  board_pending::Player() = {};
+  CommonData::dbUser = nullptr;
   EXPECT_EQ(LevelController::GetLevel(), 1);  // before sign-in
   EXPECT_EQ(levels->GetLevelSO(-1, false), nullptr);
   EXPECT_EQ(levels->GetLevelSO(1)->name, "L1");
-  board_pending::Player().exists = true;
-  board_pending::Player().currentLevel = 2;
+  CommonData::dbUser = std::make_shared<DBUser>("tester");
+  CommonData::dbUser->SetCurrentLevel(2);
   EXPECT_EQ(LevelController::GetLevel(), 3);
   EXPECT_EQ(levels->GetLevelSO(-1, false)->name, "L2");
   EXPECT_EQ(levels->GetLevelSO(-1, true), nullptr);  // on the last map level
   EXPECT_EQ(levels->GetDailyLevelSO()->name, "D");
-  board_pending::Player().dailyLevelNum = 1;
+  CommonData::dbUser->SetDailyLevelNum(1);
   EXPECT_EQ(levels->GetDailyLevelSO(), nullptr);
   EXPECT_EQ(levels->GetVIPLevelSO(), nullptr);
-  board_pending::Player() = {};
+  CommonData::dbUser = nullptr;
 }
 
 TEST(FoundWords, AWordInsideAStoredWordCountsAsFoundAndANewLevelStartsItsRecord) {

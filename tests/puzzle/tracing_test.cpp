@@ -28,7 +28,7 @@ class Tracing : public BoardTest {
     game.Frames(1);
   }
   std::string Selected() { return LetterController::GetWord(); }
-  float Coins() { return board_pending::Player().coins; }
+  float Coins() { return CommonData::dbUser->Coins(); }
 };
 
 }  // namespace
@@ -87,7 +87,7 @@ TEST_F(Tracing, FoundWordsPayPerWordOncePerLevelNumberAndTheLastWordPaysTheLevel
 
   Trace({{0, 0}, {1, 0}, {2, 0}});  // the last word pays the level, not the word
   EXPECT_FLOAT_EQ(Coins(), 104 + 1 + 2);  // ceil(0.015 * 9) + 2 * streak 1
-  EXPECT_EQ(board_pending::Player().currentLevel, 9);
+  EXPECT_EQ(CommonData::dbUser->CurrentLevel(), 9);
 }
 
 TEST_F(Tracing, WordSearchSelectsStraightLinesAndKeepsTheLineOfAFoundWord) {

@@ -71,7 +71,7 @@ TEST_F(Tutorial, ThePointerTracesTheFirstWordThenMovesOnToTheNextAfterItIsFound)
   game.Seconds(1.2);
   EXPECT_TRUE(Pointer()->ActiveSelf());
   // Tutorial levels pay nothing.
-  EXPECT_FLOAT_EQ(board_pending::Player().coins, 100);
+  EXPECT_FLOAT_EQ(CommonData::dbUser->Coins(), 100);
 }
 
 TEST_F(Tutorial, RiddlesOpenNoSecondDialogAndAWordWithoutPlacementShowsNoPointer) {
@@ -95,8 +95,8 @@ TEST_F(Tutorial, SkippingOnLevelThreeMakesLevelFourTheFirstPayingLevel) {
   EXPECT_EQ(Prices::TUTORIAL_END_LEVEL, 3);
   EXPECT_FALSE(tutorial().isTutorialOn);
   EXPECT_FALSE(Find("tutorial_canvas")->ActiveSelf());
-  EXPECT_EQ(board_pending::Player().currentLevel, 3);  // the level counts as won
-  EXPECT_FLOAT_EQ(board_pending::Player().coins, 100);
+  EXPECT_EQ(CommonData::dbUser->CurrentLevel(), 3);  // the level counts as won
+  EXPECT_FLOAT_EQ(CommonData::dbUser->Coins(), 100);
   EXPECT_FALSE(TutorialController::IsTutorialLevel());
   CommonData::currLevelPlaying = 3;  // level 4 on the board
   EXPECT_GT(board().GetCoinsReward(true, 1), 0);

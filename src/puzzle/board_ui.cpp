@@ -345,6 +345,7 @@ void BoardUI::OrganizeLetters(const LettersMatrix& lettersMatrix) {
         letter->SetLetterData(lettersMatrix(i, j), std::to_string(i) + "," + std::to_string(j));
         letter->SetLetterLayout(IsWordSearchGame(), size);
       }
+      tile->SetName("letter_" + std::to_string(i) + "_" + std::to_string(j));  // scripts trace tiles by name
       LetterController::boardLetters.Set({i, j}, tile);
     }
   }

@@ -76,6 +76,14 @@ engine::Step LevelController::LoadBundleFromServerIE() {
     isDoneBundle = true;
     co_return;
   }
+  // A second start while a download runs (a restart of the start-up chain) leaves it to finish
+  // alone, so its levels are not added twice.
+  if (loadingBundle) co_return;
+  loadingBundle = true;
+  struct ClearWhenDone {
+    bool& flag;
+    ~ClearWhenDone() { flag = false; }
+  } clearWhenDone{loadingBundle};
   const bool debug = pending::IsDebugMode();
   const int languageId = LocalizationManager::LanguageIdOfEdition(platform::Settings::Current().String("language"));
   const std::string name = BundleName(languageId == 0 ? 1 : languageId, debug);

@@ -52,6 +52,7 @@ class LevelController : public engine::ComponentOf<LevelController, GameBehaviou
   static std::filesystem::path CacheFolder();
 
  private:
+  bool loadingBundle = false;  // a content step is on its way; a second start leaves it alone
   std::vector<std::shared_ptr<LevelBundle>> bundles;
   std::unordered_map<std::string, engine::Sprite> pictures;
 };

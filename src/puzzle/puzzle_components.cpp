@@ -8,6 +8,7 @@
 #include "puzzle/letter.h"
 #include "puzzle/letter_controller.h"
 #include "puzzle/level_controller.h"
+#include "puzzle/puzzle_debug_hooks.h"
 #include "puzzle/tutorial_controller.h"
 
 namespace lex {
@@ -56,6 +57,7 @@ void RegisterPuzzleComponents(engine::ComponentRegistry& registry) {
   registry.Register<BoardAction>("BoardAction", [](BoardAction& c, engine::FieldReader& f) {
     c.action = f.String("action");
   });
+  RegisterPuzzleDebugHooks();
 }
 
 }  // namespace lex

@@ -33,8 +33,16 @@ class FakeStorage : public platform::WebRequests {
  public:
   engine::Task<platform::HttpResponse> Send(platform::HttpRequest request) override {
     addresses.push_back(request.url);
-    return engine::Task<platform::HttpResponse>::FromResult(response);
+    if (!holdAnswers) return engine::Task<platform::HttpResponse>::FromResult(response);
+    held.emplace_back();
+    return held.back().GetTask();
   }
+  void AnswerHeld() {
+    for (auto& answer : held) answer.SetResult(response);
+    held.clear();
+  }
+  bool holdAnswers = false;
+  std::vector<engine::TaskSource<platform::HttpResponse>> held;
   std::unique_ptr<platform::EventStream> OpenEventStream(platform::HttpRequest, platform::StreamCallbacks) override {
     return nullptr;
   }
@@ -153,6 +161,21 @@ TEST_F(BundleDownload, DownloadsOnceSortsTheLevelsAndReadsTheSameVersionFromTheD
     EXPECT_EQ(newVersion.levels->GetLevelsCount(), 2);
   }
   EXPECT_EQ(Cached(), std::vector<std::filesystem::path>{"networklevels1_android.8"});
+}
+
+TEST_F(BundleDownload, ASecondStartWhileTheDownloadRunsAddsTheLevelsOnlyOnce) {
+  testing_support::GameRuntime game;
+  auto* levels = game.runtime.CreateObject("Managers")->AddComponent<LevelController>();
+  storage->holdAnswers = true;
+  levels->StartCoroutine(levels->LoadBundleFromServerIE());
+  game.Frames(2);
+  levels->StartCoroutine(levels->LoadBundleFromServerIE());
+  game.Frames(2);
+  storage->AnswerHeld();
+  game.Frames(3);
+  EXPECT_TRUE(levels->isDoneBundle);
+  EXPECT_EQ(storage->addresses.size(), 1u);
+  EXPECT_EQ(levels->GetLevelsCount(), 2);
 }
 
 TEST_F(BundleDownload, FailedTruncatedOrDamagedDownloadsLeaveTheKeptBundleAndTheCatalogue) {

@@ -1,10 +1,15 @@
 #include "puzzle/board_pending.h"
 
+#include <map>
+
+#include <nlohmann/json.hpp>
+
 #include "app/game_behaviour.h"
 #include "platform/notifications.h"
 #include "platform/prefs_store.h"
 #include "platform/settings.h"
 #include "platform/system_services.h"
+#include "platform/web_requests.h"
 #include "player/prices.h"
 #include "puzzle/player_progress.h"
 
@@ -104,11 +109,47 @@ engine::Task<double> GetServerTime() {
   NotBuilt("TimeHandler.GetTimeIE");
   return engine::Task<double>::FromResult(0.0);
 }
-bool IsRemoteConfigFetched() { return true; }
-std::string GetRemoteConfigVal(const std::string& key) {
-  return platform::Settings::Current().String("remote." + key);
+// The remote values, read once from the backend's configuration (GET /v1/config); a value of
+// the setting "remote.<key>" stands in for the backend's.
+struct RemoteValues {
+  bool asked = false;
+  bool fetched = false;
+  std::map<std::string, std::string> entries;
+};
+RemoteValues& Remote() {
+  static RemoteValues remote;
+  return remote;
 }
-bool IsDebugMode() { return platform::Settings::Current().Bool("debug"); }
+bool IsRemoteConfigFetched() {
+  RemoteValues& remote = Remote();
+  std::string backend = platform::Settings::Current().String("backendUrl");
+  if (backend.empty()) return true;
+  if (!remote.asked) {
+    remote.asked = true;
+    platform::HttpRequest request;
+    request.url = backend + "/v1/config";
+    platform::Web::Get().Send(request).ContinueWith([](const engine::Task<platform::HttpResponse>& answer) {
+      RemoteValues& values = Remote();
+      values.fetched = true;
+      platform::HttpResponse response = answer.Result();
+      auto json = nlohmann::json::parse(response.body, nullptr, false);
+      if (!response.Ok() || !json.is_object() || !json.contains("entries") || !json["entries"].is_object()) {
+        GameBehaviour::Debugy("the remote configuration did not come: " + response.error);
+        return;
+      }
+      for (auto& [key, value] : json["entries"].items())
+        if (value.is_string()) values.entries[key] = value.get<std::string>();
+    });
+  }
+  return remote.fetched;
+}
+std::string GetRemoteConfigVal(const std::string& key) {
+  std::string local = platform::Settings::Current().String("remote." + key);
+  if (!local.empty()) return local;
+  auto found = Remote().entries.find(key);
+  return found == Remote().entries.end() ? "" : found->second;
+}
+bool IsDebugMode() { return platform::Settings::Current().Bool("debugMode"); }
 void SaveLevelTimeRemotly(int level, float, bool usedClues) {
   if (!usedClues) NotBuilt("LevelAPI.SaveLevelTimeRemotly " + std::to_string(level));
 }

@@ -156,10 +156,8 @@ void BoardUI::OrganizeBoard(LevelPtr levelToLoad) {
   startTime = -1;  // a timer starts with its own level only
   LetterController::ResetLetters();
 
-  if (auto* image = background ? background->GetComponent<engine::Image>() : nullptr) {
-    const engine::Sprite& sprite = currLevel->isGoldLevel ? boardGoldBG : boardBG;
-    if (sprite) image->sprite = sprite;
-  }
+  SetSprite(background.get(), currLevel->isGoldLevel ? boardGoldBG : boardBG);
+  SetSprite(Child(GetBoardItem(BoardItems::BoardContainer), "frame"), currLevel->isGoldLevel ? frameGoldBG : frameBG);
 
   LayOutLettersContainer();
   for (auto& item : boardItems) Show(item.get(), false);
@@ -367,6 +365,11 @@ void BoardUI::OrganizeFill(const std::vector<std::string>& words) {
     SetSprite(slot, gold ? fillGoldBG : fillBG);
     TextUtils::SetText(slot->Find("word_size_tester"), word);
     TextUtils::SetText(slot->Find("word_fill_color/word_text"), TextUtils::CorrectHebrewEnding(word));
+    // A found word fills its slot in white, or in gold on gold levels.
+    if (auto* filled = Child(slot, "word_fill_color"); filled && filled->GetComponent<engine::Image>())
+      filled->GetComponent<engine::Image>()->color = gold ? Hex("#FFD36B") : engine::Color::White();
+    if (auto* text = Child(slot, "word_fill_color/word_text"); text && text->GetComponent<engine::Text>())
+      text->GetComponent<engine::Text>()->color = Hex(gold ? "#936A00" : TextUtils::MAIN_TXT_COLOR);
     Show(slot->Find("word_fill_color"), false);
   }
   // Slots follow the reading order of the words.

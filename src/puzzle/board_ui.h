@@ -44,6 +44,8 @@ class BoardUI : public engine::ComponentOf<BoardUI, GameBehaviour>, public Singl
   std::vector<WordIndexes> wordsIndexes;
   engine::Sprite boardBG, boardGoldBG;
   engine::Sprite fillBG, fillGoldBG;
+  // The frame around the grid, normal and gold.
+  engine::Sprite frameBG, frameGoldBG;
   float levelStartTime = 0;
   float hintShakeTime = 0;
   float totalCoinsLevelEarned = 0;

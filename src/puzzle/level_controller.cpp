@@ -37,9 +37,9 @@ std::optional<uint32_t> ParseVersion(const std::string& text) {
 
 std::string BundleAddress(const std::string& name) {
   const platform::Settings& settings = platform::Settings::Current();
-  std::string host = settings.String("storageUrl", settings.String("serverUrl", "http://127.0.0.1:8787"));
+  std::string host = settings.String("backendUrl", "http://127.0.0.1:8787");
   if (!host.empty() && host.back() == '/') host.pop_back();
-  return host + "/v0/b/" + settings.String("bucket", "lexicarta") + "/o/AssetBundles%2F" + name + "?alt=media";
+  return host + "/v0/b/" + settings.String("storageBucket", "lexicarta") + "/o/AssetBundles%2F" + name + "?alt=media";
 }
 
 std::filesystem::path CacheFile(const std::string& name, uint32_t version) {
@@ -69,6 +69,11 @@ std::filesystem::path LevelController::CacheFolder() {
   return folder / "bundles";
 }
 
+std::string LevelController::EditionBundleName() {
+  const int languageId = LocalizationManager::LanguageIdOfEdition(platform::Settings::Current().String("language"));
+  return BundleName(languageId == 0 ? 1 : languageId, pending::IsDebugMode());
+}
+
 engine::Step LevelController::LoadBundleFromServerIE() {
   co_await engine::WaitUntil([] { return pending::IsRemoteConfigFetched(); });
   std::string versionText = pending::GetRemoteConfigVal("bundle_version");
@@ -85,8 +90,7 @@ engine::Step LevelController::LoadBundleFromServerIE() {
     ~ClearWhenDone() { flag = false; }
   } clearWhenDone{loadingBundle};
   const bool debug = pending::IsDebugMode();
-  const int languageId = LocalizationManager::LanguageIdOfEdition(platform::Settings::Current().String("language"));
-  const std::string name = BundleName(languageId == 0 ? 1 : languageId, debug);
+  const std::string name = EditionBundleName();
   std::optional<uint32_t> version = ParseVersion(versionText);
   if (!version && !debug) {
     LogBundle("bundle_version \"" + versionText + "\" is not a version number; the levels stay as they are");

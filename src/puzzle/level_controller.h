@@ -50,6 +50,8 @@ class LevelController : public engine::ComponentOf<LevelController, GameBehaviou
 
   // Where the downloaded bundle is kept: the data folder's "bundles" folder.
   static std::filesystem::path CacheFolder();
+  // The bundle of this edition and build ("networklevels1_android", "..._debug").
+  static std::string EditionBundleName();
 
  private:
   bool loadingBundle = false;  // a content step is on its way; a second start leaves it alone

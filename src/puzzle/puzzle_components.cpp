@@ -35,6 +35,8 @@ void RegisterPuzzleComponents(engine::ComponentRegistry& registry) {
     c.boardGoldBG = f.SpriteField("boardGoldBG");
     c.fillBG = f.SpriteField("fillBG");
     c.fillGoldBG = f.SpriteField("fillGoldBG");
+    c.frameBG = f.SpriteField("frameBG");
+    c.frameGoldBG = f.SpriteField("frameGoldBG");
   });
   registry.Register<Letter>("Letter", [](Letter& c, engine::FieldReader& f) {
     c.letter_bg_0 = f.SpriteField("letter_bg_0");

@@ -13,7 +13,9 @@
 #include "player/db_user.h"
 #include "puzzle/board_ui.h"
 #include "puzzle/letter_controller.h"
+#include "puzzle/level_bundle.h"
 #include "puzzle/level_controller.h"
+#include "engine/resources.h"
 
 namespace lex {
 
@@ -31,10 +33,27 @@ DBUser& EnsurePlayer() {
   return *CommonData::dbUser;
 }
 
+// Without a download (offline, no backend), the edition's bundle as the build packed it for the
+// embedded server.
+engine::Step LoadPackedBundleIE(engine::Ref<LevelController> levels) {
+  engine::Runtime* runtime = engine::Runtime::Current();
+  std::string file = runtime ? runtime->Assets().Resolve("server-seed/storage/AssetBundles/" + LevelController::EditionBundleName()) : "";
+  std::string error;
+  std::shared_ptr<LevelBundle> bundle = file.empty() ? nullptr : LevelBundle::Open(file, error);
+  if (!bundle) {
+    GameBehaviour::Debugy("load_level: no packed level bundle to read " + error);
+    co_return;
+  }
+  GameBehaviour::Debugy("load_level: the levels come from " + file);
+  co_await levels->SerializeLevelsBundleIE(std::move(bundle));
+}
+
 // Waits for the level content (starting its download when nothing has), then opens the level.
 engine::Step LoadWhenReadyIE(engine::Ref<LevelController> levels, std::string list, int number) {
   if (!levels->isDoneBundle) levels->StartCoroutine(levels->LoadBundleFromServerIE());
   co_await engine::WaitUntil([&levels] { return !levels || levels->isDoneBundle; });
+  if (!levels) co_return;
+  if (!levels->alreadyLoadedBundle && levels->levels.empty()) co_await LoadPackedBundleIE(levels);
   if (!levels) co_return;
   const std::vector<LevelPtr>& chosen = list == "map" ? levels->levels : list == "daily" ? levels->dailyLevels : levels->vipLevels;
   if (number < 1 || number > static_cast<int>(chosen.size())) {

@@ -76,7 +76,7 @@ class BundleDownload : public testing::Test {
     platform::Connectivity::Install(std::make_unique<OnlineConnectivity>());
     auto& settings = platform::Settings::Current();
     settings.Set("dataDir", folder.Path());
-    settings.Set("debug", "false");
+    settings.Set("debugMode", "false");
     settings.Set("language", "he");
     SetVersion("7");
 
@@ -97,7 +97,7 @@ class BundleDownload : public testing::Test {
     platform::Web::Install(nullptr);
     platform::Connectivity::Install(nullptr);
     auto& settings = platform::Settings::Current();
-    for (const char* key : {"dataDir", "debug", "language", "remote.bundle_version"}) settings.Set(key, "");
+    for (const char* key : {"dataDir", "debugMode", "language", "remote.bundle_version"}) settings.Set(key, "");
   }
 
   static void SetVersion(const std::string& version) {
@@ -212,7 +212,7 @@ TEST_F(BundleDownload, OfflineOrWithoutAVersionNothingLoadsAndDebugBuildsFetchTh
   }
   EXPECT_TRUE(storage->addresses.empty());
 
-  platform::Settings::Current().Set("debug", "true");
+  platform::Settings::Current().Set("debugMode", "true");
   platform::Settings::Current().Set("language", "en");
   { Run debug; EXPECT_EQ(debug.levels->GetLevelsCount(), 2); }
   ASSERT_EQ(storage->addresses.size(), 1u);

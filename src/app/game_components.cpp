@@ -1,9 +1,12 @@
 #include "app/game_components.h"
 
+#include "player/player_components.h"
+
 namespace lex {
 
 void RegisterGameComponents(engine::ComponentRegistry& registry) {
   RegisterAppComponents(registry);
+  RegisterPlayerComponents(registry);
 }
 
 }  // namespace lex

@@ -49,7 +49,8 @@ class FakeBackend : public platform::WebRequests {
   engine::Task<platform::HttpResponse> Send(platform::HttpRequest request) override {
     return engine::Task<platform::HttpResponse>::FromResult(Answer(request));
   }
-  std::unique_ptr<platform::EventStream> OpenEventStream(platform::HttpRequest, platform::StreamCallbacks callbacks) override {
+  std::unique_ptr<platform::EventStream> OpenEventStream(platform::HttpRequest request, platform::StreamCallbacks callbacks) override {
+    requests.push_back(Parse(request));
     streams.push_back(std::move(callbacks));
     return std::make_unique<Stream>();
   }
@@ -118,7 +119,7 @@ class FakeBackend : public platform::WebRequests {
     return response;
   }
 
-  platform::HttpResponse Answer(const platform::HttpRequest& request) {
+  static Seen Parse(const platform::HttpRequest& request) {
     Seen seen;
     seen.method = request.method;
     seen.body = request.body;
@@ -139,6 +140,11 @@ class FakeBackend : public platform::WebRequests {
         start = end + 1;
       }
     }
+    return seen;
+  }
+
+  platform::HttpResponse Answer(const platform::HttpRequest& request) {
+    const Seen seen = Parse(request);
     requests.push_back(seen);
     auto replaced = overrides.find(seen.path);
     if (replaced != overrides.end() && !replaced->second.empty()) {

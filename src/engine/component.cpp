@@ -5,7 +5,8 @@
 
 namespace engine {
 
-Component::Component(const Component& other) : Tracked(other), enabled_(other.enabled_) {}
+Component::Component(const Component& other)
+    : Tracked(other), kindBits_(other.kindBits_), enabled_(other.enabled_) {}
 
 Component::~Component() = default;
 

@@ -29,6 +29,14 @@ enum PointerEventKind : uint32_t {
   kPointerDrag = 1 << 5,
 };
 
+// Bits naming the engine's component kinds, so lookups by kind need no dynamic cast.
+namespace kind {
+constexpr uint32_t Graphic = 1 << 0, Image = 1 << 1, Text = 1 << 2, Button = 1 << 3, InputField = 1 << 4,
+                   LayoutGroup = 1 << 5, ContentSizeFitter = 1 << 6, LayoutElement = 1 << 7, Canvas = 1 << 8,
+                   CanvasGroup = 1 << 9, Mask = 1 << 10, Camera = 1 << 11, SpriteRenderer = 1 << 12,
+                   ParticleSystem = 1 << 13, Collider = 1 << 14, Animator = 1 << 15;
+}
+
 // Maps objects of a copied subtree to their copies, so references inside it can follow.
 using ObjectMap = std::unordered_map<const SceneObject*, SceneObject*>;
 
@@ -45,6 +53,9 @@ class Component : public Tracked {
   virtual std::unique_ptr<Component> Clone() const = 0;
   // After a subtree copy: point references into the copied subtree at the copies.
   virtual void RemapReferences(const ObjectMap&) {}
+
+  // The engine kinds this component is (a mask of kind:: bits; 0 for game components).
+  uint32_t KindBits() const { return kindBits_; }
 
   bool IsEnabled() const { return enabled_; }
   void SetEnabled(bool enabled);
@@ -66,10 +77,15 @@ class Component : public Tracked {
   virtual void OnPointerClick(PointerEvent&) {}
   virtual void OnDrag(PointerEvent&) {}
 
+ protected:
+  void AddKindBits(uint32_t bits) { kindBits_ |= bits; }
+
  private:
   friend class SceneObject;
   friend class Runtime;
   void NotifyActive(bool active);
+
+  uint32_t kindBits_ = 0;
 
   SceneObject* object_ = nullptr;
   bool enabled_ = true;
@@ -102,7 +118,10 @@ class Behaviour : public Component {
 template <class Derived, class Base = Component>
 class ComponentOf : public Base {
  public:
-  using Base::Base;
+  ComponentOf() {
+    if constexpr (requires { Derived::kKindBit; }) this->AddKindBits(Derived::kKindBit);
+  }
+  ComponentOf(const ComponentOf&) = default;
   std::unique_ptr<Component> Clone() const override {
     return std::make_unique<Derived>(static_cast<const Derived&>(*this));
   }

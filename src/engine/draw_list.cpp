@@ -52,23 +52,26 @@ struct Walker {
       batches[target].items.push_back(item);
     };
     for (auto& c : object.Components()) {
-      if (!c->IsEnabled()) continue;
-      if (auto* image = dynamic_cast<Image*>(c.get())) {
-        if (onCanvas) add(DrawItem::Kind::Image, image, object.LocalRect(), batchIndex);
-      } else if (auto* text = dynamic_cast<Text*>(c.get())) {
+      uint32_t bits = c->KindBits();
+      if (!bits || !c->IsEnabled()) continue;
+      if (bits & kind::Image) {
+        if (onCanvas) add(DrawItem::Kind::Image, c.get(), object.LocalRect(), batchIndex);
+      } else if (bits & kind::Text) {
+        auto* text = static_cast<Text*>(c.get());
         if (onCanvas || text->kind == Text::Kind::World) {
           int target = onCanvas ? batchIndex : static_cast<int>(batches.size());
           if (!onCanvas) NewBatch(0, true, object.Position().z);
           add(DrawItem::Kind::Text, text, object.HasRect() ? object.LocalRect() : Rect{-1, -0.5f, 2, 1}, target);
         }
-      } else if (auto* sprite = dynamic_cast<SpriteRenderer*>(c.get())) {
+      } else if (bits & kind::SpriteRenderer) {
+        auto* sprite = static_cast<SpriteRenderer*>(c.get());
         int target = onCanvas ? batchIndex : static_cast<int>(batches.size());
         if (!onCanvas) NewBatch(sprite->sortingOrder, true, object.Position().z);
         add(DrawItem::Kind::Sprite, sprite, sprite->LocalBounds(), target);
-      } else if (auto* particles = dynamic_cast<ParticleSystem*>(c.get())) {
+      } else if (bits & kind::ParticleSystem) {
         int target = onCanvas ? batchIndex : static_cast<int>(batches.size());
         if (!onCanvas) NewBatch(0, true, object.Position().z);
-        add(DrawItem::Kind::Particles, particles, {}, target);
+        add(DrawItem::Kind::Particles, c.get(), {}, target);
       }
     }
     if (auto* mask = object.GetComponent<Mask>(); mask && mask->IsEnabled() && object.HasRect()) {

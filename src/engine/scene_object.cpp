@@ -266,6 +266,7 @@ void SceneObject::WorldCorners(Vec2 out[4]) const {
 Component* SceneObject::Attach(std::unique_ptr<Component> component) {
   Component* raw = component.get();
   raw->object_ = this;
+  componentKinds_ |= raw->KindBits();
   components_.push_back(std::move(component));
   if (activeInHierarchy_) raw->NotifyActive(true);
   return raw;
@@ -277,6 +278,8 @@ void SceneObject::RemoveComponent(Component* component) {
   if (activeInHierarchy_) component->NotifyActive(false);
   if (component->awoken_) component->OnDestroy();
   components_.erase(it);
+  componentKinds_ = 0;
+  for (auto& c : components_) componentKinds_ |= c->KindBits();
 }
 
 // --- lifetime

@@ -108,10 +108,19 @@ class SceneObject : public Tracked {
   Component* Attach(std::unique_ptr<Component> component);
   template <class T>
   T* GetComponent() const {
-    for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
-    return nullptr;
+    if constexpr (requires { T::kKindBit; }) {
+      if (!(componentKinds_ & T::kKindBit)) return nullptr;
+      for (auto& c : components_)
+        if (c->KindBits() & T::kKindBit) return static_cast<T*>(c.get());
+      return nullptr;
+    } else {
+      for (auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      return nullptr;
+    }
   }
+  // The kinds of all components here (a mask of kind:: bits).
+  uint32_t ComponentKinds() const { return componentKinds_; }
   template <class T>
   T* GetComponentInChildren(bool includeInactive = false) const;
   template <class T>
@@ -156,6 +165,7 @@ class SceneObject : public Tracked {
   bool destroyPending_ = false;
   bool survivesSceneLoad_ = false;
   bool hasRect_ = false;
+  uint32_t componentKinds_ = 0;
   Vec3 localPosition_{0, 0, 0};  // for rect objects only z is used; x/y come from the layout
   Vec3 localScale_{1, 1, 1};
   float localRotation_ = 0;
@@ -165,8 +175,15 @@ class SceneObject : public Tracked {
 template <class T>
 void SceneObject::CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const {
   if (!includeInactive && !activeInHierarchy_) return;
-  for (auto& c : components_) {
-    if (auto* t = dynamic_cast<T*>(c.get())) {
+  bool mayHave = true;
+  if constexpr (requires { T::kKindBit; }) mayHave = (componentKinds_ & T::kKindBit) != 0;
+  for (size_t i = 0; mayHave && i < components_.size(); ++i) {
+    T* t;
+    if constexpr (requires { T::kKindBit; })
+      t = (components_[i]->KindBits() & T::kKindBit) ? static_cast<T*>(components_[i].get()) : nullptr;
+    else
+      t = dynamic_cast<T*>(components_[i].get());
+    if (t) {
       out.push_back(t);
       if (firstOnly) return;
     }

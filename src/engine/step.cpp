@@ -61,9 +61,9 @@ void WaitAwaiter::await_suspend(Step::Handle self) noexcept {
   record->leaf = self;
 }
 
-WaitAwaiter NextFrame() { return {StepWait{WaitKind::NextFrame}}; }
-WaitAwaiter EndOfFrame() { return {StepWait{WaitKind::EndOfFrame}}; }
-WaitAwaiter WaitSeconds(double seconds) { return {StepWait{WaitKind::Seconds, 0, seconds}}; }
+WaitAwaiter NextFrame() { return {StepWait{WaitKind::NextFrame, 0, 0, {}}}; }
+WaitAwaiter EndOfFrame() { return {StepWait{WaitKind::EndOfFrame, 0, 0, {}}}; }
+WaitAwaiter WaitSeconds(double seconds) { return {StepWait{WaitKind::Seconds, 0, seconds, {}}}; }
 WaitAwaiter WaitUntil(std::function<bool()> condition) {
   return {StepWait{WaitKind::Until, 0, 0, std::move(condition)}};
 }

@@ -137,7 +137,7 @@ std::unique_ptr<ZipArchiveReader> OpenZipArchive(const std::filesystem::path& fi
   int code = 0;
   zip_t* archive = zip_open(file.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
   if (archive == nullptr) {
-    error = file.string() + ": " + ErrorText(code);
+    error = ErrorText(code);
     return nullptr;
   }
   return std::make_unique<LibzipReader>(archive, std::vector<unsigned char>());
@@ -162,7 +162,7 @@ std::unique_ptr<ZipArchiveWriter> CreateZipArchive(const std::filesystem::path& 
   int code = 0;
   zip_t* archive = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
   if (archive == nullptr) {
-    error = file.string() + ": " + ErrorText(code);
+    error = ErrorText(code);
     return nullptr;
   }
   return std::make_unique<LibzipWriter>(archive);

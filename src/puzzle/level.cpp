@@ -191,7 +191,8 @@ bool Level::CheckIfWordsOk(EditorLog& log) {
 
   for (std::size_t i = 0; i < words.size(); ++i) {
     for (std::size_t j = 0; j < words.size(); ++j) {
-      if (i == j || words[i].empty() || words[j].find(words[i]) == std::string::npos) continue;
+      // A word listed twice is not "contained" in its twin.
+      if (words[i] == words[j] || words[i].empty() || words[j].find(words[i]) == std::string::npos) continue;
       log.LogError("The word: " + EditorText(words[i]) + " is contained in: " + EditorText(words[j]));
     }
   }

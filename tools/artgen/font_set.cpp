@@ -5,24 +5,26 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 namespace artgen {
 namespace {
 
-constexpr const char* kFontFiles[] = {
+constexpr const char* kEmojiFont = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+const std::vector<const char*> kTextFonts = {
     "/usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf",
     "/usr/share/fonts/truetype/noto/NotoSansHebrew-Bold.ttf",
     "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
     "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf",
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
     "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-    "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf",
+    kEmojiFont,
 };
 
-PangoFontMap* LoadFontMap() {
+PangoFontMap* LoadFontMap(const std::vector<const char*>& files) {
   FcConfig* config = FcConfigCreate();
   int loaded = 0;
-  for (const char* file : kFontFiles) {
+  for (const char* file : files) {
     if (!std::filesystem::exists(file)) {
       std::fprintf(stderr, "[artgen] font missing: %s\n", file);
       continue;
@@ -46,9 +48,10 @@ PangoFontMap* LoadFontMap() {
 
 }  // namespace
 
-PangoFontMap* SharedFontMap() {
-  static PangoFontMap* map = LoadFontMap();
-  return map;
+PangoFontMap* SharedFontMap(FontMapKind kind) {
+  static PangoFontMap* text = LoadFontMap(kTextFonts);
+  static PangoFontMap* emoji = LoadFontMap({kEmojiFont});
+  return kind == FontMapKind::Text ? text : emoji;
 }
 
 std::mutex& FontLock() {
@@ -70,8 +73,8 @@ std::string WithoutVariationSelectors(const std::string& utf8) {
   return out;
 }
 
-Layout MakeLayout(cairo_t* cr, bool rightToLeft) {
-  PangoFontMap* map = SharedFontMap();
+Layout MakeLayout(cairo_t* cr, bool rightToLeft, FontMapKind kind) {
+  PangoFontMap* map = SharedFontMap(kind);
   if (!map) return nullptr;
   PangoContext* context = pango_font_map_create_context(map);
   cairo_font_options_t* options = cairo_font_options_create();
@@ -86,6 +89,23 @@ Layout MakeLayout(cairo_t* cr, bool rightToLeft) {
   g_object_unref(context);
   pango_layout_set_auto_dir(layout.get(), FALSE);
   return layout;
+}
+
+void DrawReviewLabel(cairo_t* cr, const std::string& text, double sizePx, double x, double y, double width,
+                     bool centred) {
+  Layout layout = MakeLayout(cr, false);
+  if (!layout) return;
+  PangoFontDescription* font = pango_font_description_from_string("Noto Sans");
+  pango_font_description_set_absolute_size(font, sizePx * PANGO_SCALE);
+  pango_layout_set_font_description(layout.get(), font);
+  pango_font_description_free(font);
+  pango_layout_set_width(layout.get(), static_cast<int>(width * PANGO_SCALE));
+  pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
+  pango_layout_set_alignment(layout.get(), centred ? PANGO_ALIGN_CENTER : PANGO_ALIGN_LEFT);
+  pango_layout_set_text(layout.get(), text.c_str(), -1);
+  cairo_move_to(cr, x, y);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  pango_cairo_show_layout(cr, layout.get());
 }
 
 }  // namespace artgen

@@ -6,6 +6,7 @@
 
 #include "tools/artgen/cairo_helpers.h"
 #include "tools/artgen/font_set.h"
+#include "tools/artgen/picture_surfaces.h"
 
 namespace artgen {
 namespace {
@@ -30,22 +31,6 @@ bool HasInk(cairo_surface_t* surface) {
     if (std::any_of(row, row + width, [](uint32_t px) { return (px >> 24) != 0; })) return true;
   }
   return false;
-}
-
-// True when every glyph of the layout comes from the colour emoji font (text in another font
-// would come out as a plain black glyph).
-bool AllFromEmojiFont(PangoLayout* layout) {
-  bool all = true;
-  PangoLayoutIter* iter = pango_layout_get_iter(layout);
-  do {
-    PangoLayoutRun* run = pango_layout_iter_get_run_readonly(iter);
-    if (!run) continue;
-    PangoFontDescription* font = pango_font_describe(run->item->analysis.font);
-    all = all && g_strcmp0(pango_font_description_get_family(font), kEmojiFamily) == 0;
-    pango_font_description_free(font);
-  } while (all && pango_layout_iter_next_run(iter));
-  pango_layout_iter_free(iter);
-  return all;
 }
 
 // True when every line of the wrapped layout starts at a line-break opportunity, that is when
@@ -94,42 +79,43 @@ bool FitText(PangoLayout* layout, double boxWidth, double boxHeight, double star
     SetPixelFont(layout, kTextFamilies, true, sizePx);
     PangoRectangle logical;
     pango_layout_get_pixel_extents(layout, nullptr, &logical);
-    if (logical.height <= boxHeight && BreaksOnlyBetweenWords(layout)) return true;
+    bool fits = logical.width <= boxWidth && logical.height <= boxHeight;
+    if (fits && BreaksOnlyBetweenWords(layout)) return true;
   }
   return false;
 }
 
 }  // namespace
 
-std::vector<unsigned char> RenderEmojiPicture(const std::string& emojiUtf8, int sizePx) {
-  if (emojiUtf8.empty() || sizePx <= 0 || sizePx > kMaxPicturePx) return {};
-  if (!g_utf8_validate(emojiUtf8.data(), static_cast<gssize>(emojiUtf8.size()), nullptr)) return {};
+Surface DrawEmoji(const std::string& emojiUtf8, int sizePx) {
+  if (emojiUtf8.empty() || sizePx <= 0 || sizePx > kMaxPicturePx) return nullptr;
+  if (!g_utf8_validate(emojiUtf8.data(), static_cast<gssize>(emojiUtf8.size()), nullptr)) return nullptr;
   std::lock_guard lock(FontLock());
   // The colour font holds bitmaps of one size: draw the glyph at that size, unscaled, then scale
   // the bitmap onto the square with a smoothing filter.
   Surface probe = MakeSurface(1, 1);
   Context probeCr(cairo_create(probe.get()));
-  Layout layout = MakeLayout(probeCr.get(), false);
-  if (!layout) return {};
+  Layout layout = MakeLayout(probeCr.get(), false, FontMapKind::Emoji);
+  if (!layout) return nullptr;
   SetPixelFont(layout.get(), kEmojiFamily, false, 109);
-  pango_layout_set_text(layout.get(), WithoutVariationSelectors(emojiUtf8).c_str(), -1);
+  pango_layout_set_text(layout.get(), emojiUtf8.c_str(), -1);
   PangoRectangle ink;
   pango_layout_get_pixel_extents(layout.get(), &ink, nullptr);
-  if (pango_layout_get_unknown_glyphs_count(layout.get()) > 0 || !AllFromEmojiFont(layout.get()) ||
+  if (pango_layout_get_unknown_glyphs_count(layout.get()) > 0 ||
       ink.width <= 0 || ink.height <= 0) {
     std::fprintf(stderr, "[artgen] no emoji glyph for \"%s\"\n", emojiUtf8.c_str());
-    return {};
+    return nullptr;
   }
   Surface glyph = MakeSurface(ink.width, ink.height);
-  if (!glyph) return {};
+  if (!glyph) return nullptr;
   Context glyphCr(cairo_create(glyph.get()));
   cairo_move_to(glyphCr.get(), -ink.x, -ink.y);
   pango_cairo_update_layout(glyphCr.get(), layout.get());
   pango_cairo_show_layout(glyphCr.get(), layout.get());
-  if (cairo_status(glyphCr.get()) != CAIRO_STATUS_SUCCESS || !HasInk(glyph.get())) return {};
+  if (cairo_status(glyphCr.get()) != CAIRO_STATUS_SUCCESS || !HasInk(glyph.get())) return nullptr;
 
   Surface surface = MakeSurface(sizePx, sizePx);
-  if (!surface) return {};
+  if (!surface) return nullptr;
   Context cr(cairo_create(surface.get()));
   double fit = sizePx * 0.94 / std::max(ink.width, ink.height);
   cairo_translate(cr.get(), (sizePx - ink.width * fit) / 2, (sizePx - ink.height * fit) / 2);
@@ -137,8 +123,13 @@ std::vector<unsigned char> RenderEmojiPicture(const std::string& emojiUtf8, int 
   cairo_set_source_surface(cr.get(), glyph.get(), 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr.get()), CAIRO_FILTER_GOOD);
   cairo_paint(cr.get());
-  if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) return {};
-  return EncodePng(surface.get());
+  if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+  return surface;
+}
+
+std::vector<unsigned char> RenderEmojiPicture(const std::string& emojiUtf8, int sizePx) {
+  Surface surface = DrawEmoji(emojiUtf8, sizePx);
+  return surface ? EncodePng(surface.get()) : std::vector<unsigned char>{};
 }
 
 std::vector<unsigned char> RenderTextCard(const std::string& textUtf8, const CardStyle& style) {

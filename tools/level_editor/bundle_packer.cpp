@@ -6,12 +6,15 @@
 
 #include "puzzle/level_bundle.h"
 #include "puzzle/text_file.h"
+#include "puzzle/utf8_letters.h"
 #include "puzzle/word_placement.h"
+#include "tools/artgen/picture_render.h"
 
 namespace lex::editor {
 
 namespace {
 
+constexpr int kEmojiPicturePx = 512;
 constexpr unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 bool IsPng(const std::vector<unsigned char>& bytes) {
@@ -25,6 +28,15 @@ std::string PictureEntryName(const std::vector<unsigned char>& png) {
   char name[40];
   std::snprintf(name, sizeof name, "pictures/%016llx.png", static_cast<unsigned long long>(hash));
   return name;
+}
+
+// Emoji are drawn on a transparent square; cards in the board's picture colours, laid out in the
+// direction of their text.
+std::vector<unsigned char> DrawPicture(const PictureSource& picture) {
+  if (picture.kind == PictureSource::Kind::Emoji) return artgen::RenderEmojiPicture(picture.text, kEmojiPicturePx);
+  artgen::CardStyle style;
+  style.rightToLeft = HasHebrewLetters(picture.text);
+  return artgen::RenderTextCard(picture.text, style);
 }
 
 bool CheckWordsPlaced(const Level& level, std::string& error) {
@@ -89,10 +101,15 @@ std::optional<std::vector<unsigned char>> LoadPicture(const PictureSource& pictu
       return png;
     }
     case PictureSource::Kind::Emoji:
-    case PictureSource::Kind::Card:
-      error = "picture " + PictureDisplayName(picture) +
-              ": drawn pictures are not available yet (the picture library is not built); use a PNG file";
-      return std::nullopt;
+    case PictureSource::Kind::Card: {
+      std::vector<unsigned char> png = DrawPicture(picture);
+      if (png.empty()) {
+        error = "could not draw the picture " + PictureDisplayName(picture) +
+                (picture.kind == PictureSource::Kind::Emoji ? " (is it one emoji the emoji font has?)" : "");
+        return std::nullopt;
+      }
+      return png;
+    }
   }
   return std::nullopt;
 }

@@ -159,7 +159,7 @@ int Make(const CommandArgs& args, std::ostream& out, std::ostream& err) {
   if (Save(*outFile, source, err) != kExitOk) return kExitFailed;
   out << "made " << *outFile << ": " << LevelTypeName(source.level.levelType) << ", "
       << source.level.lettersMatrix.Columns() << "x" << source.level.lettersMatrix.Rows() << " grid, "
-      << source.level.words.size() << " words\n";
+      << source.level.words.size() << (source.level.words.size() == 1 ? " word\n" : " words\n");
   return kExitOk;
 }
 

@@ -31,12 +31,14 @@ std::vector<GridPos> AllCells(const LettersMatrix& grid) {
 }
 
 // Lays words one after another along self-avoiding eight-neighbour paths, backtracking over
-// earlier words. Cells with few free neighbours go first, so that paths hug edges and the free
-// cells stay in one piece.
+// earlier words. When `packed`, cells with few free neighbours go first, so that paths hug edges
+// and each other and the free cells stay in one piece (needed to fill a grid); otherwise cells
+// go in random order, which keeps words apart where the grid has room (needed when words share
+// letters, so that the board does not trace one word into another).
 class SnakeLayout {
  public:
-  SnakeLayout(LettersMatrix& grid, const std::vector<Letters>& words, std::mt19937& random)
-      : grid(grid), words(words), random(random), paths(words.size()) {}
+  SnakeLayout(LettersMatrix& grid, const std::vector<Letters>& words, std::mt19937& random, bool packed)
+      : grid(grid), words(words), random(random), packed(packed), paths(words.size()) {}
 
   bool Run() { return PlaceWord(0); }
   const std::vector<Path>& Paths() const { return paths; }
@@ -51,8 +53,10 @@ class SnakeLayout {
 
   std::vector<GridPos> Ordered(std::vector<GridPos> cells) {
     std::shuffle(cells.begin(), cells.end(), random);
-    std::stable_sort(cells.begin(), cells.end(),
-                     [&](GridPos a, GridPos b) { return FreeNeighbours(a) < FreeNeighbours(b); });
+    if (packed) {
+      std::stable_sort(cells.begin(), cells.end(),
+                       [&](GridPos a, GridPos b) { return FreeNeighbours(a) < FreeNeighbours(b); });
+    }
     return cells;
   }
 
@@ -139,6 +143,7 @@ class SnakeLayout {
   LettersMatrix& grid;
   const std::vector<Letters>& words;
   std::mt19937& random;
+  bool packed;
   std::vector<Path> paths;
   long budget = kStepBudget;
 };
@@ -163,7 +168,7 @@ class LineLayout {
     std::shuffle(lines.begin(), lines.end(), random);
     for (const auto& [start, step] : lines) {
       if (--budget < 0) return false;
-      if (!Fits(words[index], start, step)) continue;
+      if (!Fits(words[index], start, step) || TouchesAnEarlierCopy(index, start, step)) continue;
       std::vector<GridPos> written;
       Path& path = paths[index];
       path.clear();
@@ -175,6 +180,19 @@ class LineLayout {
       }
       if (PlaceWord(index + 1)) return true;
       for (GridPos cell : written) grid(cell).clear();
+    }
+    return false;
+  }
+
+  // A word listed twice needs a line of its own that does not cross its other copy (validation
+  // marks a copy's cells as it finds them, so a crossing copy would not be found there).
+  bool TouchesAnEarlierCopy(std::size_t index, GridPos start, GridPos step) const {
+    for (std::size_t i = 0; i < index; ++i) {
+      if (words[i] != words[index]) continue;
+      for (std::size_t k = 0; k < words[index].size(); ++k) {
+        const GridPos cell{start.x + step.x * static_cast<int>(k), start.y + step.y * static_cast<int>(k)};
+        if (std::find(paths[i].begin(), paths[i].end(), cell) != paths[i].end()) return true;
+      }
     }
     return false;
   }
@@ -201,87 +219,114 @@ bool SameCells(Path a, Path b) {
   return a == b;
 }
 
-// True when the word can be traced over a path that takes at least one cell outside `answerCells`.
+// The cells the laid words take.
+class AnswerCells {
+ public:
+  AnswerCells(const LettersMatrix& grid, const std::vector<Path>& paths)
+      : columns(grid.Columns()), taken(static_cast<std::size_t>(grid.Columns() * grid.Rows()), false) {
+    for (const Path& path : paths) {
+      for (GridPos cell : path) taken[Index(cell)] = true;
+    }
+  }
+  bool Contains(GridPos cell) const { return taken[Index(cell)]; }
+
+ private:
+  std::size_t Index(GridPos cell) const { return static_cast<std::size_t>(cell.y * columns + cell.x); }
+
+  int columns;
+  std::vector<bool> taken;
+};
+
+// Finds a copy of a word that the board could trace over at least one random letter: along a
+// straight line for word search, along any path for the other kinds.
 class FillCopyFinder {
  public:
-  FillCopyFinder(const LettersMatrix& grid, const std::vector<bool>& answerCells, bool straight)
-      : grid(grid), answerCells(answerCells), straight(straight) {}
+  FillCopyFinder(const LettersMatrix& grid, const AnswerCells& answers, bool straight)
+      : grid(grid), answers(answers), straight(straight) {}
 
-  bool Finds(const Letters& word) {
+  std::optional<Path> Find(const Letters& word) {
     for (GridPos start : AllCells(grid)) {
       if (straight) {
         for (GridPos step : kSteps) {
-          if (LineFinds(word, start, step)) return true;
+          if (LineFinds(word, start, step)) return path;
         }
-      } else if (SnakeFinds(word, 0, start, 0)) {
-        return true;
+      } else if (SnakeFinds(word, 0, start)) {
+        return path;
       }
     }
-    return false;
+    return std::nullopt;
   }
 
  private:
-  bool IsAnswer(GridPos cell) const { return answerCells[static_cast<std::size_t>(cell.y * grid.Columns() + cell.x)]; }
+  bool ThroughFill() const {
+    return std::any_of(path.begin(), path.end(), [&](GridPos cell) { return !answers.Contains(cell); });
+  }
 
-  bool LineFinds(const Letters& word, GridPos start, GridPos step) const {
-    bool throughFill = false;
+  bool LineFinds(const Letters& word, GridPos start, GridPos step) {
+    path.clear();
     for (std::size_t i = 0; i < word.size(); ++i) {
       const GridPos cell{start.x + step.x * static_cast<int>(i), start.y + step.y * static_cast<int>(i)};
       if (!grid.Contains(cell) || grid(cell) != word[i]) return false;
-      throughFill = throughFill || !IsAnswer(cell);
+      path.push_back(cell);
     }
-    return throughFill;
+    return ThroughFill();
   }
 
-  bool SnakeFinds(const Letters& word, std::size_t letter, GridPos cell, int fillCells) {
+  bool SnakeFinds(const Letters& word, std::size_t letter, GridPos cell) {
     if (!grid.Contains(cell) || grid(cell) != word[letter] || std::find(path.begin(), path.end(), cell) != path.end()) {
       return false;
     }
-    fillCells += IsAnswer(cell) ? 0 : 1;
-    if (letter + 1 == word.size()) return fillCells > 0;
     path.push_back(cell);
-    bool found = false;
-    for (GridPos step : kSteps) {
-      if (SnakeFinds(word, letter + 1, Add(cell, step), fillCells)) {
-        found = true;
-        break;
+    if (letter + 1 == word.size() && ThroughFill()) return true;
+    if (letter + 1 < word.size()) {
+      for (GridPos step : kSteps) {
+        if (SnakeFinds(word, letter + 1, Add(cell, step))) return true;
       }
     }
     path.pop_back();
-    return found;
+    return false;
   }
 
   const LettersMatrix& grid;
-  const std::vector<bool>& answerCells;
+  const AnswerCells& answers;
   bool straight;
   Path path;
 };
 
-// The board must find exactly the laid paths, and where letters outside the answers stay
-// playable, none of them may spell another copy of a word. (A word-search palindrome is found
-// from both ends: two entries over the same cells.)
+// Redraws random letters that would spell another copy of a word, taking letters no word uses
+// (so that the copy is gone for good). False when no such letter is left to take.
+bool ClearFillCopies(Level& level, const std::vector<Letters>& words, const AnswerCells& answers, std::mt19937& random) {
+  const std::vector<std::string>& alphabet = level.isEnglish ? level.enLetters : level.hebLetters;
+  std::vector<std::string> spare;
+  for (const std::string& letter : alphabet) {
+    const bool used = std::any_of(words.begin(), words.end(), [&](const Letters& word) {
+      return std::find(word.begin(), word.end(), letter) != word.end();
+    });
+    if (!used) spare.push_back(letter);
+  }
+  FillCopyFinder finder(level.lettersMatrix, answers, level.levelType == LevelType::WordSearch);
+  for (const Letters& word : words) {
+    while (const std::optional<Path> copy = finder.Find(word)) {
+      if (spare.empty()) return false;
+      for (GridPos cell : *copy) {
+        if (!answers.Contains(cell)) level.lettersMatrix(cell) = spare[random() % spare.size()];
+      }
+    }
+  }
+  return true;
+}
+
+// The board must find every word where it was laid. Extra placements over answer cells are the
+// board's own way with some word lists (a word-search palindrome is found from both ends; a word
+// and its reverse are each found on the other's line) and are kept.
 bool LayoutHolds(const Level& level, const std::vector<std::string>& laidWords, const std::vector<Path>& laidPaths) {
   std::vector<bool> matched(laidPaths.size(), false);
   for (const WordIndexes& entry : SetWordIndexes(level).wordsIndexes) {
-    std::optional<std::size_t> laid;
     for (std::size_t i = 0; i < laidPaths.size(); ++i) {
-      if (laidWords[i] != entry.word || !SameCells(laidPaths[i], entry.path)) continue;
-      if (!laid || !matched[i]) laid = i;
+      if (laidWords[i] == entry.word && SameCells(laidPaths[i], entry.path)) matched[i] = true;
     }
-    if (!laid) return false;
-    matched[*laid] = true;
   }
-  if (std::find(matched.begin(), matched.end(), false) != matched.end()) return false;
-  if (DisablesUnusedCells(level)) return true;
-
-  const LettersMatrix& grid = level.lettersMatrix;
-  std::vector<bool> answerCells(static_cast<std::size_t>(grid.Columns() * grid.Rows()), false);
-  for (const Path& path : laidPaths) {
-    for (GridPos cell : path) answerCells[static_cast<std::size_t>(cell.y * grid.Columns() + cell.x)] = true;
-  }
-  FillCopyFinder finder(grid, answerCells, level.levelType == LevelType::WordSearch);
-  return std::none_of(laidWords.begin(), laidWords.end(),
-                      [&](const std::string& word) { return finder.Finds(SplitLetters(word)); });
+  return std::find(matched.begin(), matched.end(), false) == matched.end();
 }
 
 std::string SizeText(std::pair<int, int> size) { return std::to_string(size.first) + "x" + std::to_string(size.second); }
@@ -316,6 +361,22 @@ std::optional<std::vector<std::pair<int, int>>> CandidateSizes(const MakeRequest
   std::vector<std::pair<int, int>> sizes;
   for (; side <= kMaxGridSide; ++side) sizes.emplace_back(side, side);
   return sizes;
+}
+
+// A snake path reads both ways, so the board places a word on the cells of its reverse as well
+// (after its own, it goes on scanning) and the reverse loses its cells.
+bool CheckNoReversedPair(const std::vector<std::string>& words, std::string& error) {
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string reversed = ReverseLetters(words[i]);
+    if (reversed == words[i]) continue;
+    for (std::size_t j = i + 1; j < words.size(); ++j) {
+      if (words[j] != reversed) continue;
+      error = words[i] + " and " + words[j] + " read the same cells backwards: the board would place both on one " +
+              "of them, so only a word search can hold the two";
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -363,6 +424,7 @@ std::optional<Level> MakeLevel(const MakeRequest& request, std::string& error) {
     totalLetters += letters.back().size();
     longest = std::max(longest, letters.back().size());
   }
+  if (request.type != LevelType::WordSearch && !CheckNoReversedPair(laidWords, error)) return std::nullopt;
   const auto sizes = CandidateSizes(request, totalLetters, longest, error);
   if (!sizes) return std::nullopt;
 
@@ -382,13 +444,14 @@ std::optional<Level> MakeLevel(const MakeRequest& request, std::string& error) {
         if (!layout.Run()) continue;
         paths = layout.Paths();
       } else {
-        SnakeLayout layout(grid, letters, random);
+        SnakeLayout layout(grid, letters, random, attempt % 2 == 0);
         if (!layout.Run()) continue;
         paths = layout.Paths();
       }
+      const AnswerCells answers(grid, paths);
       level.lettersMatrix = std::move(grid);
       level.FillLetters(attemptSeed);
-      if (LayoutHolds(level, laidWords, paths)) return level;
+      if (ClearFillCopies(level, letters, answers, random) && LayoutHolds(level, laidWords, paths)) return level;
     }
   }
   error = request.size ? "could not lay the words out in a " + SizeText(*request.size) + " grid; try a larger --size"

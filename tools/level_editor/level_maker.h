@@ -1,8 +1,8 @@
 #pragma once
 // Makes a level from a word list: lays the words into a grid the way the level's kind traces them
-// (snake paths, or straight lines for word search), fills the other cells with random letters and
-// keeps the first layout in which the board's word placement finds exactly the laid words, and no
-// random letter spells a second copy of a word.
+// (snake paths, or straight lines for word search), fills the other cells with random letters,
+// redraws any random letter that would spell another copy of a word, and keeps the first layout
+// in which the board's word placement finds every word where it was laid.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -8,6 +8,7 @@ namespace engine {
 
 class Button : public ComponentOf<Button> {
  public:
+  static constexpr uint32_t kKindBit = kind::Button;
   std::string KindName() const override { return "Button"; }
   Button() = default;
   Button(const Button& other) : ComponentOf(other), interactable(other.interactable) {}  // listeners stay behind

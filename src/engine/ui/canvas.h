@@ -11,6 +11,7 @@ namespace engine {
 
 class Canvas : public ComponentOf<Canvas> {
  public:
+  static constexpr uint32_t kKindBit = kind::Canvas;
   enum class RenderMode { Camera, World };
   std::string KindName() const override { return "Canvas"; }
 
@@ -29,6 +30,7 @@ class Canvas : public ComponentOf<Canvas> {
 
 class Mask : public ComponentOf<Mask> {
  public:
+  static constexpr uint32_t kKindBit = kind::Mask;
   std::string KindName() const override { return "Mask"; }
   bool showMaskGraphic = true;
 };

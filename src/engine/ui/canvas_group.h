@@ -9,6 +9,7 @@ class SceneObject;
 
 class CanvasGroup : public ComponentOf<CanvasGroup> {
  public:
+  static constexpr uint32_t kKindBit = kind::CanvasGroup;
   std::string KindName() const override { return "CanvasGroup"; }
 
   float alpha = 1;

@@ -9,6 +9,9 @@ namespace engine {
 
 class Graphic : public Component {
  public:
+  static constexpr uint32_t kKindBit = kind::Graphic;
+  Graphic() { AddKindBits(kind::Graphic); }
+
   Color color = Color::White();
   bool raycastTarget = true;  // catches touches: the input router hits it and its parents
 

@@ -9,6 +9,7 @@ namespace engine {
 
 class Image : public ComponentOf<Image, Graphic> {
  public:
+  static constexpr uint32_t kKindBit = kind::Image;
   enum class Type { Simple, Sliced, Filled };
   enum class FillMethod { Horizontal, Vertical, Radial360 };
 

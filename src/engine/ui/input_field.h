@@ -14,6 +14,7 @@ class Text;
 
 class InputField : public ComponentOf<InputField> {
  public:
+  static constexpr uint32_t kKindBit = kind::InputField;
   std::string KindName() const override { return "InputField"; }
   InputField() = default;
   InputField(const InputField& other);

@@ -15,6 +15,8 @@ struct Padding {
 
 class LayoutGroup : public Component {
  public:
+  static constexpr uint32_t kKindBit = kind::LayoutGroup;
+  LayoutGroup() { AddKindBits(kind::LayoutGroup); }
   Padding padding;
   TextAlignment childAlignment = TextAlignment::UpperLeft;
   // Lays the children out now, without waiting for the frame's layout pass.
@@ -63,6 +65,7 @@ class GridLayoutGroup : public ComponentOf<GridLayoutGroup, LayoutGroup> {
 
 class ContentSizeFitter : public ComponentOf<ContentSizeFitter> {
  public:
+  static constexpr uint32_t kKindBit = kind::ContentSizeFitter;
   enum class Fit { Unconstrained, MinSize, PreferredSize };
   std::string KindName() const override { return "ContentSizeFitter"; }
   Fit horizontalFit = Fit::Unconstrained;
@@ -73,6 +76,7 @@ class ContentSizeFitter : public ComponentOf<ContentSizeFitter> {
 
 class LayoutElement : public ComponentOf<LayoutElement> {
  public:
+  static constexpr uint32_t kKindBit = kind::LayoutElement;
   std::string KindName() const override { return "LayoutElement"; }
   bool ignoreLayout = false;
   float minWidth = -1, minHeight = -1;

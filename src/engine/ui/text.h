@@ -19,6 +19,7 @@ enum class TextAlignment {
 
 class Text : public ComponentOf<Text, Graphic> {
  public:
+  static constexpr uint32_t kKindBit = kind::Text;
   enum class Kind { RtlAware, Ui, World };
 
   Text() { raycastTarget = false; }

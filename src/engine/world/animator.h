@@ -42,6 +42,7 @@ struct AnimatorTransition {
 
 class Animator : public ComponentOf<Animator, Behaviour> {
  public:
+  static constexpr uint32_t kKindBit = kind::Animator;
   std::string KindName() const override { return "Animator"; }
 
   std::vector<AnimatorState> states;

@@ -10,6 +10,7 @@ namespace engine {
 
 class Camera : public ComponentOf<Camera> {
  public:
+  static constexpr uint32_t kKindBit = kind::Camera;
   std::string KindName() const override { return "Camera"; }
 
   float orthographicSize = 5;

@@ -14,6 +14,8 @@ class SceneObject;
 
 class Collider2D : public Component {
  public:
+  static constexpr uint32_t kKindBit = kind::Collider;
+  Collider2D() { AddKindBits(kind::Collider); }
   bool isTrigger = false;
   Vec2 offset{0, 0};
   virtual bool OverlapPoint(Vec2 worldPoint) const = 0;

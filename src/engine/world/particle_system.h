@@ -13,6 +13,7 @@ namespace engine {
 
 class ParticleSystem : public ComponentOf<ParticleSystem, Behaviour> {
  public:
+  static constexpr uint32_t kKindBit = kind::ParticleSystem;
   std::string KindName() const override { return "ParticleSystem"; }
 
   struct Particle {

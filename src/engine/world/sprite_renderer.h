@@ -9,6 +9,7 @@ namespace engine {
 
 class SpriteRenderer : public ComponentOf<SpriteRenderer> {
  public:
+  static constexpr uint32_t kKindBit = kind::SpriteRenderer;
   std::string KindName() const override { return "SpriteRenderer"; }
 
   Sprite sprite;

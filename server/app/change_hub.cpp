@@ -1,0 +1,230 @@
+#include "server/app/change_hub.h"
+
+#include <vector>
+
+#include "server/auth/secret_files.h"
+
+namespace server {
+
+namespace {
+
+constexpr size_t kMaxNoticeBytes = 7000;  // PostgreSQL refuses messages of 8000 bytes and more
+
+std::string PathText(const Segments& path) { return path.empty() ? "/" : JoinPath(path); }
+
+std::string Event(const std::string& name, const std::string& path, const std::string& data) {
+  return "event: " + name + "\ndata: {\"path\":" + json(path).dump() + ",\"data\":" + data + "}\n\n";
+}
+
+const json* Descend(const json& value, const Segments& path) {
+  const json* node = &value;
+  for (const auto& key : path) {
+    if (!node->is_object()) return nullptr;
+    auto it = node->find(key);
+    if (it == node->end()) return nullptr;
+    node = &*it;
+  }
+  return node;
+}
+
+}  // namespace
+
+struct ChangeHub::Subscription {
+  std::shared_ptr<Stream> stream;
+  Segments path;
+  QuerySpec spec;
+  Caller caller;
+  std::mutex sendMutex;
+};
+
+void ChangeHub::Subscribe(std::shared_ptr<Stream> stream, const Segments& path, const QuerySpec& spec,
+                          const Caller& caller) {
+  auto sub = std::make_shared<Subscription>();
+  sub->stream = stream;
+  sub->path = path;
+  sub->spec = spec;
+  sub->caller = caller;
+  uint64_t id;
+  // Hold the send lock until the first put is out, so no change overtakes it.
+  std::lock_guard<std::mutex> sending(sub->sendMutex);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    id = nextId_++;
+    subs_[id] = sub;
+  }
+  stream->OnClose([this, id] {
+    std::lock_guard<std::mutex> lock(mutex_);
+    subs_.erase(id);
+  });
+  try {
+    std::string data = spec.IsQuery() ? context_.db->Query(path, spec) : context_.db->Get(path).dump();
+    stream->Send(Event("put", "/", data));
+  } catch (const std::exception&) {
+    stream->SendEvent("cancel", json("Internal error").dump());
+    stream->Close();
+  }
+}
+
+size_t ChangeHub::Count() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return subs_.size();
+}
+
+void ChangeHub::Publish(const Change& change) {
+  std::vector<std::shared_ptr<Subscription>> matching;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& [id, sub] : subs_) {
+      if (IsPrefix(sub->path, change.path) || IsPrefix(change.path, sub->path)) matching.push_back(sub);
+    }
+  }
+  for (auto& sub : matching) Deliver(*sub, change);
+}
+
+void ChangeHub::Deliver(Subscription& sub, const Change& change) {
+  std::lock_guard<std::mutex> sending(sub.sendMutex);
+  if (!sub.stream->IsOpen()) return;
+  if (!sub.caller.admin) {
+    StoreReader reader(*context_.store);
+    json query = sub.spec.IsQuery() ? RuleQueryObject(sub.spec) : json(nullptr);
+    if (!context_.rules->CanRead(sub.path, sub.caller.auth, query, reader, NowMillis())) {
+      sub.stream->SendEvent("cancel", json("Permission denied").dump());
+      sub.stream->Close();
+      return;
+    }
+  }
+  try {
+    if (sub.spec.IsQuery()) {
+      sub.stream->Send(Event("put", "/", context_.db->Query(sub.path, sub.spec)));
+      return;
+    }
+    bool below = IsPrefix(sub.path, change.path);
+    if (below && change.hasData) {
+      sub.stream->Send(Event(change.kind, PathText(Tail(change.path, sub.path.size())), change.data.dump()));
+      return;
+    }
+    if (!below && change.hasData && change.kind == "put") {
+      const json* inside = Descend(change.data, Tail(sub.path, change.path.size()));
+      sub.stream->Send(Event("put", "/", inside ? inside->dump() : "null"));
+      return;
+    }
+    // Without the data at hand (a large change from another process, or a patch above the
+    // stream's node) the node is read again.
+    sub.stream->Send(Event("put", "/", context_.db->Get(sub.path).dump()));
+  } catch (const std::exception&) {
+    sub.stream->Close();
+  }
+}
+
+std::string ChangeHub::Notice(const Change& change) const {
+  json notice{{"o", context_.origin}, {"k", change.kind}, {"p", JoinPath(change.path)}};
+  std::string data = change.data.dump();
+  if (data.size() < kMaxNoticeBytes) notice["d"] = change.data;
+  std::string text = notice.dump();
+  if (text.size() >= kMaxNoticeBytes) {
+    notice.erase("d");
+    text = notice.dump();
+  }
+  return text;
+}
+
+void ChangeHub::OnRemote(const std::string& payload) {
+  auto notice = json::parse(payload, nullptr, false);
+  if (!notice.is_object() || notice.value("o", "") == context_.origin) return;
+  Change change;
+  change.kind = notice.value("k", "put");
+  std::string error;
+  if (!ParsePath(notice.value("p", ""), &change.path, &error)) return;
+  change.hasData = notice.contains("d");
+  if (change.hasData) change.data = notice["d"];
+  Publish(change);
+}
+
+void ChangeHub::Tick(int64_t nowMs, bool keepAlive) {
+  std::vector<std::shared_ptr<Subscription>> all;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& [id, sub] : subs_) all.push_back(sub);
+  }
+  for (auto& sub : all) {
+    std::lock_guard<std::mutex> sending(sub->sendMutex);
+    if (!sub->caller.admin && sub->caller.expiresAt > 0 && sub->caller.expiresAt <= nowMs) {
+      sub->stream->SendEvent("auth_revoked", json("credential is no longer valid").dump());
+      sub->stream->Close();
+    } else if (keepAlive) {
+      sub->stream->SendEvent("keep-alive", "null");
+    }
+  }
+}
+
+std::string PushHub::Register(const std::string& uid, const std::string& deviceId) {
+  std::string token = RandomBase64Url(32);
+  auto txn = context_.store->BeginWrite("~push");
+  txn->KvPut("push", HashHex(token), json{{"uid", uid}, {"deviceId", deviceId}, {"created", NowMillis()}}.dump());
+  txn->Commit();
+  return token;
+}
+
+bool PushHub::Known(const std::string& token) {
+  if (token.empty() || token.size() > 256) return false;
+  auto txn = context_.store->BeginRead();
+  return txn->KvGet("push", HashHex(token)).has_value();
+}
+
+void PushHub::Attach(const std::string& token, std::shared_ptr<Stream> stream) {
+  std::string key = HashHex(token);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    streams_.emplace(key, stream);
+  }
+  Stream* raw = stream.get();
+  stream->OnClose([this, key, raw] {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto range = streams_.equal_range(key);
+    for (auto it = range.first; it != range.second; ++it) {
+      if (it->second.get() == raw) {
+        streams_.erase(it);
+        break;
+      }
+    }
+  });
+}
+
+void PushHub::DeliverLocal(const std::string& tokenHash, const std::string& event) {
+  std::vector<std::shared_ptr<Stream>> targets;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (tokenHash.empty()) {
+      for (auto& [key, stream] : streams_) targets.push_back(stream);
+    } else {
+      auto range = streams_.equal_range(tokenHash);
+      for (auto it = range.first; it != range.second; ++it) targets.push_back(it->second);
+    }
+  }
+  for (auto& stream : targets) stream->Send(event);
+}
+
+void PushHub::Send(const std::string& token, const json& data) {
+  std::string tokenHash = token.empty() ? "" : HashHex(token);
+  std::string event = "event: message\ndata: " + json{{"data", data}}.dump() + "\n\n";
+  DeliverLocal(tokenHash, event);
+  context_.store->Publish("lexicarta_push", json{{"o", context_.origin}, {"t", tokenHash}, {"d", data}}.dump());
+}
+
+void PushHub::OnRemote(const std::string& payload) {
+  auto notice = json::parse(payload, nullptr, false);
+  if (!notice.is_object() || notice.value("o", "") == context_.origin || !notice.contains("d")) return;
+  DeliverLocal(notice.value("t", ""), "event: message\ndata: " + json{{"data", notice["d"]}}.dump() + "\n\n");
+}
+
+void PushHub::Tick(bool keepAlive) {
+  if (!keepAlive) return;
+  std::vector<std::shared_ptr<Stream>> all;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& [key, stream] : streams_) all.push_back(stream);
+  }
+  for (auto& stream : all) stream->SendEvent("keep-alive", "null");
+}
+
+}  // namespace server

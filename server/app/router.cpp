@@ -1,0 +1,58 @@
+#include <string>
+
+#include "server/app/routes.h"
+#include "server/auth/token_service.h"
+
+namespace server {
+
+namespace {
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+bool EndsWith(const std::string& text, const std::string& suffix) {
+  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+}  // namespace
+
+void Deny(Response& response) { response.Error(401, "Permission denied"); }
+void NotFound(Response& response) { response.Error(404, "Not found"); }
+void MethodNotAllowed(Response& response) { response.Error(405, "Method not allowed"); }
+
+bool ParseBody(const Request& request, Response& response, json* out) {
+  *out = json::parse(request.body, nullptr, false);
+  if (out->is_discarded()) {
+    response.Error(400, "Invalid JSON body");
+    return false;
+  }
+  return true;
+}
+
+void HandleRequest(ServerContext& context, const Request& request, Response& response) {
+  const std::string& path = request.path;
+  if (path == "/healthz") {
+    if (request.method != "GET") return MethodNotAllowed(response);
+    if (context.store->Healthy())
+      response.Json(200, R"({"status":"ok"})");
+    else
+      response.Json(503, R"({"status":"store unavailable"})");
+    return;
+  }
+  if (path == "/app/api/time") {
+    if (request.method != "GET") return MethodNotAllowed(response);
+    response.status = 200;
+    response.contentType = "text/plain";
+    response.body = std::to_string(NowMillis());
+    return;
+  }
+  if (path == "/v1/accounts:signUp") return HandleSignUp(context, request, response);
+  if (path == "/v1/token") return HandleRefresh(context, request, response);
+  if (path == "/v1/config") return HandleConfig(context, request, response);
+  if (path == "/v1/shortLinks") return HandleShortLinkCreate(context, request, response);
+  if (StartsWith(path, "/v1/push/")) return HandlePush(context, request, response);
+  if (path == "/v1/events") return HandleEvents(context, request, response);
+  if (StartsWith(path, "/v1/adverts/")) return HandleAdverts(context, request, response);
+  if (StartsWith(path, "/v0/b/")) return HandleStorage(context, request, response);
+  if (EndsWith(path, ".json")) return HandleDatabase(context, request, response);
+  if (HandleShortLinkFollow(context, request, response)) return;
+  NotFound(response);
+}
+
+}  // namespace server

@@ -1,0 +1,27 @@
+// Handlers of the protocol's endpoints, one group per file; HandleRequest picks one.
+#pragma once
+
+#include "server/app/server_context.h"
+
+namespace server {
+
+void HandleDatabase(ServerContext& context, const Request& request, Response& response);
+void HandleSignUp(ServerContext& context, const Request& request, Response& response);
+void HandleRefresh(ServerContext& context, const Request& request, Response& response);
+void HandleConfig(ServerContext& context, const Request& request, Response& response);
+void HandleStorage(ServerContext& context, const Request& request, Response& response);
+void HandleShortLinkCreate(ServerContext& context, const Request& request, Response& response);
+// False when the path is not a short link code.
+bool HandleShortLinkFollow(ServerContext& context, const Request& request, Response& response);
+void HandlePush(ServerContext& context, const Request& request, Response& response);
+void HandleEvents(ServerContext& context, const Request& request, Response& response);
+void HandleAdverts(ServerContext& context, const Request& request, Response& response);
+
+// Shared answers.
+void Deny(Response& response);
+void NotFound(Response& response);
+void MethodNotAllowed(Response& response);
+// Parses the body as JSON; answers 400 and returns false when it is not.
+bool ParseBody(const Request& request, Response& response, json* out);
+
+}  // namespace server

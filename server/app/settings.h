@@ -1,0 +1,37 @@
+// Settings of one server process: read from a JSON settings file, overridden by command-line
+// options, or filled in by the embedding game. Secrets are named by file, never held here.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace server {
+
+struct Settings {
+  std::string listen = "127.0.0.1:8787";
+  std::string store;           // "sqlite:PATH" or a PostgreSQL connection string; default in dataDir
+  std::string dataDir = ".";
+  std::string adminKeyFile;    // operator key; LEXICARTA_ADMIN_KEY when empty
+  std::string signingKeyFile;  // default <dataDir>/signing.key
+  std::string webApiKey;       // key of /v1/shortLinks; short links are refused while empty
+  std::string linkDomain = "localhost:8787";
+  std::string linkScheme = "https";
+  std::string bucket = "lexicarta";
+  std::string rulesFile;
+  std::string seedDir;
+  std::string sqliteSync = "normal";
+  size_t maxBodyBytes = 16 * 1024 * 1024;
+  int tokenSeconds = 3600;
+  int workers = 4;
+  int keepAliveSeconds = 30;
+  bool createAdminKey = false;  // generate <dataDir>/admin.key when no key is configured
+
+  std::string StoreSpec() const;
+  std::string SigningKeyPath() const;
+};
+
+// Reads a settings file over the defaults; false with *error for a missing file, bad JSON, an
+// unknown key or a value of the wrong kind.
+bool LoadSettingsFile(const std::string& path, Settings* settings, std::string* error);
+
+}  // namespace server

@@ -1,0 +1,399 @@
+#include "server/db/postgres_store.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <pqxx/pqxx>
+#include <thread>
+#include <vector>
+
+
+namespace server {
+
+namespace {
+
+const char* kSchema = R"SQL(
+CREATE TABLE IF NOT EXISTS tree(path TEXT COLLATE "C" PRIMARY KEY, parent TEXT COLLATE "C" NOT NULL, value TEXT);
+CREATE INDEX IF NOT EXISTS tree_parent ON tree(parent, path);
+CREATE TABLE IF NOT EXISTS idx(coll TEXT COLLATE "C" NOT NULL, child TEXT COLLATE "C" NOT NULL,
+  key TEXT COLLATE "C" NOT NULL, vtype INTEGER NOT NULL, vnum DOUBLE PRECISION NOT NULL,
+  vstr TEXT COLLATE "C" NOT NULL, PRIMARY KEY(coll, child, key));
+CREATE INDEX IF NOT EXISTS idx_order ON idx(coll, child, vtype, vnum, vstr, key);
+CREATE TABLE IF NOT EXISTS kv(ns TEXT COLLATE "C" NOT NULL, key TEXT COLLATE "C" NOT NULL, value TEXT NOT NULL,
+  PRIMARY KEY(ns, key));
+CREATE TABLE IF NOT EXISTS blobs(ns TEXT COLLATE "C" NOT NULL, name TEXT COLLATE "C" NOT NULL, data BYTEA NOT NULL,
+  ctype TEXT NOT NULL, etag TEXT NOT NULL, updated BIGINT NOT NULL, PRIMARY KEY(ns, name));
+CREATE TABLE IF NOT EXISTS events(id BIGSERIAL PRIMARY KEY, received BIGINT NOT NULL, body TEXT NOT NULL);
+)SQL";
+
+constexpr long kSchemaLock = 0x4c455831;  // held while creating tables
+constexpr long kWriteLock = 0x4c455832;   // shared by writers of one key, exclusive for all
+
+std::string Num(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return text;
+}
+
+std::string ToHex(const std::string& data) {
+  std::string hex(data.size() * 2 + 1, '\0');
+  sodium_bin2hex(hex.data(), hex.size(), reinterpret_cast<const unsigned char*>(data.data()), data.size());
+  hex.resize(data.size() * 2);
+  return hex;
+}
+
+std::string FromHex(const std::string& hex) {
+  std::string out(hex.size() / 2, '\0');
+  size_t length = 0;
+  sodium_hex2bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), hex.data(), hex.size(), nullptr, &length, nullptr);
+  out.resize(length);
+  return out;
+}
+
+std::string IndexQueryName(bool low, bool high, bool fromEnd) {
+  return std::string("idxq_") + (low ? "l" : "") + (high ? "h" : "") + (fromEnd ? "d" : "a");
+}
+
+void Prepare(pqxx::connection& conn) {
+  conn.prepare("sub_self", "SELECT path, value FROM tree WHERE path = $1");
+  conn.prepare("sub_range", "SELECT path, value FROM tree WHERE path >= $1 AND path < $2 ORDER BY path");
+  conn.prepare("children", "SELECT path, value FROM tree WHERE parent = $1 ORDER BY path");
+  conn.prepare("has_children", "SELECT 1 FROM tree WHERE parent = $1 LIMIT 1");
+  conn.prepare("del_self", "DELETE FROM tree WHERE path = $1");
+  conn.prepare("del_range", "DELETE FROM tree WHERE path >= $1 AND path < $2");
+  conn.prepare("put_leaf",
+               "INSERT INTO tree(path, parent, value) VALUES($1, $2, $3) "
+               "ON CONFLICT (path) DO UPDATE SET parent = EXCLUDED.parent, value = EXCLUDED.value");
+  conn.prepare("put_node",
+               "INSERT INTO tree(path, parent, value) VALUES($1, $2, NULL) "
+               "ON CONFLICT (path) DO UPDATE SET parent = EXCLUDED.parent, value = NULL");
+  conn.prepare("put_index",
+               "INSERT INTO idx(coll, child, key, vtype, vnum, vstr) VALUES($1, $2, $3, $4, $5::double precision, $6) "
+               "ON CONFLICT (coll, child, key) DO UPDATE SET vtype = EXCLUDED.vtype, vnum = EXCLUDED.vnum, vstr = EXCLUDED.vstr");
+  conn.prepare("del_index", "DELETE FROM idx WHERE coll = $1 AND child = $2 AND key = $3");
+  conn.prepare("del_index_self", "DELETE FROM idx WHERE coll = $1 AND child = $2");
+  conn.prepare("del_index_range", "DELETE FROM idx WHERE coll >= $1 AND coll < $2 AND child = $3");
+  for (bool low : {false, true}) {
+    for (bool high : {false, true}) {
+      for (bool fromEnd : {false, true}) {
+        std::string sql = "SELECT key FROM idx WHERE coll = $1 AND child = $2";
+        int n = 3;
+        if (low) {
+          sql += " AND (vtype, vnum, vstr) >= ($" + std::to_string(n) + "::integer, $" + std::to_string(n + 1) +
+                 "::double precision, $" + std::to_string(n + 2) + "::text COLLATE \"C\")";
+          n += 3;
+        }
+        if (high) {
+          sql += " AND (vtype, vnum, vstr) <= ($" + std::to_string(n) + "::integer, $" + std::to_string(n + 1) +
+                 "::double precision, $" + std::to_string(n + 2) + "::text COLLATE \"C\")";
+          n += 3;
+        }
+        sql += fromEnd ? " ORDER BY vtype DESC, vnum DESC, vstr DESC, key DESC" : " ORDER BY vtype, vnum, vstr, key";
+        sql += " LIMIT $" + std::to_string(n) + "::bigint";
+        conn.prepare(IndexQueryName(low, high, fromEnd), sql);
+      }
+    }
+  }
+  conn.prepare("kv_get", "SELECT value FROM kv WHERE ns = $1 AND key = $2");
+  conn.prepare("kv_put", "INSERT INTO kv(ns, key, value) VALUES($1, $2, $3) ON CONFLICT (ns, key) DO UPDATE SET value = EXCLUDED.value");
+  conn.prepare("kv_del", "DELETE FROM kv WHERE ns = $1 AND key = $2");
+  conn.prepare("kv_list", "SELECT key, value FROM kv WHERE ns = $1 ORDER BY key");
+  conn.prepare("blob_get", "SELECT encode(data, 'hex'), ctype, etag, updated FROM blobs WHERE ns = $1 AND name = $2");
+  conn.prepare("blob_put",
+               "INSERT INTO blobs(ns, name, data, ctype, etag, updated) VALUES($1, $2, decode($3, 'hex'), $4, $5, $6) "
+               "ON CONFLICT (ns, name) DO UPDATE SET data = EXCLUDED.data, ctype = EXCLUDED.ctype, "
+               "etag = EXCLUDED.etag, updated = EXCLUDED.updated");
+  conn.prepare("blob_del", "DELETE FROM blobs WHERE ns = $1 AND name = $2");
+  conn.prepare("event_add", "INSERT INTO events(received, body) VALUES($1, $2)");
+  conn.prepare("event_list", "SELECT id, received, body FROM events WHERE id > $1 ORDER BY id LIMIT $2");
+  conn.prepare("notify", "SELECT pg_notify($1, $2)");
+  conn.prepare("lock_all", "SELECT pg_advisory_xact_lock(" + std::to_string(kWriteLock) + ")");
+  conn.prepare("lock_shared", "SELECT pg_advisory_xact_lock_shared(" + std::to_string(kWriteLock) + ")");
+  conn.prepare("lock_key", "SELECT pg_advisory_xact_lock(hashtext($1))");
+}
+
+class PostgresStore;
+
+class PostgresTxn : public StoreTxn {
+ public:
+  PostgresTxn(PostgresStore& store, pqxx::connection* conn, bool write);
+  ~PostgresTxn() override;
+
+  std::vector<TreeRow> ReadSubtree(const std::string& path) override {
+    std::vector<TreeRow> rows;
+    if (!path.empty()) Collect(txn_->exec_prepared("sub_self", path), &rows);
+    Collect(txn_->exec_prepared("sub_range", path + "/", path + "0"), &rows);
+    return rows;
+  }
+  std::vector<TreeRow> ReadRows(const std::vector<std::string>& paths) override {
+    std::vector<TreeRow> rows;
+    for (const auto& path : paths) Collect(txn_->exec_prepared("sub_self", path), &rows);
+    return rows;
+  }
+  std::vector<TreeRow> ReadChildren(const std::string& path) override {
+    std::vector<TreeRow> rows;
+    Collect(txn_->exec_prepared("children", path), &rows);
+    return rows;
+  }
+  bool HasChildren(const std::string& path) override { return !txn_->exec_prepared("has_children", path).empty(); }
+  void DeleteSubtree(const std::string& path) override {
+    if (!path.empty()) DeleteRow(path);
+    txn_->exec_prepared("del_range", path + "/", path + "0");
+  }
+  void DeleteRow(const std::string& path) override { txn_->exec_prepared("del_self", path); }
+  void PutRow(const std::string& path, const std::string& parent, const std::optional<std::string>& value) override {
+    if (value)
+      txn_->exec_prepared("put_leaf", path, parent, *value);
+    else
+      txn_->exec_prepared("put_node", path, parent);
+  }
+  void PutIndex(const std::string& coll, const std::string& child, const std::string& key, const SortKey& sort) override {
+    txn_->exec_prepared("put_index", coll, child, key, sort.type, Num(sort.num), sort.str);
+  }
+  void DeleteIndex(const std::string& coll, const std::string& child, const std::string& key) override {
+    txn_->exec_prepared("del_index", coll, child, key);
+  }
+  void DeleteIndexBelow(const std::string& coll, const std::string& child) override {
+    txn_->exec_prepared("del_index_self", coll, child);
+    txn_->exec_prepared("del_index_range", coll + "/", coll + "0", child);
+  }
+  std::vector<std::string> QueryIndex(const std::string& coll, const std::string& child, const IndexRange& range) override {
+    std::string name = IndexQueryName(range.low.has_value(), range.high.has_value(), range.fromEnd);
+    std::string limit = range.limit < 0 ? "9223372036854775807" : std::to_string(range.limit);
+    pqxx::result result;
+    const auto& l = range.low;
+    const auto& h = range.high;
+    if (l && h)
+      result = txn_->exec_prepared(name, coll, child, l->type, Num(l->num), l->str, h->type, Num(h->num), h->str, limit);
+    else if (l)
+      result = txn_->exec_prepared(name, coll, child, l->type, Num(l->num), l->str, limit);
+    else if (h)
+      result = txn_->exec_prepared(name, coll, child, h->type, Num(h->num), h->str, limit);
+    else
+      result = txn_->exec_prepared(name, coll, child, limit);
+    std::vector<std::string> keys;
+    for (const auto& row : result) keys.push_back(row[0].as<std::string>());
+    if (range.fromEnd) std::reverse(keys.begin(), keys.end());
+    return keys;
+  }
+  std::optional<std::string> KvGet(const std::string& ns, const std::string& key) override {
+    auto result = txn_->exec_prepared("kv_get", ns, key);
+    if (result.empty()) return std::nullopt;
+    return result[0][0].as<std::string>();
+  }
+  void KvPut(const std::string& ns, const std::string& key, const std::string& value) override {
+    txn_->exec_prepared("kv_put", ns, key, value);
+  }
+  void KvDelete(const std::string& ns, const std::string& key) override { txn_->exec_prepared("kv_del", ns, key); }
+  std::vector<std::pair<std::string, std::string>> KvList(const std::string& ns) override {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& row : txn_->exec_prepared("kv_list", ns)) out.emplace_back(row[0].as<std::string>(), row[1].as<std::string>());
+    return out;
+  }
+  std::optional<Blob> BlobGet(const std::string& ns, const std::string& name) override {
+    auto result = txn_->exec_prepared("blob_get", ns, name);
+    if (result.empty()) return std::nullopt;
+    const auto& row = result[0];
+    return Blob{FromHex(row[0].as<std::string>()), row[1].as<std::string>(), row[2].as<std::string>(), row[3].as<int64_t>()};
+  }
+  void BlobPut(const std::string& ns, const std::string& name, const Blob& blob) override {
+    txn_->exec_prepared("blob_put", ns, name, ToHex(blob.data), blob.contentType, blob.etag, blob.updated);
+  }
+  void BlobDelete(const std::string& ns, const std::string& name) override { txn_->exec_prepared("blob_del", ns, name); }
+  void EventAppend(int64_t received, const std::string& body) override { txn_->exec_prepared("event_add", received, body); }
+  std::vector<StoredEvent> EventList(int64_t afterId, int limit) override {
+    std::vector<StoredEvent> out;
+    for (const auto& row : txn_->exec_prepared("event_list", afterId, limit))
+      out.push_back(StoredEvent{row[0].as<int64_t>(), row[1].as<int64_t>(), row[2].as<std::string>()});
+    return out;
+  }
+  void Notify(const std::string& channel, const std::string& payload) override {
+    txn_->exec_prepared("notify", channel, payload);
+  }
+  void Commit() override { txn_->commit(); }
+
+  pqxx::transaction_base& Raw() { return *txn_; }
+
+ private:
+  static void Collect(const pqxx::result& result, std::vector<TreeRow>* rows) {
+    for (const auto& row : result) {
+      TreeRow out{row[0].as<std::string>(), std::nullopt};
+      if (!row[1].is_null()) out.value = row[1].as<std::string>();
+      rows->push_back(std::move(out));
+    }
+  }
+
+  PostgresStore& store_;
+  pqxx::connection* conn_;
+  std::unique_ptr<pqxx::transaction_base> txn_;
+};
+
+class PostgresStore : public Store {
+ public:
+  PostgresStore(std::string connection, int poolSize) : connection_(std::move(connection)), poolSize_(poolSize) {
+    auto conn = Connect();
+    {
+      pqxx::nontransaction setup(*conn);
+      setup.exec("SELECT pg_advisory_lock(" + std::to_string(kSchemaLock) + ")");
+      setup.exec(kSchema);
+      setup.exec("SELECT pg_advisory_unlock(" + std::to_string(kSchemaLock) + ")");
+    }
+    Prepare(*conn);
+    free_.push_back(conn.get());
+    all_.push_back(std::move(conn));
+  }
+
+  ~PostgresStore() override {
+    listening_ = false;
+    if (listener_.joinable()) listener_.join();
+  }
+
+  std::unique_ptr<StoreTxn> BeginRead() override { return std::make_unique<PostgresTxn>(*this, Take(), false); }
+
+  std::unique_ptr<StoreTxn> BeginWrite(const std::string& lockKey) override {
+    auto txn = std::make_unique<PostgresTxn>(*this, Take(), true);
+    if (lockKey.empty()) {
+      txn->Raw().exec_prepared("lock_all");
+    } else {
+      txn->Raw().exec_prepared("lock_shared");
+      txn->Raw().exec_prepared("lock_key", lockKey);
+    }
+    return txn;
+  }
+
+  void Listen(std::function<void(const std::string&, const std::string&)> callback) override {
+    callback_ = std::move(callback);
+    listening_ = true;
+    listener_ = std::thread([this] { ListenLoop(); });
+  }
+
+  void Publish(const std::string& channel, const std::string& payload) override {
+    pqxx::connection* conn = Take();
+    try {
+      pqxx::nontransaction txn(*conn);
+      txn.exec_prepared("notify", channel, payload);
+    } catch (const std::exception&) {
+    }
+    GiveBack(conn);
+  }
+
+  bool Healthy() override {
+    try {
+      auto txn = BeginRead();
+      txn->KvGet("meta", "health");
+      return true;
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
+
+  std::string Kind() const override { return "postgresql"; }
+
+  pqxx::connection* Take() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      if (!free_.empty()) {
+        pqxx::connection* conn = free_.back();
+        free_.pop_back();
+        if (conn->is_open()) return conn;
+        Drop(conn);
+        continue;
+      }
+      if (static_cast<int>(all_.size()) < poolSize_) {
+        lock.unlock();
+        auto conn = Connect();
+        Prepare(*conn);
+        lock.lock();
+        all_.push_back(std::move(conn));
+        return all_.back().get();
+      }
+      available_.wait(lock);
+    }
+  }
+
+  void GiveBack(pqxx::connection* conn) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      free_.push_back(conn);
+    }
+    available_.notify_one();
+  }
+
+ private:
+  std::unique_ptr<pqxx::connection> Connect() {
+    try {
+      return std::make_unique<pqxx::connection>(connection_);
+    } catch (const std::exception& e) {
+      throw StoreError(std::string("cannot connect to PostgreSQL: ") + e.what());
+    }
+  }
+
+  void Drop(pqxx::connection* conn) {
+    all_.erase(std::remove_if(all_.begin(), all_.end(), [&](const auto& c) { return c.get() == conn; }), all_.end());
+  }
+
+  class Receiver : public pqxx::notification_receiver {
+   public:
+    Receiver(pqxx::connection_base& conn, const std::string& channel, PostgresStore& store)
+        : pqxx::notification_receiver(conn, channel), store_(store) {}
+    void operator()(const std::string& payload, int) override { store_.callback_(channel(), payload); }
+
+   private:
+    PostgresStore& store_;
+  };
+
+  void ListenLoop() {
+    while (listening_) {
+      try {
+        pqxx::connection conn(connection_);
+        Receiver changes(conn, "lexicarta_changes", *this);
+        Receiver push(conn, "lexicarta_push", *this);
+        while (listening_) conn.await_notification(0, 200000);
+      } catch (const std::exception&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      }
+    }
+  }
+
+  std::string connection_;
+  int poolSize_;
+  std::mutex mutex_;
+  std::condition_variable available_;
+  std::vector<std::unique_ptr<pqxx::connection>> all_;
+  std::vector<pqxx::connection*> free_;
+  std::function<void(const std::string&, const std::string&)> callback_;
+  std::atomic<bool> listening_{false};
+  std::thread listener_;
+};
+
+PostgresTxn::PostgresTxn(PostgresStore& store, pqxx::connection* conn, bool write) : store_(store), conn_(conn) {
+  try {
+    if (write)
+      txn_ = std::make_unique<pqxx::work>(*conn);
+    else
+      txn_ = std::make_unique<pqxx::read_transaction>(*conn);
+  } catch (...) {
+    store_.GiveBack(conn);
+    throw;
+  }
+}
+
+PostgresTxn::~PostgresTxn() {
+  try {
+    txn_.reset();  // aborts when not committed
+  } catch (...) {
+  }
+  store_.GiveBack(conn_);
+}
+
+}  // namespace
+
+std::unique_ptr<Store> OpenPostgresStore(const std::string& connection, int poolSize) {
+  return std::make_unique<PostgresStore>(connection, poolSize);
+}
+
+}  // namespace server

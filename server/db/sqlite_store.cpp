@@ -1,0 +1,387 @@
+#include "server/db/sqlite_store.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace server {
+
+namespace {
+
+const char* kSchema = R"SQL(
+CREATE TABLE IF NOT EXISTS tree(path TEXT PRIMARY KEY, parent TEXT NOT NULL, value TEXT) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS tree_parent ON tree(parent, path);
+CREATE TABLE IF NOT EXISTS idx(coll TEXT NOT NULL, child TEXT NOT NULL, key TEXT NOT NULL,
+  vtype INTEGER NOT NULL, vnum REAL NOT NULL, vstr TEXT NOT NULL, PRIMARY KEY(coll, child, key)) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS idx_order ON idx(coll, child, vtype, vnum, vstr, key);
+CREATE TABLE IF NOT EXISTS kv(ns TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL, PRIMARY KEY(ns, key)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS blobs(ns TEXT NOT NULL, name TEXT NOT NULL, data BLOB NOT NULL, ctype TEXT NOT NULL,
+  etag TEXT NOT NULL, updated INTEGER NOT NULL, PRIMARY KEY(ns, name));
+CREATE TABLE IF NOT EXISTS events(id INTEGER PRIMARY KEY AUTOINCREMENT, received INTEGER NOT NULL, body TEXT NOT NULL);
+)SQL";
+
+class Connection {
+ public:
+  Connection(const std::string& file, const std::string& sync) {
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+      std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+      sqlite3_close(db_);
+      throw StoreError("cannot open SQLite file " + file + ": " + message);
+    }
+    sqlite3_busy_timeout(db_, 10000);
+    Exec("PRAGMA journal_mode=WAL");
+    Exec(sync == "full" ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+    Exec("PRAGMA foreign_keys=OFF");
+  }
+  ~Connection() {
+    for (auto& [sql, stmt] : stmts_) sqlite3_finalize(stmt);
+    sqlite3_close(db_);
+  }
+
+  void Exec(const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+      std::string message = error ? error : "unknown error";
+      sqlite3_free(error);
+      throw StoreError("SQLite: " + message);
+    }
+  }
+
+  sqlite3_stmt* Prepare(const std::string& sql) {
+    auto it = stmts_.find(sql);
+    if (it != stmts_.end()) return it->second;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK)
+      throw StoreError(std::string("SQLite: ") + sqlite3_errmsg(db_));
+    stmts_.emplace(sql, stmt);
+    return stmt;
+  }
+
+  sqlite3* Handle() { return db_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+  std::unordered_map<std::string, sqlite3_stmt*> stmts_;
+};
+
+// One execution of a cached statement; resets it when done.
+class Query {
+ public:
+  Query(Connection& conn, const std::string& sql) : conn_(conn), stmt_(conn.Prepare(sql)) {}
+  ~Query() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
+  Query& Bind(const std::string& text) {
+    sqlite3_bind_text(stmt_, next_++, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    return *this;
+  }
+  Query& Bind(int64_t value) {
+    sqlite3_bind_int64(stmt_, next_++, value);
+    return *this;
+  }
+  Query& Bind(double value) {
+    sqlite3_bind_double(stmt_, next_++, value);
+    return *this;
+  }
+  Query& BindOptional(const std::optional<std::string>& text) {
+    if (text) return Bind(*text);
+    sqlite3_bind_null(stmt_, next_++);
+    return *this;
+  }
+  Query& BindBlob(const std::string& data) {
+    sqlite3_bind_blob(stmt_, next_++, data.data(), static_cast<int>(data.size()), SQLITE_TRANSIENT);
+    return *this;
+  }
+  bool Step() {
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    throw StoreError(std::string("SQLite: ") + sqlite3_errmsg(conn_.Handle()));
+  }
+  void Run() {
+    while (Step()) {
+    }
+  }
+  bool IsNull(int col) { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
+  std::string Text(int col) {
+    const void* data = sqlite3_column_blob(stmt_, col);
+    int size = sqlite3_column_bytes(stmt_, col);
+    return data ? std::string(static_cast<const char*>(data), static_cast<size_t>(size)) : std::string();
+  }
+  int64_t Int(int col) { return sqlite3_column_int64(stmt_, col); }
+
+ private:
+  Connection& conn_;
+  sqlite3_stmt* stmt_;
+  int next_ = 1;
+};
+
+std::string RangeEnd(const std::string& path) { return path + "0"; }
+std::string RangeStart(const std::string& path) { return path + "/"; }
+
+class SqliteStore;
+
+class SqliteTxn : public StoreTxn {
+ public:
+  SqliteTxn(SqliteStore& store, Connection* conn, std::unique_lock<std::mutex> writeLock, bool write);
+  ~SqliteTxn() override;
+
+  std::vector<TreeRow> ReadSubtree(const std::string& path) override {
+    std::vector<TreeRow> rows;
+    if (!path.empty()) Collect(Query(*conn_, "SELECT path, value FROM tree WHERE path = ?").Bind(path), &rows);
+    Collect(Query(*conn_, "SELECT path, value FROM tree WHERE path >= ? AND path < ?")
+                .Bind(RangeStart(path))
+                .Bind(RangeEnd(path)),
+            &rows);
+    return rows;
+  }
+
+  std::vector<TreeRow> ReadRows(const std::vector<std::string>& paths) override {
+    std::vector<TreeRow> rows;
+    for (const auto& path : paths) Collect(Query(*conn_, "SELECT path, value FROM tree WHERE path = ?").Bind(path), &rows);
+    return rows;
+  }
+
+  std::vector<TreeRow> ReadChildren(const std::string& path) override {
+    std::vector<TreeRow> rows;
+    Collect(Query(*conn_, "SELECT path, value FROM tree WHERE parent = ? ORDER BY path").Bind(path), &rows);
+    return rows;
+  }
+
+  bool HasChildren(const std::string& path) override {
+    Query q(*conn_, "SELECT 1 FROM tree WHERE parent = ? LIMIT 1");
+    q.Bind(path);
+    return q.Step();
+  }
+
+  void DeleteSubtree(const std::string& path) override {
+    if (!path.empty()) DeleteRow(path);
+    Query(*conn_, "DELETE FROM tree WHERE path >= ? AND path < ?").Bind(RangeStart(path)).Bind(RangeEnd(path)).Run();
+  }
+
+  void DeleteRow(const std::string& path) override {
+    Query(*conn_, "DELETE FROM tree WHERE path = ?").Bind(path).Run();
+  }
+
+  void PutRow(const std::string& path, const std::string& parent, const std::optional<std::string>& value) override {
+    Query(*conn_, "INSERT OR REPLACE INTO tree(path, parent, value) VALUES(?, ?, ?)")
+        .Bind(path)
+        .Bind(parent)
+        .BindOptional(value)
+        .Run();
+  }
+
+  void PutIndex(const std::string& coll, const std::string& child, const std::string& key, const SortKey& sort) override {
+    Query(*conn_, "INSERT OR REPLACE INTO idx(coll, child, key, vtype, vnum, vstr) VALUES(?, ?, ?, ?, ?, ?)")
+        .Bind(coll)
+        .Bind(child)
+        .Bind(key)
+        .Bind(static_cast<int64_t>(sort.type))
+        .Bind(sort.num)
+        .Bind(sort.str)
+        .Run();
+  }
+
+  void DeleteIndex(const std::string& coll, const std::string& child, const std::string& key) override {
+    Query(*conn_, "DELETE FROM idx WHERE coll = ? AND child = ? AND key = ?").Bind(coll).Bind(child).Bind(key).Run();
+  }
+
+  void DeleteIndexBelow(const std::string& coll, const std::string& child) override {
+    Query(*conn_, "DELETE FROM idx WHERE coll = ? AND child = ?").Bind(coll).Bind(child).Run();
+    Query(*conn_, "DELETE FROM idx WHERE coll >= ? AND coll < ? AND child = ?")
+        .Bind(RangeStart(coll))
+        .Bind(RangeEnd(coll))
+        .Bind(child)
+        .Run();
+  }
+
+  std::vector<std::string> QueryIndex(const std::string& coll, const std::string& child,
+                                      const IndexRange& range) override {
+    std::string sql = "SELECT key FROM idx WHERE coll = ? AND child = ?";
+    if (range.low) sql += " AND (vtype, vnum, vstr) >= (?, ?, ?)";
+    if (range.high) sql += " AND (vtype, vnum, vstr) <= (?, ?, ?)";
+    sql += range.fromEnd ? " ORDER BY vtype DESC, vnum DESC, vstr DESC, key DESC"
+                         : " ORDER BY vtype, vnum, vstr, key";
+    sql += " LIMIT ?";
+    Query q(*conn_, sql);
+    q.Bind(coll).Bind(child);
+    for (const auto* bound : {&range.low, &range.high}) {
+      if (*bound) q.Bind(static_cast<int64_t>((*bound)->type)).Bind((*bound)->num).Bind((*bound)->str);
+    }
+    q.Bind(static_cast<int64_t>(range.limit));
+    std::vector<std::string> keys;
+    while (q.Step()) keys.push_back(q.Text(0));
+    if (range.fromEnd) std::reverse(keys.begin(), keys.end());
+    return keys;
+  }
+
+  std::optional<std::string> KvGet(const std::string& ns, const std::string& key) override {
+    Query q(*conn_, "SELECT value FROM kv WHERE ns = ? AND key = ?");
+    q.Bind(ns).Bind(key);
+    if (!q.Step()) return std::nullopt;
+    return q.Text(0);
+  }
+
+  void KvPut(const std::string& ns, const std::string& key, const std::string& value) override {
+    Query(*conn_, "INSERT OR REPLACE INTO kv(ns, key, value) VALUES(?, ?, ?)").Bind(ns).Bind(key).Bind(value).Run();
+  }
+
+  void KvDelete(const std::string& ns, const std::string& key) override {
+    Query(*conn_, "DELETE FROM kv WHERE ns = ? AND key = ?").Bind(ns).Bind(key).Run();
+  }
+
+  std::vector<std::pair<std::string, std::string>> KvList(const std::string& ns) override {
+    Query q(*conn_, "SELECT key, value FROM kv WHERE ns = ? ORDER BY key");
+    q.Bind(ns);
+    std::vector<std::pair<std::string, std::string>> out;
+    while (q.Step()) out.emplace_back(q.Text(0), q.Text(1));
+    return out;
+  }
+
+  std::optional<Blob> BlobGet(const std::string& ns, const std::string& name) override {
+    Query q(*conn_, "SELECT data, ctype, etag, updated FROM blobs WHERE ns = ? AND name = ?");
+    q.Bind(ns).Bind(name);
+    if (!q.Step()) return std::nullopt;
+    return Blob{q.Text(0), q.Text(1), q.Text(2), q.Int(3)};
+  }
+
+  void BlobPut(const std::string& ns, const std::string& name, const Blob& blob) override {
+    Query(*conn_, "INSERT OR REPLACE INTO blobs(ns, name, data, ctype, etag, updated) VALUES(?, ?, ?, ?, ?, ?)")
+        .Bind(ns)
+        .Bind(name)
+        .BindBlob(blob.data)
+        .Bind(blob.contentType)
+        .Bind(blob.etag)
+        .Bind(blob.updated)
+        .Run();
+  }
+
+  void BlobDelete(const std::string& ns, const std::string& name) override {
+    Query(*conn_, "DELETE FROM blobs WHERE ns = ? AND name = ?").Bind(ns).Bind(name).Run();
+  }
+
+  void EventAppend(int64_t received, const std::string& body) override {
+    Query(*conn_, "INSERT INTO events(received, body) VALUES(?, ?)").Bind(received).Bind(body).Run();
+  }
+
+  std::vector<StoredEvent> EventList(int64_t afterId, int limit) override {
+    Query q(*conn_, "SELECT id, received, body FROM events WHERE id > ? ORDER BY id LIMIT ?");
+    q.Bind(afterId).Bind(static_cast<int64_t>(limit));
+    std::vector<StoredEvent> out;
+    while (q.Step()) out.push_back(StoredEvent{q.Int(0), q.Int(1), q.Text(2)});
+    return out;
+  }
+
+  void Notify(const std::string&, const std::string&) override {}
+
+  void Commit() override {
+    conn_->Exec("COMMIT");
+    open_ = false;
+  }
+
+ private:
+  void Collect(Query& q, std::vector<TreeRow>* rows) {
+    while (q.Step()) {
+      TreeRow row{q.Text(0), std::nullopt};
+      if (!q.IsNull(1)) row.value = q.Text(1);
+      rows->push_back(std::move(row));
+    }
+  }
+
+  SqliteStore& store_;
+  Connection* conn_;
+  std::unique_lock<std::mutex> writeLock_;
+  bool write_;
+  bool open_ = true;
+};
+
+class SqliteStore : public Store {
+ public:
+  SqliteStore(std::string file, std::string sync) : file_(std::move(file)), sync_(std::move(sync)) {
+    writer_ = std::make_unique<Connection>(file_, sync_);
+    writer_->Exec(kSchema);
+  }
+
+  std::unique_ptr<StoreTxn> BeginRead() override {
+    Connection* conn = TakeReader();
+    try {
+      conn->Exec("BEGIN");
+    } catch (...) {
+      GiveBack(conn);
+      throw;
+    }
+    return std::make_unique<SqliteTxn>(*this, conn, std::unique_lock<std::mutex>(), false);
+  }
+
+  std::unique_ptr<StoreTxn> BeginWrite(const std::string&) override {
+    std::unique_lock<std::mutex> lock(writeMutex_);
+    writer_->Exec("BEGIN IMMEDIATE");
+    return std::make_unique<SqliteTxn>(*this, writer_.get(), std::move(lock), true);
+  }
+
+  void Listen(std::function<void(const std::string&, const std::string&)>) override {}
+  void Publish(const std::string&, const std::string&) override {}
+
+  bool Healthy() override {
+    try {
+      auto txn = BeginRead();
+      txn->KvGet("meta", "health");
+      return true;
+    } catch (const StoreError&) {
+      return false;
+    }
+  }
+
+  std::string Kind() const override { return "sqlite"; }
+
+  Connection* TakeReader() {
+    std::lock_guard<std::mutex> lock(readerMutex_);
+    if (!freeReaders_.empty()) {
+      Connection* conn = freeReaders_.back();
+      freeReaders_.pop_back();
+      return conn;
+    }
+    readers_.push_back(std::make_unique<Connection>(file_, sync_));
+    return readers_.back().get();
+  }
+
+  void GiveBack(Connection* conn) {
+    std::lock_guard<std::mutex> lock(readerMutex_);
+    freeReaders_.push_back(conn);
+  }
+
+ private:
+  std::string file_;
+  std::string sync_;
+  std::unique_ptr<Connection> writer_;
+  std::mutex writeMutex_;
+  std::mutex readerMutex_;
+  std::vector<std::unique_ptr<Connection>> readers_;
+  std::vector<Connection*> freeReaders_;
+};
+
+SqliteTxn::SqliteTxn(SqliteStore& store, Connection* conn, std::unique_lock<std::mutex> writeLock, bool write)
+    : store_(store), conn_(conn), writeLock_(std::move(writeLock)), write_(write) {}
+
+SqliteTxn::~SqliteTxn() {
+  if (open_) {
+    try {
+      conn_->Exec("ROLLBACK");
+    } catch (const StoreError&) {
+    }
+  }
+  if (!write_) store_.GiveBack(conn_);
+}
+
+}  // namespace
+
+std::unique_ptr<Store> OpenSqliteStore(const std::string& file, const std::string& sync) {
+  return std::make_unique<SqliteStore>(file, sync);
+}
+
+}  // namespace server

@@ -1,0 +1,116 @@
+// The storage seam: what the database, accounts and services need from SQL, implemented once for
+// SQLite and once for PostgreSQL. Tree rows are one per node: interior nodes carry no value,
+// leaves carry their JSON text. Index rows hold, per child of an indexed collection, the sort key
+// of one ordering child so that ordered queries are range scans of a database index.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace server {
+
+// Sort key of a JSON value: type rank (0 null, 1 false, 2 true, 3 number, 4 string, 5 object),
+// then the number or the string.
+struct SortKey {
+  int type = 0;
+  double num = 0;
+  std::string str;
+};
+
+struct TreeRow {
+  std::string path;
+  std::optional<std::string> value;  // empty for an interior node
+};
+
+struct IndexRange {
+  std::optional<SortKey> low;   // inclusive
+  std::optional<SortKey> high;  // inclusive
+  int limit = -1;               // -1: no limit
+  bool fromEnd = false;         // take the last `limit` rows
+};
+
+struct Blob {
+  std::string data;
+  std::string contentType;
+  std::string etag;
+  int64_t updated = 0;
+};
+
+struct StoredEvent {
+  int64_t id = 0;
+  int64_t received = 0;
+  std::string body;
+};
+
+class StoreTxn {
+ public:
+  virtual ~StoreTxn() = default;
+
+  // Tree. Paths are in the form of JoinPath ("" is the root, never stored as a row).
+  virtual std::vector<TreeRow> ReadSubtree(const std::string& path) = 0;  // the node and below
+  virtual std::vector<TreeRow> ReadRows(const std::vector<std::string>& paths) = 0;
+  virtual std::vector<TreeRow> ReadChildren(const std::string& path) = 0;  // direct children
+  virtual bool HasChildren(const std::string& path) = 0;
+  virtual void DeleteSubtree(const std::string& path) = 0;
+  virtual void DeleteRow(const std::string& path) = 0;
+  // Inserts or replaces one row; `parent` is the path of its parent.
+  virtual void PutRow(const std::string& path, const std::string& parent,
+                      const std::optional<std::string>& value) = 0;
+
+  // Indexes. `coll` is the collection's path, `child` the ordering child ("a/b" or ".value").
+  virtual void PutIndex(const std::string& coll, const std::string& child, const std::string& key,
+                        const SortKey& sort) = 0;
+  virtual void DeleteIndex(const std::string& coll, const std::string& child, const std::string& key) = 0;
+  // Removes the rows of `child` for `coll` and every collection below it.
+  virtual void DeleteIndexBelow(const std::string& coll, const std::string& child) = 0;
+  virtual std::vector<std::string> QueryIndex(const std::string& coll, const std::string& child,
+                                              const IndexRange& range) = 0;
+
+  // Small key-value namespaces (configuration, accounts, links, push tokens, metadata).
+  virtual std::optional<std::string> KvGet(const std::string& ns, const std::string& key) = 0;
+  virtual void KvPut(const std::string& ns, const std::string& key, const std::string& value) = 0;
+  virtual void KvDelete(const std::string& ns, const std::string& key) = 0;
+  virtual std::vector<std::pair<std::string, std::string>> KvList(const std::string& ns) = 0;
+
+  // Binary objects (file storage, advert images).
+  virtual std::optional<Blob> BlobGet(const std::string& ns, const std::string& name) = 0;
+  virtual void BlobPut(const std::string& ns, const std::string& name, const Blob& blob) = 0;
+  virtual void BlobDelete(const std::string& ns, const std::string& name) = 0;
+
+  // Analytics events, in intake order.
+  virtual void EventAppend(int64_t received, const std::string& body) = 0;
+  virtual std::vector<StoredEvent> EventList(int64_t afterId, int limit) = 0;
+
+  // A message to every process sharing the store, delivered after commit (no-op for SQLite).
+  virtual void Notify(const std::string& channel, const std::string& payload) = 0;
+
+  virtual void Commit() = 0;
+};
+
+class Store {
+ public:
+  virtual ~Store() = default;
+  // A read transaction sees one snapshot; a write transaction excludes other writers whose
+  // first path segment `lockKey` equals its own ("" excludes every writer).
+  virtual std::unique_ptr<StoreTxn> BeginRead() = 0;
+  virtual std::unique_ptr<StoreTxn> BeginWrite(const std::string& lockKey) = 0;
+  // Messages from other processes: called on a store thread with (channel, payload).
+  virtual void Listen(std::function<void(const std::string&, const std::string&)> callback) = 0;
+  // Sends a message to the other processes at once, outside any transaction.
+  virtual void Publish(const std::string& channel, const std::string& payload) = 0;
+  virtual bool Healthy() = 0;
+  virtual std::string Kind() const = 0;
+};
+
+class StoreError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// "sqlite:PATH" or a PostgreSQL connection string. Throws StoreError when it cannot connect.
+std::unique_ptr<Store> OpenStore(const std::string& spec, const std::string& sqliteSync = "normal");
+
+}  // namespace server

@@ -1,0 +1,392 @@
+#include "server/db/tree_database.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+
+namespace server {
+
+namespace {
+
+std::string Parent(const Segments& path) { return JoinPath(Segments(path.begin(), path.end() - 1)); }
+
+Segments SplitChild(const std::string& child) {
+  Segments out;
+  std::string error;
+  if (child != ".value") ParsePath(child, &out, &error);
+  return out;
+}
+
+const json* Descend(const json& value, const Segments& path) {
+  const json* node = &value;
+  for (const auto& key : path) {
+    if (node->is_object()) {
+      auto it = node->find(key);
+      if (it == node->end()) return nullptr;
+      node = &*it;
+    } else if (node->is_array()) {
+      char* end = nullptr;
+      unsigned long index = std::strtoul(key.c_str(), &end, 10);
+      if (*end != '\0' || index >= node->size()) return nullptr;
+      node = &(*node)[index];
+    } else {
+      return nullptr;
+    }
+  }
+  return node;
+}
+
+json ArrayAsObject(const json& array) {
+  json out = json::object();
+  for (size_t i = 0; i < array.size(); ++i) out[std::to_string(i)] = array[i];
+  return out;
+}
+
+// Writes `value` (not null) as rows at `path`.
+void InsertTree(StoreTxn& txn, const std::string& path, const std::string& parent, const json& value) {
+  if (value.is_object() && !value.empty()) {
+    txn.PutRow(path, parent, std::nullopt);
+    for (const auto& [key, child] : value.items()) {
+      if (!child.is_null()) InsertTree(txn, ChildPath(path, key), path, child);
+    }
+  } else {
+    txn.PutRow(path, parent, value.dump());
+  }
+}
+
+bool MatchesPattern(const Segments& pattern, const Segments& path, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    if (pattern[i][0] != '$' && pattern[i] != path[i]) return false;
+  }
+  return true;
+}
+
+std::string CheckDepth(const json& value, size_t depth) {
+  if (depth > kMaxDepth) return "Data too deep";
+  if (value.is_object()) {
+    for (const auto& [key, child] : value.items()) {
+      std::string problem = CheckKey(key);
+      if (!problem.empty()) return problem;
+      problem = CheckDepth(child, depth + 1);
+      if (!problem.empty()) return problem;
+    }
+  } else if (value.is_array()) {
+    for (const auto& child : value) {
+      std::string problem = CheckDepth(child, depth + 1);
+      if (!problem.empty()) return problem;
+    }
+  }
+  return "";
+}
+
+class TxnReader : public DataReader {
+ public:
+  explicit TxnReader(StoreTxn& txn) : txn_(txn) {}
+  json ValueAt(const Segments& path) override {
+    std::string key = JoinPath(path);
+    auto it = cache_.find(key);
+    if (it != cache_.end()) return it->second;
+    json value = ReadValue(txn_, path);
+    cache_.emplace(key, value);
+    return value;
+  }
+
+ private:
+  StoreTxn& txn_;
+  std::map<std::string, json> cache_;
+};
+
+}  // namespace
+
+std::string CheckValue(const Segments& path, const json& value) { return CheckDepth(value, path.size()); }
+
+json ReadValue(StoreTxn& txn, const Segments& path) {
+  std::string base = JoinPath(path);
+  std::vector<TreeRow> rows = txn.ReadSubtree(base);
+  if (rows.empty()) {
+    // The node may sit inside an array stored as one value.
+    std::vector<std::string> ancestors;
+    for (size_t n = 1; n < path.size(); ++n) ancestors.push_back(JoinPath(Segments(path.begin(), path.begin() + static_cast<long>(n))));
+    if (ancestors.empty()) return nullptr;
+    for (const auto& row : txn.ReadRows(ancestors)) {
+      if (!row.value) continue;
+      json leaf = json::parse(*row.value);
+      size_t depth = static_cast<size_t>(std::count(row.path.begin(), row.path.end(), '/'));
+      const json* found = Descend(leaf, Tail(path, depth));
+      return found ? *found : json(nullptr);
+    }
+    return nullptr;
+  }
+  json root;
+  for (const auto& row : rows) {
+    json* node = &root;
+    size_t pos = base.size();
+    while (pos < row.path.size()) {
+      size_t next = row.path.find('/', pos + 1);
+      if (next == std::string::npos) next = row.path.size();
+      std::string key = row.path.substr(pos + 1, next - pos - 1);
+      if (!node->is_object()) *node = json::object();
+      node = &(*node)[key];
+      pos = next;
+    }
+    if (row.value) {
+      *node = json::parse(*row.value);
+    } else if (!node->is_object()) {
+      *node = json::object();
+    }
+  }
+  return root;
+}
+
+TreeDatabase::TreeDatabase(Store& store, std::vector<IndexDef> indexes)
+    : store_(store), indexes_(std::move(indexes)) {}
+
+void TreeDatabase::PrepareIndexes() {
+  json signature = json::array();
+  for (const auto& def : indexes_) signature.push_back(JoinPath(def.collection) + "|" + def.child);
+  auto txn = store_.BeginWrite("");
+  if (txn->KvGet("meta", "indexes") == signature.dump()) return;
+  // Drop every index row and build each index from the data.
+  for (const auto& def : indexes_) txn->DeleteIndexBelow("", def.child);
+  auto old = txn->KvGet("meta", "indexes");
+  if (old) {
+    for (const auto& entry : json::parse(*old)) {
+      std::string text = entry.get<std::string>();
+      txn->DeleteIndexBelow("", text.substr(text.find('|') + 1));
+    }
+  }
+  json root = ReadValue(*txn, {});
+  for (const auto& def : indexes_) IndexCollections(*txn, def, {}, root);
+  txn->KvPut("meta", "indexes", signature.dump());
+  txn->Commit();
+}
+
+bool TreeDatabase::HasIndex(const Segments& path, const std::string& child) const {
+  for (const auto& def : indexes_) {
+    if (def.child == child && def.collection.size() == path.size() && MatchesPattern(def.collection, path, path.size()))
+      return true;
+  }
+  return false;
+}
+
+json TreeDatabase::Get(const Segments& path) {
+  auto txn = store_.BeginRead();
+  return ReadValue(*txn, path);
+}
+
+std::string TreeDatabase::Query(const Segments& path, const QuerySpec& spec) {
+  auto txn = store_.BeginRead();
+  std::string base = JoinPath(path);
+  if (spec.shallow) {
+    std::vector<TreeRow> children = txn->ReadChildren(base);
+    if (children.empty()) {
+      json value = ReadValue(*txn, path);
+      return value.is_object() ? "{}" : value.dump();
+    }
+    std::string out = "{";
+    for (const auto& row : children) {
+      if (out.size() > 1) out += ',';
+      out += json(row.path.substr(base.size() + 1)).dump() + ":" + (row.value ? *row.value : std::string("true"));
+    }
+    return out + "}";
+  }
+
+  std::vector<std::string> keys;
+  if (spec.order == QuerySpec::Order::kKey) {
+    for (const auto& row : txn->ReadChildren(base)) keys.push_back(row.path.substr(base.size() + 1));
+    std::sort(keys.begin(), keys.end(), KeyLess);
+    auto bound = [](const std::optional<std::string>& text, const char* name) -> std::optional<std::string> {
+      if (!text) return std::nullopt;
+      json value = json::parse(*text);
+      if (!value.is_string()) throw DbError(400, std::string("Invalid query parameter: ") + name + " must be a string with orderBy \"$key\"");
+      return value.get<std::string>();
+    };
+    auto low = bound(spec.equalTo ? spec.equalTo : spec.startAt, spec.equalTo ? "equalTo" : "startAt");
+    auto high = bound(spec.equalTo ? spec.equalTo : spec.endAt, spec.equalTo ? "equalTo" : "endAt");
+    keys.erase(std::remove_if(keys.begin(), keys.end(),
+                              [&](const std::string& k) { return (low && KeyLess(k, *low)) || (high && KeyLess(*high, k)); }),
+               keys.end());
+    if (spec.limitFirst > 0 && keys.size() > static_cast<size_t>(spec.limitFirst)) keys.resize(static_cast<size_t>(spec.limitFirst));
+    if (spec.limitLast > 0 && keys.size() > static_cast<size_t>(spec.limitLast))
+      keys.erase(keys.begin(), keys.end() - spec.limitLast);
+  } else {
+    if (!HasIndex(path, spec.child)) {
+      throw DbError(400, "Index not defined, add \".indexOn\": \"" + spec.child + "\", for path \"" +
+                             (base.empty() ? "/" : base) + "\", to the rules");
+    }
+    IndexRange range;
+    const auto& low = spec.equalTo ? spec.equalTo : spec.startAt;
+    const auto& high = spec.equalTo ? spec.equalTo : spec.endAt;
+    if (low) range.low = SortKeyOf(json::parse(*low));
+    if (high) range.high = SortKeyOf(json::parse(*high));
+    if (spec.limitFirst > 0) range.limit = spec.limitFirst;
+    if (spec.limitLast > 0) {
+      range.limit = spec.limitLast;
+      range.fromEnd = true;
+    }
+    keys = txn->QueryIndex(base, spec.child, range);
+  }
+
+  std::string out = "{";
+  for (const auto& key : keys) {
+    json value = ReadValue(*txn, Concat(path, {key}));
+    if (value.is_null()) continue;
+    if (out.size() > 1) out += ',';
+    out += json(key).dump() + ":" + value.dump();
+  }
+  return out + "}";
+}
+
+json StoreReader::ValueAt(const Segments& path) {
+  if (!txn_) txn_ = store_.BeginRead();
+  return ReadValue(*txn_, path);
+}
+
+bool TreeDatabase::Write(const std::vector<WriteOp>& ops, const Authorizer& authorize, const std::string& notice,
+                         const std::function<void()>& onCommitted) {
+  std::string lockKey = ops.size() == 1 && !ops[0].path.empty() ? ops[0].path[0] : "";
+  if (!lockKey.empty()) {
+    for (const auto& op : ops)
+      if (op.path.empty() || op.path[0] != lockKey) lockKey.clear();
+  }
+  auto txn = store_.BeginWrite(lockKey);
+  if (authorize) {
+    TxnReader reader(*txn);
+    if (!authorize(reader)) return false;
+  }
+  for (const auto& op : ops) {
+    ApplyOp(*txn, op);
+    UpdateIndexes(*txn, op);
+  }
+  if (!notice.empty()) txn->Notify("lexicarta_changes", notice);
+  txn->Commit();
+  if (onCommitted) onCommitted();
+  return true;
+}
+
+void TreeDatabase::ApplyOp(StoreTxn& txn, const WriteOp& op) {
+  const Segments& path = op.path;
+  std::string text = JoinPath(path);
+  if (path.empty()) {
+    txn.DeleteSubtree("");
+    if (op.value.is_object()) {
+      for (const auto& [key, child] : op.value.items())
+        if (!child.is_null()) InsertTree(txn, "/" + key, "", child);
+    }
+    return;
+  }
+  // Make the ancestors interior nodes; an array on the way becomes an object of its items.
+  std::vector<std::string> ancestors;
+  for (size_t n = 1; n < path.size(); ++n) ancestors.push_back(JoinPath(Segments(path.begin(), path.begin() + static_cast<long>(n))));
+  std::map<std::string, std::optional<std::string>> existing;
+  for (auto& row : txn.ReadRows(ancestors)) existing[row.path] = row.value;
+  bool removing = op.value.is_null();
+  std::string parent;
+  for (const auto& ancestor : ancestors) {
+    auto it = existing.find(ancestor);
+    if (it == existing.end()) {
+      if (removing) return;
+      txn.PutRow(ancestor, parent, std::nullopt);
+    } else if (it->second) {
+      json leaf = json::parse(*it->second);
+      if (leaf.is_array() && !leaf.empty()) {
+        InsertTree(txn, ancestor, parent, ArrayAsObject(leaf));
+      } else if (removing) {
+        return;
+      } else {
+        txn.PutRow(ancestor, parent, std::nullopt);
+      }
+    }
+    parent = ancestor;
+  }
+  txn.DeleteSubtree(text);
+  if (!removing) {
+    InsertTree(txn, text, Parent(path), op.value);
+    return;
+  }
+  for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) {
+    if (txn.HasChildren(*it)) break;
+    txn.DeleteRow(*it);
+  }
+}
+
+void TreeDatabase::IndexCollections(StoreTxn& txn, const IndexDef& def, const Segments& at, const json& value) {
+  if (!value.is_object()) return;
+  size_t depth = at.size();
+  if (depth == def.collection.size()) {
+    std::string coll = JoinPath(at);
+    Segments child = SplitChild(def.child);
+    for (const auto& [key, item] : value.items()) {
+      const json* sorted = Descend(item, child);
+      txn.PutIndex(coll, def.child, key, SortKeyOf(sorted ? *sorted : json(nullptr)));
+    }
+    return;
+  }
+  const std::string& want = def.collection[depth];
+  for (const auto& [key, item] : value.items()) {
+    if (want[0] == '$' || want == key) IndexCollections(txn, def, Concat(at, {key}), item);
+  }
+}
+
+void TreeDatabase::UpdateIndexes(StoreTxn& txn, const WriteOp& op) {
+  const Segments& path = op.path;
+  for (const auto& def : indexes_) {
+    size_t n = def.collection.size();
+    if (path.size() <= n) {
+      if (!MatchesPattern(def.collection, path, path.size())) continue;
+      txn.DeleteIndexBelow(JoinPath(path), def.child);
+      IndexCollections(txn, def, path, op.value);
+      continue;
+    }
+    if (!MatchesPattern(def.collection, path, n)) continue;
+    Segments collection(path.begin(), path.begin() + static_cast<long>(n));
+    std::string coll = JoinPath(collection);
+    const std::string& key = path[n];
+    Segments item = Concat(collection, {key});
+    Segments child = SplitChild(def.child);
+    if (path.size() == n + 1) {
+      if (op.value.is_null()) {
+        txn.DeleteIndex(coll, def.child, key);
+      } else {
+        const json* sorted = Descend(op.value, child);
+        txn.PutIndex(coll, def.child, key, SortKeyOf(sorted ? *sorted : json(nullptr)));
+      }
+      continue;
+    }
+    if (txn.ReadRows({JoinPath(item)}).empty()) {
+      txn.DeleteIndex(coll, def.child, key);
+      continue;
+    }
+    txn.PutIndex(coll, def.child, key, SortKeyOf(ReadValue(txn, Concat(item, child))));
+  }
+}
+
+std::string TreeDatabase::NewPushKey() {
+  static const char* alphabet = "-0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz";
+  std::lock_guard<std::mutex> lock(pushMutex_);
+  int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::system_clock::now().time_since_epoch())
+                    .count();
+  if (now <= lastPushTime_) {
+    now = lastPushTime_;
+    // Same millisecond: count the random part up so the order still holds.
+    int i = 11;
+    while (i >= 0 && lastRandom_[static_cast<size_t>(i)] == alphabet[63]) lastRandom_[static_cast<size_t>(i--)] = alphabet[0];
+    if (i >= 0) lastRandom_[static_cast<size_t>(i)] = alphabet[std::string(alphabet).find(lastRandom_[static_cast<size_t>(i)]) + 1];
+  } else {
+    lastRandom_.assign(12, ' ');
+    for (auto& c : lastRandom_) c = alphabet[randombytes_uniform(64)];
+  }
+  lastPushTime_ = now;
+  std::string timePart(8, ' ');
+  int64_t t = now;
+  for (int i = 7; i >= 0; --i) {
+    timePart[static_cast<size_t>(i)] = alphabet[t % 64];
+    t /= 64;
+  }
+  return timePart + lastRandom_;
+}
+
+}  // namespace server

@@ -1,0 +1,99 @@
+// The JSON tree database over a Store: reads of nodes, ordered queries served from index rows,
+// and atomic multi-path writes that keep those index rows current. Access rules are not checked
+// here; a write takes an authorizer that runs inside the write transaction.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "server/db/store.h"
+#include "server/db/tree_path.h"
+#include "server/db/tree_query.h"
+
+namespace server {
+
+using json = nlohmann::json;
+
+struct IndexDef {
+  Segments collection;  // may hold wildcards ("$level")
+  std::string child;    // "a/b", or ".value" for ordering by value
+};
+
+struct WriteOp {
+  Segments path;
+  json value;  // null removes
+};
+
+// Current data as one transaction sees it.
+class DataReader {
+ public:
+  virtual ~DataReader() = default;
+  virtual json ValueAt(const Segments& path) = 0;
+};
+
+// Reads through a read transaction opened at the first read.
+class StoreReader : public DataReader {
+ public:
+  explicit StoreReader(Store& store) : store_(store) {}
+  json ValueAt(const Segments& path) override;
+
+ private:
+  Store& store_;
+  std::unique_ptr<StoreTxn> txn_;
+};
+
+class DbError : public std::runtime_error {
+ public:
+  DbError(int status, const std::string& message) : std::runtime_error(message), status_(status) {}
+  int Status() const { return status_; }
+
+ private:
+  int status_;
+};
+
+class TreeDatabase {
+ public:
+  TreeDatabase(Store& store, std::vector<IndexDef> indexes);
+
+  // Rebuilds every index row when the set of indexes differs from the one the store was built with.
+  void PrepareIndexes();
+
+  json Get(const Segments& path);
+  // The answer text of an ordered or shallow query, members in query order. Throws DbError.
+  std::string Query(const Segments& path, const QuerySpec& spec);
+  bool HasIndex(const Segments& path, const std::string& child) const;
+
+  using Authorizer = std::function<bool(DataReader& current)>;
+  // Applies every op in one transaction (paths must not overlap). Returns false, writing
+  // nothing, when `authorize` refuses. `notice` goes to the other processes on commit.
+  // `onCommitted` runs after the commit while other writers still wait, so that change events
+  // leave in commit order.
+  bool Write(const std::vector<WriteOp>& ops, const Authorizer& authorize, const std::string& notice = "",
+             const std::function<void()>& onCommitted = nullptr);
+
+  // A new child key: 20 characters, later keys sort after earlier ones.
+  std::string NewPushKey();
+
+  Store& GetStore() { return store_; }
+
+ private:
+  void ApplyOp(StoreTxn& txn, const WriteOp& op);
+  void UpdateIndexes(StoreTxn& txn, const WriteOp& op);
+  void IndexCollections(StoreTxn& txn, const IndexDef& def, const Segments& at, const json& value);
+
+  Store& store_;
+  std::vector<IndexDef> indexes_;
+  std::mutex pushMutex_;
+  int64_t lastPushTime_ = 0;
+  std::string lastRandom_;
+};
+
+// Reads a node through a transaction (null when absent).
+json ReadValue(StoreTxn& txn, const Segments& path);
+// Checks keys and depth of a value to be written at `path`; "" when fine.
+std::string CheckValue(const Segments& path, const json& value);
+
+}  // namespace server

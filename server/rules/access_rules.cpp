@@ -1,0 +1,264 @@
+#include "server/rules/access_rules.h"
+
+#include <set>
+
+#include "server/db/tree_query.h"
+
+namespace server {
+
+struct AccessRules::Node {
+  std::unique_ptr<RuleExpression> read, write, validate;
+  std::vector<std::string> indexOn;
+  std::map<std::string, std::unique_ptr<Node>> children;
+  std::string wildcardName;
+  std::unique_ptr<Node> wildcard;
+  bool validatesBelow = false;  // this node or one below has .validate
+
+  const Node* Child(const std::string& key, std::string* var) const {
+    auto it = children.find(key);
+    if (it != children.end()) return it->second.get();
+    if (wildcard) {
+      *var = wildcardName;
+      return wildcard.get();
+    }
+    return nullptr;
+  }
+};
+
+namespace {
+
+using Node = AccessRules::Node;
+
+std::unique_ptr<RuleExpression> ParseRule(const json& value, const std::string& where, std::string* error) {
+  if (value.is_boolean()) return RuleExpression::Constant(value.get<bool>());
+  if (!value.is_string()) {
+    *error = "rule " + where + " must be a string or a boolean";
+    return nullptr;
+  }
+  std::string problem;
+  auto expr = RuleExpression::Parse(value.get<std::string>(), &problem);
+  if (!expr) *error = "rule " + where + ": " + problem;
+  return expr;
+}
+
+std::unique_ptr<Node> ParseNode(const json& value, const std::string& where, std::string* error) {
+  if (!value.is_object()) {
+    *error = "rule node " + where + " must be an object";
+    return nullptr;
+  }
+  auto node = std::make_unique<Node>();
+  for (const auto& [key, child] : value.items()) {
+    std::string at = where + "/" + key;
+    if (key == ".read" || key == ".write" || key == ".validate") {
+      auto expr = ParseRule(child, at, error);
+      if (!expr) return nullptr;
+      (key == ".read" ? node->read : key == ".write" ? node->write : node->validate) = std::move(expr);
+    } else if (key == ".indexOn") {
+      std::vector<json> items = child.is_array() ? std::vector<json>(child.begin(), child.end()) : std::vector<json>{child};
+      for (const auto& item : items) {
+        Segments segments;
+        std::string problem;
+        if (!item.is_string() || (item != ".value" && (!ParsePath(item.get<std::string>(), &segments, &problem) || segments.empty()))) {
+          *error = "rule " + at + " must name children";
+          return nullptr;
+        }
+        node->indexOn.push_back(item == ".value" ? ".value" : JoinPath(segments).substr(1));
+      }
+    } else if (key[0] == '.') {
+      *error = "unknown rule " + at;
+      return nullptr;
+    } else {
+      auto parsed = ParseNode(child, at, error);
+      if (!parsed) return nullptr;
+      if (key[0] == '$') {
+        if (node->wildcard) {
+          *error = "rule node " + where + " has two wildcard children";
+          return nullptr;
+        }
+        node->wildcardName = key;
+        node->wildcard = std::move(parsed);
+      } else {
+        std::string problem = CheckKey(key);
+        if (!problem.empty()) {
+          *error = "rule node " + at + ": " + problem;
+          return nullptr;
+        }
+        node->children[key] = std::move(parsed);
+      }
+    }
+  }
+  node->validatesBelow = node->validate != nullptr;
+  for (const auto& [key, child] : node->children) node->validatesBelow |= child->validatesBelow;
+  if (node->wildcard) node->validatesBelow |= node->wildcard->validatesBelow;
+  return node;
+}
+
+void CollectIndexes(const Node& node, const Segments& at, std::vector<IndexDef>* out) {
+  for (const auto& child : node.indexOn) out->push_back(IndexDef{at, child});
+  for (const auto& [key, child] : node.children) CollectIndexes(*child, Concat(at, {key}), out);
+  if (node.wildcard) CollectIndexes(*node.wildcard, Concat(at, {node.wildcardName}), out);
+}
+
+const json* DescendJson(const json& value, const Segments& path) {
+  const json* node = &value;
+  for (const auto& key : path) {
+    if (!node->is_object()) return nullptr;
+    auto it = node->find(key);
+    if (it == node->end()) return nullptr;
+    node = &*it;
+  }
+  return node;
+}
+
+void SetAt(json& target, const Segments& path, const json& value) {
+  if (path.empty()) {
+    target = value;
+    return;
+  }
+  if (!target.is_object()) {
+    if (value.is_null()) return;
+    target = json::object();
+  }
+  json& child = target[path[0]];
+  SetAt(child, Tail(path, 1), value);
+  if (child.is_null() || (child.is_object() && child.empty() && !value.is_object())) target.erase(path[0]);
+}
+
+// Current data with the pending writes laid over it.
+class NewDataReader : public DataReader {
+ public:
+  NewDataReader(DataReader& base, const std::vector<WriteOp>& ops) : base_(base), ops_(ops) {}
+  json ValueAt(const Segments& path) override {
+    for (const auto& op : ops_) {
+      if (IsPrefix(op.path, path)) {
+        const json* found = DescendJson(op.value, Tail(path, op.path.size()));
+        return found ? *found : json(nullptr);
+      }
+    }
+    json value = base_.ValueAt(path);
+    for (const auto& op : ops_) {
+      if (IsPrefix(path, op.path)) SetAt(value, Tail(op.path, path.size()), op.value);
+    }
+    return value;
+  }
+
+ private:
+  DataReader& base_;
+  const std::vector<WriteOp>& ops_;
+};
+
+struct Walk {
+  const json& auth;
+  int64_t now;
+  DataReader& data;
+  DataReader& newData;
+};
+
+bool ValidateTree(const Node& node, const Segments& path, std::map<std::string, std::string> vars,
+                  const json& before, const json& after, const Walk& walk) {
+  if (before.is_null() && after.is_null()) return true;
+  if (node.validate) {
+    RuleContext context{walk.auth, vars, walk.now, nullptr, &walk.data, &walk.newData, path};
+    if (!node.validate->Allows(context)) return false;
+  }
+  std::set<std::string> keys;
+  if (before.is_object())
+    for (const auto& [key, value] : before.items()) keys.insert(key);
+  if (after.is_object())
+    for (const auto& [key, value] : after.items()) keys.insert(key);
+  static const json kNull;
+  for (const auto& key : keys) {
+    std::string var;
+    const Node* child = node.Child(key, &var);
+    if (!child || !child->validatesBelow) continue;
+    auto childVars = vars;
+    if (!var.empty()) childVars[var] = key;
+    auto b = before.is_object() && before.contains(key) ? before[key] : kNull;
+    auto a = after.is_object() && after.contains(key) ? after[key] : kNull;
+    if (!ValidateTree(*child, Concat(path, {key}), childVars, b, a, walk)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+AccessRules::AccessRules() = default;
+AccessRules::~AccessRules() = default;
+
+std::unique_ptr<AccessRules> AccessRules::Parse(const json& document, std::string* error) {
+  if (!document.is_object() || !document.contains("rules")) {
+    *error = "rules must be an object {\"rules\":{...}}";
+    return nullptr;
+  }
+  auto root = ParseNode(document["rules"], "", error);
+  if (!root) return nullptr;
+  auto rules = std::unique_ptr<AccessRules>(new AccessRules());
+  rules->root_ = std::move(root);
+  return rules;
+}
+
+std::vector<IndexDef> AccessRules::Indexes() const {
+  std::vector<IndexDef> out;
+  CollectIndexes(*root_, {}, &out);
+  return out;
+}
+
+bool AccessRules::CanRead(const Segments& path, const json& auth, const json& query, DataReader& data,
+                          int64_t now) const {
+  const Node* node = root_.get();
+  std::map<std::string, std::string> vars;
+  for (size_t depth = 0; node; ++depth) {
+    Segments at(path.begin(), path.begin() + static_cast<long>(depth));
+    if (node->read) {
+      RuleContext context{auth, vars, now, depth == path.size() ? query : json(nullptr), &data, nullptr, at};
+      if (node->read->Allows(context)) return true;
+    }
+    if (depth == path.size()) break;
+    std::string var;
+    node = node->Child(path[depth], &var);
+    if (!var.empty()) vars[var] = path[depth];
+  }
+  return false;
+}
+
+bool AccessRules::CanWrite(const std::vector<WriteOp>& ops, const json& auth, DataReader& data, int64_t now) const {
+  NewDataReader newData(data, ops);
+  Walk walk{auth, now, data, newData};
+  for (const auto& op : ops) {
+    const Node* node = root_.get();
+    std::map<std::string, std::string> vars;
+    bool granted = false;
+    size_t depth = 0;
+    for (; node; ++depth) {
+      Segments at(op.path.begin(), op.path.begin() + static_cast<long>(depth));
+      RuleContext context{auth, vars, now, nullptr, &data, &newData, at};
+      if (!granted && node->write && node->write->Allows(context)) granted = true;
+      if (depth == op.path.size()) break;
+      if (node->validate && !node->validate->Allows(context)) return false;
+      std::string var;
+      node = node->Child(op.path[depth], &var);
+      if (!var.empty()) vars[var] = op.path[depth];
+    }
+    if (!granted) return false;
+    if (node && node->validatesBelow &&
+        !ValidateTree(*node, op.path, vars, data.ValueAt(op.path), newData.ValueAt(op.path), walk))
+      return false;
+  }
+  return true;
+}
+
+json RuleQueryObject(const QuerySpec& spec) {
+  auto parsed = [](const std::optional<std::string>& text) { return text ? json::parse(*text) : json(nullptr); };
+  return json{
+      {"orderByChild", spec.order == QuerySpec::Order::kChild ? json(spec.child) : json(nullptr)},
+      {"orderByKey", spec.order == QuerySpec::Order::kKey},
+      {"orderByValue", spec.order == QuerySpec::Order::kValue},
+      {"equalTo", parsed(spec.equalTo)},
+      {"startAt", parsed(spec.startAt)},
+      {"endAt", parsed(spec.endAt)},
+      {"limitToFirst", spec.limitFirst > 0 ? json(spec.limitFirst) : json(nullptr)},
+      {"limitToLast", spec.limitLast > 0 ? json(spec.limitLast) : json(nullptr)},
+  };
+}
+
+}  // namespace server

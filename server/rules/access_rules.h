@@ -1,0 +1,41 @@
+// Access rules of the database: a tree of rule nodes with .read, .write, .validate and
+// .indexOn, named children and one $wildcard child per node. Read and write grants cascade
+// from the root; .validate must hold at every node a write changes.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "server/db/tree_database.h"
+#include "server/rules/rule_expression.h"
+
+namespace server {
+
+class AccessRules {
+ public:
+  // Reads {"rules":{...}}; nullptr with *error naming the rule when it does not parse.
+  static std::unique_ptr<AccessRules> Parse(const json& document, std::string* error);
+  // The rules that apply when no rules file is given.
+  static std::string DefaultRulesText();
+  ~AccessRules();
+
+  std::vector<IndexDef> Indexes() const;
+  bool CanRead(const Segments& path, const json& auth, const json& query, DataReader& data, int64_t now) const;
+  // All ops are checked together: newData shows the state after every op.
+  bool CanWrite(const std::vector<WriteOp>& ops, const json& auth, DataReader& data, int64_t now) const;
+
+  struct Node;
+
+ private:
+  AccessRules();
+  std::unique_ptr<Node> root_;
+};
+
+// The `query` value rules see for a read with these query parameters.
+struct QuerySpec;
+json RuleQueryObject(const QuerySpec& spec);
+
+}  // namespace server

@@ -1,0 +1,52 @@
+// The rules in force when no rules file is given: the least access the game needs.
+#include "server/rules/access_rules.h"
+
+namespace server {
+
+std::string AccessRules::DefaultRulesText() {
+  return R"RULES({
+  "rules": {
+    "Users": {
+      ".indexOn": ["DeviceId", "UserId", "FbId", "AppleId"],
+      ".read": "auth != null && query.equalTo != null && query.startAt == null && query.endAt == null && (query.orderByChild == 'DeviceId' || query.orderByChild == 'UserId' || query.orderByChild == 'FbId' || query.orderByChild == 'AppleId')",
+      "$uid": {
+        ".read": "auth != null && auth.uid == $uid",
+        ".write": "auth != null && (auth.uid == $uid || (data.exists() && newData.exists() && newData.child('UpdateUser').val() == true && newData.child('Coins').isNumber() && data.child('Coins').isNumber() && newData.child('Coins').val() >= data.child('Coins').val() && newData.child('Coins').val() <= data.child('Coins').val() + 150))",
+        "Coins": {},
+        "UpdateUser": {},
+        "$field": {
+          ".validate": "auth.uid == $uid || newData.val() == data.val()"
+        }
+      }
+    },
+    "UserItems": {
+      "$uid": { ".read": "auth != null && auth.uid == $uid", ".write": "auth != null && auth.uid == $uid" }
+    },
+    "Reports": {
+      "$uid": { ".write": "auth != null && auth.uid == $uid" }
+    },
+    "Messages": { ".read": "auth != null" },
+    "CustomDialogs": { ".read": "auth != null" },
+    "UserLeaderboard": {
+      ".read": "auth != null",
+      ".indexOn": "CombinedLevelCoins",
+      "$uid": { ".write": "auth != null && auth.uid == $uid" }
+    },
+    "VIPUserLeaderboard": {
+      ".read": "auth != null",
+      ".indexOn": "CombinedLevelCoins",
+      "$uid": { ".write": "auth != null && auth.uid == $uid" }
+    },
+    "LevelLeaderboard": {
+      ".read": "auth != null",
+      "$level": {
+        ".indexOn": "CompleteTime",
+        "$uid": { ".write": "auth != null && auth.uid == $uid" }
+      }
+    }
+  }
+}
+)RULES";
+}
+
+}  // namespace server

@@ -1,0 +1,48 @@
+// Anonymous sign-up and the refresh of id tokens.
+#include "server/app/routes.h"
+
+namespace server {
+
+void HandleSignUp(ServerContext& context, const Request& request, Response& response) {
+  if (request.method != "POST") return MethodNotAllowed(response);
+  if (!request.body.empty()) {
+    json body;
+    if (!ParseBody(request, response, &body)) return;
+    if (!body.is_object()) return response.Error(400, "Invalid JSON body");
+  }
+  IssuedTokens tokens = context.tokens->SignUp();
+  response.Json(200, json{{"kind", "signUp"},
+                          {"idToken", tokens.idToken},
+                          {"refreshToken", tokens.refreshToken},
+                          {"expiresIn", std::to_string(tokens.expiresIn)},
+                          {"localId", tokens.uid}}
+                         .dump());
+}
+
+void HandleRefresh(ServerContext& context, const Request& request, Response& response) {
+  if (request.method != "POST") return MethodNotAllowed(response);
+  std::string grant, token;
+  if (request.Header("content-type").find("application/x-www-form-urlencoded") != std::string::npos) {
+    auto form = ParseQueryString(request.body);
+    grant = form["grant_type"];
+    token = form["refresh_token"];
+  } else {
+    json body;
+    if (!ParseBody(request, response, &body)) return;
+    if (!body.is_object()) return response.Error(400, "Invalid JSON body");
+    grant = body.value("grant_type", "");
+    token = body.value("refresh_token", "");
+  }
+  if (token.empty()) return response.Error(400, "MISSING_REFRESH_TOKEN");
+  if (grant != "refresh_token") return response.Error(400, "INVALID_GRANT_TYPE");
+  auto tokens = context.tokens->Refresh(token);
+  if (!tokens) return response.Error(400, "INVALID_REFRESH_TOKEN");
+  response.Json(200, json{{"id_token", tokens->idToken},
+                          {"refresh_token", tokens->refreshToken},
+                          {"expires_in", std::to_string(tokens->expiresIn)},
+                          {"token_type", "Bearer"},
+                          {"user_id", tokens->uid}}
+                         .dump());
+}
+
+}  // namespace server

@@ -1,0 +1,51 @@
+// Push messages: devices register for a token and hold a stream; operators send data messages
+// to one token or to every device.
+#include "server/app/change_hub.h"
+#include "server/app/routes.h"
+
+namespace server {
+
+void HandlePush(ServerContext& context, const Request& request, Response& response) {
+  const std::string& path = request.path;
+  if (path == "/v1/push/register") {
+    if (request.method != "POST") return MethodNotAllowed(response);
+    Caller caller = context.Identify(request);
+    if (caller.auth.is_null()) return Deny(response);
+    std::string deviceId;
+    if (!request.body.empty()) {
+      json body;
+      if (!ParseBody(request, response, &body)) return;
+      if (!body.is_object()) return response.Error(400, "Invalid push body: expected an object");
+      if (body.contains("deviceId") && body["deviceId"].is_string()) deviceId = body["deviceId"].get<std::string>();
+    }
+    std::string token = context.push->Register(caller.auth["uid"].get<std::string>(), deviceId);
+    return response.Json(200, json{{"token", token}}.dump());
+  }
+  if (path == "/v1/push/stream") {
+    if (request.method != "GET") return MethodNotAllowed(response);
+    std::string token = request.Query("token");
+    if (!context.push->Known(token)) return Deny(response);
+    ServerContext* ctx = &context;
+    response.onStream = [ctx, token](std::shared_ptr<Stream> stream) { ctx->push->Attach(token, stream); };
+    return;
+  }
+  if (path == "/v1/push/send") {
+    if (request.method != "POST") return MethodNotAllowed(response);
+    if (!context.Identify(request).admin) return Deny(response);
+    json body;
+    if (!ParseBody(request, response, &body)) return;
+    if (!body.is_object() || !body.contains("data") || !body["data"].is_object() || body["data"].empty())
+      return response.Error(400, "Invalid push body: data must be a non-empty object");
+    for (const auto& [key, value] : body["data"].items()) {
+      if (!value.is_string()) return response.Error(400, "Invalid push body: data values must be text");
+    }
+    bool all = body.value("all", false);
+    std::string token = body.contains("token") && body["token"].is_string() ? body["token"].get<std::string>() : "";
+    if (all == !token.empty()) return response.Error(400, "Invalid push body: give either token or all");
+    context.push->Send(token, body["data"]);
+    return response.Json(200, R"({"sent":true})");
+  }
+  NotFound(response);
+}
+
+}  // namespace server

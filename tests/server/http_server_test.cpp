@@ -1,0 +1,171 @@
+// The request parser and the HTTP front as a client meets it on the wire.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "server/http/http_server.h"
+#include "server/http/request_parser.h"
+
+namespace server {
+namespace {
+
+struct ParseCase {
+  std::string name;
+  std::string bytes;
+  RequestParser::State state;
+  int errorStatus;
+};
+
+TEST(RequestParser, AcceptsWellFormedRequestsAndRefusesTheRest) {
+  ParserLimits limits;
+  limits.maxBodyBytes = 10;
+  limits.maxHeaderBytes = 200;
+  using S = RequestParser::State;
+  std::vector<ParseCase> cases = {
+      {"get", "GET /a.json?x=1 HTTP/1.1\r\nHost: h\r\n\r\n", S::kComplete, 0},
+      {"body", "PUT /a.json HTTP/1.1\r\nContent-Length: 3\r\n\r\n123", S::kComplete, 0},
+      {"partial body", "PUT /a.json HTTP/1.1\r\nContent-Length: 3\r\n\r\n12", S::kNeedMore, 0},
+      {"no target slash", "GET a.json HTTP/1.1\r\n\r\n", S::kError, 400},
+      {"bad version", "GET / HTTP/2.0\r\n\r\n", S::kError, 400},
+      {"garbage", "\x01\x02\r\n\r\n", S::kError, 400},
+      {"header without colon", "GET / HTTP/1.1\r\nBroken\r\n\r\n", S::kError, 400},
+      {"bad length", "PUT / HTTP/1.1\r\nContent-Length: 1x\r\n\r\n", S::kError, 400},
+      {"negative length", "PUT / HTTP/1.1\r\nContent-Length: -1\r\n\r\n", S::kError, 400},
+      {"two lengths", "PUT / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n", S::kError, 400},
+      {"body too large", "PUT / HTTP/1.1\r\nContent-Length: 11\r\n\r\n", S::kError, 413},
+      {"chunked", "PUT / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", S::kError, 501},
+      {"header too large", "GET / HTTP/1.1\r\nX: " + std::string(300, 'a') + "\r\n\r\n", S::kError, 431},
+  };
+  for (const auto& c : cases) {
+    // Fed whole and fed one byte at a time, the outcome is the same.
+    for (size_t step : {c.bytes.size(), size_t{1}}) {
+      RequestParser parser(limits);
+      size_t pos = 0;
+      while (pos < c.bytes.size() && parser.GetState() == S::kNeedMore) {
+        size_t used = parser.Feed(c.bytes.data() + pos, std::min(step, c.bytes.size() - pos));
+        pos += used;
+        if (used == 0) break;
+      }
+      EXPECT_EQ(parser.GetState(), c.state) << c.name << " step " << step;
+      if (c.state == S::kError) {
+        EXPECT_EQ(parser.ErrorStatus(), c.errorStatus) << c.name;
+      }
+    }
+  }
+}
+
+TEST(RequestParser, SplitsPathQueryHeadersAndLeavesTheNextRequest) {
+  RequestParser parser(ParserLimits{});
+  std::string bytes = "PATCH /Users/a%20b.json?auth=t%2B1&print=pretty HTTP/1.1\r\nX-Thing:  v \r\n"
+                      "Content-Length: 2\r\n\r\n{}GET / HTTP/1.1\r\n\r\n";
+  size_t used = parser.Feed(bytes.data(), bytes.size());
+  ASSERT_EQ(parser.GetState(), RequestParser::State::kComplete);
+  EXPECT_EQ(bytes.substr(used), "GET / HTTP/1.1\r\n\r\n");
+  Request request = parser.TakeRequest();
+  EXPECT_EQ(request.method, "PATCH");
+  EXPECT_EQ(request.path, "/Users/a%20b.json");
+  EXPECT_EQ(request.Query("auth"), "t+1");
+  EXPECT_EQ(request.Query("print"), "pretty");
+  EXPECT_EQ(request.Header("x-thing"), "v");
+  EXPECT_EQ(request.body, "{}");
+}
+
+// A raw socket conversation with a running server.
+class Wire {
+ public:
+  explicit Wire(int port) {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    timeval timeout{10, 0};
+    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  }
+  ~Wire() { close(fd_); }
+  bool Connected() const { return connected_; }
+  void Send(const std::string& bytes) { ASSERT_EQ(send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size())); }
+  // Reads until `count` occurrences of `marker` arrived or the peer closed.
+  std::string ReadUntil(const std::string& marker, int count) {
+    std::string got;
+    char buffer[4096];
+    auto occurrences = [&] {
+      int n = 0;
+      for (size_t pos = got.find(marker); pos != std::string::npos; pos = got.find(marker, pos + 1)) ++n;
+      return n;
+    };
+    while (occurrences() < count) {
+      ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      got.append(buffer, static_cast<size_t>(n));
+    }
+    return got;
+  }
+  bool PeerClosed() {
+    char byte;
+    return recv(fd_, &byte, 1, 0) == 0;
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+};
+
+class HttpServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server = std::make_unique<HttpServer>(HttpServerOptions{}, [](const Request& request, Response& response) {
+      response.status = 200;
+      response.contentType = "text/plain";
+      response.body = request.method + " " + request.path + " " + request.body;
+    });
+    std::string error;
+    ASSERT_TRUE(server->Start(&error)) << error;
+  }
+  std::unique_ptr<HttpServer> server;
+};
+
+TEST_F(HttpServerTest, AnswersPipelinedRequestsInOrderOnOneConnection) {
+  Wire wire(server->Port());
+  ASSERT_TRUE(wire.Connected());
+  wire.Send("GET /one HTTP/1.1\r\n\r\nPUT /two HTTP/1.1\r\nContent-Length: 1\r\n\r\nxGET /three HTTP/1.1\r\n\r\n");
+  std::string answers = wire.ReadUntil("HTTP/1.1 200", 3);
+  size_t one = answers.find("GET /one"), two = answers.find("PUT /two x"), three = answers.find("GET /three");
+  ASSERT_NE(three, std::string::npos) << answers;
+  EXPECT_LT(one, two);
+  EXPECT_LT(two, three);
+}
+
+TEST_F(HttpServerTest, SendsContinueBeforeTheBodyAndClosesAfterErrors) {
+  Wire wire(server->Port());
+  wire.Send("PUT /x HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 4\r\n\r\n");
+  EXPECT_NE(wire.ReadUntil("\r\n\r\n", 1).find("HTTP/1.1 100 Continue"), std::string::npos);
+  wire.Send("body");
+  EXPECT_NE(wire.ReadUntil("PUT /x body", 1).find("PUT /x body"), std::string::npos);
+
+  Wire bad(server->Port());
+  bad.Send("NOT A REQUEST\r\n\r\n");
+  std::string answer = bad.ReadUntil("Connection: close", 1);
+  EXPECT_NE(answer.find("HTTP/1.1 400"), std::string::npos) << answer;
+  EXPECT_TRUE(bad.PeerClosed());
+
+  Wire old(server->Port());
+  old.Send("GET /old HTTP/1.0\r\n\r\n");
+  EXPECT_NE(old.ReadUntil("GET /old", 1).find("Connection: close"), std::string::npos) << "HTTP/1.0 closes by default";
+}
+
+TEST(HttpServer, RefusesAPortInUse) {
+  HttpServer first(HttpServerOptions{}, [](const Request&, Response&) {});
+  std::string error;
+  ASSERT_TRUE(first.Start(&error));
+  HttpServerOptions options;
+  options.port = first.Port();
+  HttpServer second(options, [](const Request&, Response&) {});
+  EXPECT_FALSE(second.Start(&error));
+  EXPECT_NE(error.find("cannot listen"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace server

@@ -1,0 +1,27 @@
+// A lexicarta-server child process started from a settings file, for the tests that kill or
+// double the server.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace server::testing {
+
+class ServerProcess {
+ public:
+  // Starts `lexicarta-server serve --config <settingsFile>` and waits until it listens.
+  explicit ServerProcess(const std::string& settingsFile);
+  ~ServerProcess();
+  bool Ok() const { return port_ > 0; }
+  int Port() const { return port_; }
+  const std::string& Output() const { return output_; }
+  void Kill(int signal);  // and wait for it
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+  std::string output_;
+};
+
+}  // namespace server::testing

@@ -146,10 +146,7 @@ void EventController::LogRatingScore(int starRate) {
   const std::string level = std::to_string(LevelNum());
   Sinks().LogEvent("dialog_rating_score", {LevelNumParam(), {"rating_score", (long long)starRate}, UserCoins(), UserIdParam()});
   platform::AttributionEvent a = Attribution("rating");
-  a.fields["user_id"] = UserId();
-  a.fields["rating_value"] = std::to_string(starRate);
-  a.fields["max_rating"] = "5";
-  a.fields["level"] = level;
+  a.fields = {{"user_id", UserId()}, {"rating_value", std::to_string(starRate)}, {"max_rating", "5"}, {"level", level}};
   Sinks().SendAttributionA(a);
   Sinks().SendAttributionB("af_rate", {{"af_level", level}, {"af_rating_value", std::to_string(starRate)}, {"af_max_rating_value", "5"}});
 }

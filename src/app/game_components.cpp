@@ -1,4 +1,5 @@
 #include "app/game_components.h"
+#include "ui/ui_components.h"
 
 #include "player/player_components.h"
 
@@ -6,6 +7,7 @@ namespace lex {
 
 void RegisterGameComponents(engine::ComponentRegistry& registry) {
   RegisterAppComponents(registry);
+  RegisterUiComponents(registry);
   RegisterPlayerComponents(registry);
 }
 

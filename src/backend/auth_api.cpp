@@ -7,6 +7,7 @@
 #include "engine/log.h"
 #include "player/db_user.h"
 #include "player/not_built_yet.h"
+#include "ui/dialog_controller.h"
 
 namespace lex {
 
@@ -16,9 +17,24 @@ const char* kLog = "auth";
 // Sign-in completion installs the record and the upgrade record and starts the game.
 void IsAuthenticated(const std::shared_ptr<DBUser>&) { LogNotBuiltYet("AuthController.IsAuthenticated"); }
 
+// A loading dialog for the life of the step that holds it.
+class LoadingWhile {
+ public:
+  LoadingWhile() {
+    if (DialogController::instance) dialog_ = DialogController::instance->LoadingDialog();
+  }
+  ~LoadingWhile() {
+    if (DialogController::instance) DialogController::instance->DestroyDialog(dialog_.first.get(), dialog_.second.get(), false, true);
+  }
+  LoadingWhile(const LoadingWhile&) = delete;
+
+ private:
+  DialogController::DialogAndBlack dialog_;
+};
+
 engine::Step CreateUserIE(std::shared_ptr<DBUser> user, bool changeUserId,
                           engine::TaskSource<std::shared_ptr<DBUser>> result) {
-  LogNotBuiltYet("DialogController.LoadingDialog (creating the player)");
+  LoadingWhile loading;
   if (!user || CommonData::deviceId.empty()) {
     result.SetResult(nullptr);
     co_return;
@@ -51,6 +67,7 @@ engine::Step CreateUserIE(std::shared_ptr<DBUser> user, bool changeUserId,
       co_return;
     }
     engine::Task<bool> write = DatabaseManager::SetData(*users, *user, user->UserId());
+    if (DialogController::instance) DialogController::instance->LoadingDialog(write);
     co_await write;
     if (write.IsFaulted()) {
       result.SetResult(nullptr);

@@ -5,13 +5,18 @@
 #include <nlohmann/json.hpp>
 
 #include "app/common_data.h"
+#include "app/screen_controller.h"
 #include "backend/db_paths.h"
 #include "player/not_built_yet.h"
 #include "player/prices.h"
 #include "platform/connectivity.h"
 #include "platform/settings.h"
 #include "platform/web_requests.h"
+#include "player/player_api.h"
+#include "player/user_fortune_data.h"
 #include "social/event_controller.h"
+#include "ui/dialog_controller.h"
+#include "ui/text_utils.h"
 
 namespace lex {
 
@@ -71,6 +76,30 @@ DatabaseAnswer ChildrenOf(std::shared_ptr<JsonValue> document, bool wrapPlainChi
     answer.children.emplace_back(std::move(key), &value);
   }
   return answer;
+}
+
+// The reward offers of a push message: a reward card whose button pays the coins, or goes to
+// the fortune area and adds the spins there. (These are the invitation-link reward handlers'
+// behaviour; they move there once that handler exists.)
+void OfferCoinsReward(float coins) {
+  engine::LogInfo(kLog, "push reward of " + TextUtils::ShortestDecimal(coins) + " coins");
+  DialogController* dialogs = DialogController::instance.get();
+  if (!dialogs) return;
+  dialogs->PromotionDialog(TextUtils::GetLocalText("REWARD"), dialogs->coinsEffects, TextUtils::GetLocalText("TAKE_REWARD"),
+                           coins, std::nullopt, std::nullopt, std::nullopt, TextUtils::GetLocalText("GET"),
+                           [coins] { PlayerAPI::AddCoins(coins, true, true); });
+}
+
+void OfferSpinsReward(int spins) {
+  engine::LogInfo(kLog, "push reward of " + std::to_string(spins) + " spins");
+  DialogController* dialogs = DialogController::instance.get();
+  if (!dialogs) return;
+  dialogs->PromotionDialog(TextUtils::GetLocalText("REWARD"), dialogs->spinEffects, TextUtils::GetLocalText("TAKE_REWARD"),
+                           static_cast<float>(spins), std::nullopt, std::nullopt, std::nullopt,
+                           TextUtils::GetLocalText("GET"), [spins] {
+                             if (ScreenController::instance)
+                               ScreenController::instance->GoToFortuneArea([spins] { UserFortuneData::ChangeFortuneSpin(spins); });
+                           });
 }
 
 }  // namespace
@@ -258,7 +287,7 @@ void DatabaseManager::OnMessageReceived(std::vector<std::pair<std::string, std::
           engine::LogWarning(kLog, "push \"coinsreward\" is not a number: " + value);
           continue;
         }
-        LogNotBuiltYet("DynamicLinkController.HandleCoinsReward(" + value + ")");
+        OfferCoinsReward(coins);
       } else if (key == "spinsreward") {
         int spins = 0;
         auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), spins);
@@ -266,7 +295,7 @@ void DatabaseManager::OnMessageReceived(std::vector<std::pair<std::string, std::
           engine::LogWarning(kLog, "push \"spinsreward\" is not a whole number: " + value);
           continue;
         }
-        LogNotBuiltYet("DynamicLinkController.HandleSpinsReward(" + value + ")");
+        OfferSpinsReward(spins);
       }
     }
   });

@@ -4,9 +4,9 @@
 #include "backend/db_paths.h"
 #include "backend/game_step.h"
 #include "backend/message.h"
-#include "player/not_built_yet.h"
 #include "player/prefs_manager.h"
 #include "platform/system_services.h"
+#include "ui/dialog_controller.h"
 
 namespace lex {
 
@@ -28,8 +28,8 @@ engine::Step GetMessagesIE(engine::TaskSource<std::vector<Message>> result) {
   for (const Message& message : list.value_or(std::vector<Message>())) {
     if (!message.show || MessagesAPI::IsExistOnPrefs(message.messageId)) continue;
     if (!MessagesAPI::IsEligible(message, app.PlatformName(), app.Version())) continue;
-    // Shown as a general dialog with the title and text as plain texts.
-    LogNotBuiltYet("DialogController.GeneralDialog (server message \"" + message.title.value_or("") + "\")");
+    if (DialogController::instance)
+      DialogController::instance->GeneralDialog(message.title.value_or(""), message.desc.value_or(""), false);
     PrefsManager::SaveObject(MessagesAPI::GetKey(message.messageId), &message);
     shown.push_back(message);
   }

@@ -1,10 +1,12 @@
 #include "offers/ads_controller.h"
 
 #include "app/common_data.h"
+#include "engine/log.h"
 #include "platform/adverts.h"
 #include "platform/system_services.h"
 #include "player/db_user.h"
-#include "player/not_built_yet.h"
+#include "ui/dialog_controller.h"
+#include "ui/text_utils.h"
 
 namespace lex {
 
@@ -49,7 +51,10 @@ void AdsController::ShowRewardedAd(std::function<void()> callback) {
     adverts.ShowRewarded();
     return;
   }
-  LogNotBuiltYet("DialogController.GeneralDialog (\"OOPS_DIALOG_TITLE\" / \"NO_VIDEO_READY\")");
+  engine::LogWarning("adverts", "no rewarded advert is ready");
+  if (DialogController::instance)
+    DialogController::instance->GeneralDialog(TextUtils::GetLocalText("OOPS_DIALOG_TITLE"),
+                                              TextUtils::GetLocalText("NO_VIDEO_READY"), true);
 }
 
 }  // namespace lex

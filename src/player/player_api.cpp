@@ -17,17 +17,14 @@
 #include "player/prices.h"
 #include "player/settings_prefs.h"
 #include "social/notifications_utils.h"
+#include "ui/hud_controller.h"
+#include "ui/text_utils.h"
 
 namespace lex {
 
 namespace {
 
 const char* kLog = "player";
-
-std::string Localized(const std::string& key) {
-  LogNotBuiltYet("LocalizationManager (\"" + key + "\")");
-  return key;
-}
 
 // `value` + 1 when it stays a valid index.
 std::optional<int> NextIndex(std::int32_t value) {
@@ -100,7 +97,7 @@ void PlayerAPI::SetCoins(float coins, bool saveOnline) {
   CommonData::dbUser->SetCoins(coins);
   if (saveOnline) SaveUser();
   else SaveUserLocaly();
-  LogNotBuiltYet("HUDController.ChangeTextEffect");
+  if (HUDController::instance) HUDController::instance->ChangeTextEffect(coins);
 }
 
 void PlayerAPI::SetCoins() {
@@ -112,7 +109,7 @@ bool PlayerAPI::AddCoins(float coinsToAdd, bool withAnimation, bool saveOnline) 
   const float total = CommonData::dbUser->Coins() + coinsToAdd;
   if (!(total >= 0)) return false;
   SetCoins(total, saveOnline);
-  if (coinsToAdd > 0 && withAnimation) LogNotBuiltYet("HUDController.AddCoinAnim");
+  if (coinsToAdd > 0 && withAnimation && HUDController::instance) HUDController::instance->AddCoinAnim(coinsToAdd);
   return true;
 }
 
@@ -171,7 +168,7 @@ void PlayerAPI::UpdateDailyTime() {
     LogNotBuiltYet("DailyLevelController.SetDailyInterval");
     if (!arrived || (CommonData::settingsPrefs && CommonData::settingsPrefs->DontShowNotifications())) return;
     platform::NotificationContent content = NotificationsUtils::PrepareNotificationContent(
-        Localized("DAILY_NOTIFICATION_TITLE"), Localized("DAILY_NOTIFICATION_DESC"), "notifications.words.dailycategory");
+        TextUtils::GetLocalText("DAILY_NOTIFICATION_TITLE"), TextUtils::GetLocalText("DAILY_NOTIFICATION_DESC"), "notifications.words.dailycategory");
     NotificationsUtils::ScheduleLocalNotification(content, platform::NotificationRepeat::None, std::nullopt,
                                                   std::chrono::hours(24));
   });

@@ -9,9 +9,11 @@
 #include "engine/log.h"
 #include "offers/ads_controller.h"
 #include "player/db_user.h"
-#include "player/not_built_yet.h"
 #include "player/player_api.h"
 #include "social/event_controller.h"
+#include "ui/dialog_controller.h"
+#include "ui/hud_controller.h"
+#include "ui/text_utils.h"
 
 namespace lex {
 
@@ -63,16 +65,18 @@ float Prices::GetCluePrice() {
 bool Prices::BuyProduct(float price, bool saveOnline) {
   if (price < 0) engine::LogWarning("prices", "PRICE SHOULDN'T BE NEGATIVE!");
   if (PlayerAPI::AddCoins(-price, false, saveOnline)) return true;
-  // The offer is the promotion dialog "EARN_FREE_COINS" with the video-reward picture,
-  // VIDEO_PROMOTION coins and the button "WATCH", whose action is
-  // AdsController::instance->ShowRewardedAd(FreeCoinsOfferReward).
-  LogNotBuiltYet("DialogController.PromotionDialog (the free-coins offer)");
+  if (DialogController* dialogs = DialogController::instance.get())
+    dialogs->PromotionDialog(TextUtils::GetLocalText("EARN_FREE_COINS"), dialogs->videoEffects, std::nullopt,
+                             static_cast<float>(VIDEO_PROMOTION), std::nullopt, std::nullopt, std::nullopt,
+                             TextUtils::GetLocalText("WATCH"), [] {
+                               if (AdsController::instance) AdsController::instance->ShowRewardedAd(FreeCoinsOfferReward);
+                             });
   return false;
 }
 
 void Prices::FreeCoinsOfferReward() {
   PlayerAPI::AddCoins(static_cast<float>(VIDEO_PROMOTION), true, true);
-  LogNotBuiltYet("HUDController.AddCoinAnim (the free-coins offer's second coin effect)");
+  if (HUDController::instance) HUDController::instance->AddCoinAnim(static_cast<float>(VIDEO_PROMOTION));
   EventController::LogPromotionWatchVideo();
 }
 

@@ -1,10 +1,10 @@
 #include "player/settings_prefs.h"
 
 #include "player/json_form_impl.h"
-#include "player/not_built_yet.h"
 #include "player/settings_db.h"
 #include "platform/notifications.h"
 #include "platform/sound_player.h"
+#include "ui/hud_controller.h"
 
 namespace lex {
 
@@ -14,7 +14,9 @@ void CancelPendingNotifications() {
   if (scheduler.IsInitialized()) scheduler.CancelAll();
 }
 
-void ShowSpinCount(std::int32_t) { LogNotBuiltYet("HUDController.SetFortuneSpins"); }
+void ShowSpinCount(std::int32_t spins) {
+  if (HUDController::instance) HUDController::instance->SetFortuneSpins(spins);
+}
 }  // namespace
 
 void SettingsPrefs::SetIsMuted(bool value) {

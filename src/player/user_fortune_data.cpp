@@ -1,9 +1,10 @@
 #include "player/user_fortune_data.h"
 
 #include "app/common_data.h"
+#include "app/screen_controller.h"
 #include "player/json_form_impl.h"
-#include "player/not_built_yet.h"
 #include "player/settings_prefs.h"
+#include "ui/hud_controller.h"
 
 namespace lex {
 
@@ -14,7 +15,9 @@ void UserFortuneData::ChangeFortuneSpin(int numToAdd) {
   fortune.SetFortuneSpins(fortune.FortuneSpins() + numToAdd);
   if (numToAdd < 0) fortune.SetTotalSpinsFromStart(fortune.TotalSpinsFromStart() + 1);
   settings.SetUserFortuneData(fortune);
-  if (numToAdd > 0) LogNotBuiltYet("ScreenController.currScreen (the spin fly-in on the fortune area)");
+  HUDController* hud = HUDController::instance.get();
+  if (numToAdd > 0 && hud && ScreenController::currScreen == ScreenController::Screens::FortuneArea)
+    hud->StartCoroutine(hud->AddSpinAnimIE(1));
 }
 
 bool UserFortuneData::UseSpinCurrency() {

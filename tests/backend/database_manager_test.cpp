@@ -201,11 +201,11 @@ TEST_F(DatabaseManagerTest, PushRewardsAreHandedToTheMainThreadAndReadInOrder) {
   LogCapture log;
   backend->streams[0].onEvent("message", R"({"data":{"spinsreward":"3","coinsreward":"25.5","other":"x","coinsreward2":"1"}})");
   backend->streams[0].onEvent("message", R"({"data":{"spinsreward":"2.5"}})");
-  EXPECT_FALSE(log.Contains("HandleSpinsReward"));  // not before the next frame
+  EXPECT_FALSE(log.Contains("push reward"));  // not before the next frame
   game.Frames(1);
   ASSERT_GE(log.lines.size(), 3u);
-  EXPECT_NE(log.lines[0].find("HandleSpinsReward(3)"), std::string::npos);
-  EXPECT_NE(log.lines[1].find("HandleCoinsReward(25.5)"), std::string::npos);
+  EXPECT_NE(log.lines[0].find("push reward of 3 spins"), std::string::npos);
+  EXPECT_NE(log.lines[1].find("push reward of 25.5 coins"), std::string::npos);
   EXPECT_TRUE(log.Contains("\"spinsreward\" is not a whole number: 2.5"));
 }
 

@@ -1,41 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "offers/ads_controller.h"
 #include "player/cloud_fixture.h"
-#include "player/log_capture.h"
+#include "ui/dialog_controller.h"
 #include "platform/system_services.h"
 
 namespace lex {
 namespace {
 
-class CountingAdverts : public platform::AdvertProvider {
- public:
-  bool IsRewardedReady() override { return rewardedReady; }
-  bool IsInterstitialReady() override { return interstitialReady; }
-  void ShowRewarded() override { ++rewardedShown; }
-  void ShowInterstitial() override { ++interstitialShown; }
-  // The provider reports a watched advert from its own thread.
-  void CompleteFromAnotherThread() {
-    std::thread([this] { onRewardedCompleted("house", "rewarded"); }).join();
-  }
-  bool rewardedReady = true;
-  bool interstitialReady = true;
-  int rewardedShown = 0;
-  int interstitialShown = 0;
-};
-
 class AdsControllerTest : public testing_support::CloudFixture {
  protected:
-  AdsControllerTest() {
-    auto provider = std::make_unique<CountingAdverts>();
-    adverts = provider.get();
-    platform::Adverts::Install(std::move(provider));
-    ads->OnDisable();  // subscribe again, now to this provider
-    ads->OnEnable();
-  }
-  CountingAdverts* adverts = nullptr;
+  AdsControllerTest() { adverts = &InstallAdverts(); }
+  testing_support::CountingAdverts* adverts = nullptr;
 };
 
 TEST_F(AdsControllerTest, TheNoAdvertsRightStopsInterstitialsButNotRewardedAdverts) {
@@ -85,12 +61,12 @@ TEST_F(AdsControllerTest, WhilePausedNoAdvertIsShownAndNoRewardPaid) {
 }
 
 TEST_F(AdsControllerTest, WithoutARewardedAdvertTheErrorDialogOpensAndThePreviousRewardStays) {
+  MakeUi();
   int first = 0, second = 0;
   ads->ShowRewardedAd([&] { ++first; });
   adverts->rewardedReady = false;
-  testing_support::LogCapture log;
   ads->ShowRewardedAd([&] { ++second; });
-  EXPECT_TRUE(log.Contains("NO_VIDEO_READY"));
+  EXPECT_TRUE(DialogController::instance->IsDialogExists("general_dialog"));
   adverts->CompleteFromAnotherThread();
   game.Frames(1);
   EXPECT_EQ(first, 1);

@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "app/common_data.h"
+#include "engine/scene_loader.h"
+#include "engine/scene_manager.h"
+#include "engine/world/camera.h"
 #include "backend/database_manager.h"
 #include "backend/db_paths.h"
 #include "backend/fake_backend.h"
@@ -39,6 +44,23 @@ class ScopedValue {
  private:
   T& target_;
   T saved_;
+};
+
+// An advertising provider that always has adverts (unless told otherwise) and counts them; it
+// reports a watched rewarded advert from a thread of its own, as real providers do.
+class CountingAdverts : public platform::AdvertProvider {
+ public:
+  bool IsRewardedReady() override { return rewardedReady; }
+  bool IsInterstitialReady() override { return interstitialReady; }
+  void ShowRewarded() override { ++rewardedShown; }
+  void ShowInterstitial() override { ++interstitialShown; }
+  void CompleteFromAnotherThread() {
+    std::thread([this] { onRewardedCompleted("house", "rewarded"); }).join();
+  }
+  bool rewardedReady = true;
+  bool interstitialReady = true;
+  int rewardedShown = 0;
+  int interstitialShown = 0;
 };
 
 inline void ResetPlayerState() {
@@ -81,6 +103,31 @@ class CloudFixture : public ::testing::Test {
     platform::Sound::Install(nullptr);
     platform::Adverts::Install(nullptr);
     platform::Analytics::Install(nullptr);
+  }
+
+  // The scene's UI: the services (localization, animations, effects), the dialog canvas and
+  // the HUD, from their templates.
+  void MakeUi() {
+    engine::SceneObject* camera = game.runtime.CreateObject("Main Camera");
+    camera->SetLocalPosition({0, 0, -10});
+    camera->AddComponent<engine::Camera>();
+    for (const char* path : {"ui/ui_services", "ui/dialog_canvas", "ui/hud_canvas"}) {
+      std::string error;
+      engine::Template prefab = game.runtime.Scenes().Loader().GetTemplate(path, &error);
+      ASSERT_TRUE(prefab) << error;
+      engine::Instantiate(prefab, nullptr);
+    }
+    game.Frames(1);
+  }
+
+  // Puts a counting advertising provider in place, with AdsController listening to it.
+  CountingAdverts& InstallAdverts() {
+    auto provider = std::make_unique<CountingAdverts>();
+    CountingAdverts* installed = provider.get();
+    platform::Adverts::Install(std::move(provider));
+    ads->OnDisable();
+    ads->OnEnable();
+    return *installed;
   }
 
   // Runs frames until `task` has finished (at most `maxFrames`), and answers its value.

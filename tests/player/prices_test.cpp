@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "player/cloud_fixture.h"
-#include "player/log_capture.h"
 #include "player/prices.h"
+#include "engine/ui/button.h"
+#include "ui/dialog_controller.h"
 
 namespace lex {
 namespace {
 
-using testing_support::LogCapture;
 using testing_support::ScopedValue;
 
 class PricesTest : public testing_support::CloudFixture {};
@@ -25,15 +25,20 @@ TEST_F(PricesTest, BuyingSpendsTheExactBalanceButNotMore) {
   EXPECT_EQ(CommonData::dbUser->Coins(), 0.0f);
 
   CommonData::dbUser->SetCoins(9);
-  LogCapture log;
   EXPECT_FALSE(Prices::BuyProduct(10));
   EXPECT_EQ(CommonData::dbUser->Coins(), 9.0f);
-  EXPECT_TRUE(log.Contains("free-coins offer"));
 }
 
-TEST_F(PricesTest, TheFreeCoinsRewardAddsCoinsAndSavesOnTheDeviceAndInTheCloud) {
+TEST_F(PricesTest, TooFewCoinsOfferAnAdvertThatPaysTwentyAndSavesEverywhere) {
+  MakeUi();
+  testing_support::CountingAdverts& adverts = InstallAdverts();
   SignIn()->SetCoins(3);
-  Prices::FreeCoinsOfferReward();
+  EXPECT_FALSE(Prices::BuyProduct(10));
+  engine::SceneObject* offer = DialogController::instance->dialogCanvas->Find("video_w_effect");
+  ASSERT_TRUE(offer);
+  offer->Find("button_container/buy_button")->GetComponent<engine::Button>()->Click();
+  EXPECT_EQ(adverts.rewardedShown, 1);
+  adverts.CompleteFromAnotherThread();
   Settle();
   EXPECT_EQ(CommonData::dbUser->Coins(), 23.0f);
   EXPECT_NE(Store().Get("User")->find(R"("Coins":23.0)"), std::string::npos);

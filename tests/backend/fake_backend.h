@@ -43,6 +43,8 @@ class FakeBackend : public platform::WebRequests {
   double timeMs = 1718012345678.0;
   bool timeAvailable = true;
   std::vector<Seen> requests;
+  // Plain files served for GET (pictures), by path ("/icons/sale.png").
+  std::map<std::string, std::string> files;
   // Answers that replace the normal one for a path (any method), used once each.
   std::map<std::string, std::vector<platform::HttpResponse>> overrides;
 
@@ -152,6 +154,7 @@ class FakeBackend : public platform::WebRequests {
       replaced->second.erase(replaced->second.begin());
       return response;
     }
+    if (auto file = files.find(seen.path); file != files.end()) return Reply(200, file->second);
     if (seen.path == "/healthz") return Reply(200, R"({"status":"ok"})");
     if (seen.path == "/app/api/time") {
       if (!timeAvailable) return Reply(503, "");

@@ -110,8 +110,9 @@ bool DatabaseManager::IsOnline() { return platform::Connectivity::Get().IsConnec
 
 std::string DatabaseManager::GetDatabaseURL() {
   const platform::Settings& settings = platform::Settings::Current();
-  const std::string embedded = settings.String("embeddedServerUrl", "http://127.0.0.1:8787");
-  const std::string production = settings.String("databaseUrl", embedded);
+  // "backendUrl" is the embedded server's address unless a deployment is configured.
+  const std::string backend = settings.String("backendUrl", "http://127.0.0.1:8787");
+  const std::string production = settings.String("databaseUrl", backend);
   if (settings.Bool("debugMode")) return settings.String("databaseUrlDevelopment", production);
   return production;
 }

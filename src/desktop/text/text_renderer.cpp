@@ -81,10 +81,9 @@ TextRenderer::~TextRenderer() {
 
 SDL_Surface* TextRenderer::RenderSurface(const TextRequest& request, RenderedText& placement) {
   if (request.text.empty() || request.fontSize <= 0) return nullptr;
-  int layoutSize = std::max(1, static_cast<int>(std::lround(request.fontSize)));
-  float toLayout = static_cast<float>(layoutSize) / request.fontSize;
-  auto layout = shaper_->Layout(request.text, layoutSize, request.bold, request.rightToLeft,
-                                request.wrapWidth > 0 ? request.wrapWidth * toLayout : 0);
+  LayoutScale scale = LayoutScaleFor(request.fontSize);
+  auto layout = shaper_->Layout(request.text, scale.pixelSize, request.bold, request.rightToLeft,
+                                request.wrapWidth > 0 ? request.wrapWidth * scale.unitsToPixels : 0);
   int pixelSize = std::max(1, static_cast<int>(std::lround(request.fontSize * request.renderScale)));
   float lineHeight = TextShaper::LineHeight(static_cast<float>(pixelSize), request.lineSpacing);
   float baseline = TextShaper::Baseline(static_cast<float>(pixelSize), request.lineSpacing);

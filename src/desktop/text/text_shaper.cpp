@@ -207,12 +207,19 @@ std::shared_ptr<const TextLayout> TextShaper::Layout(std::string_view text, int 
   return layout;
 }
 
+LayoutScale LayoutScaleFor(float fontSize) {
+  constexpr float kSmallest = 24;
+  if (fontSize <= 0) return {};
+  float target = std::max(fontSize, kSmallest);
+  int pixelSize = static_cast<int>(std::lround(target));
+  return {pixelSize, static_cast<float>(pixelSize) / fontSize};
+}
+
 engine::Vec2 ShapedTextMeasurer::Measure(std::string_view text, const engine::TextStyle& style, float maxWidth) const {
-  if (text.empty()) return {0, 0};
-  int size = std::max(1, static_cast<int>(std::lround(style.fontSize)));
-  float toCanvas = style.fontSize / static_cast<float>(size);
-  auto layout = shaper_->Layout(text, size, style.bold, false, maxWidth > 0 ? maxWidth / toCanvas : 0);
-  return {layout->width * toCanvas, LineHeight(style) * static_cast<float>(layout->lines.size())};
+  if (text.empty() || style.fontSize <= 0) return {0, 0};
+  LayoutScale scale = LayoutScaleFor(style.fontSize);
+  auto layout = shaper_->Layout(text, scale.pixelSize, style.bold, false, maxWidth > 0 ? maxWidth * scale.unitsToPixels : 0);
+  return {layout->width / scale.unitsToPixels, LineHeight(style) * static_cast<float>(layout->lines.size())};
 }
 
 }  // namespace desktop

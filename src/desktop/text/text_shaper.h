@@ -36,6 +36,15 @@ struct TextLayout {
   float width = 0;  // the widest line
 };
 
+// The pixel size a text of `fontSize` layout units is laid out at, and the factor from its
+// units to those pixels: its own size, or larger for texts smaller than a readable size (world
+// texts sized in world units), so that line breaks come from real glyph widths.
+struct LayoutScale {
+  int pixelSize = 1;
+  float unitsToPixels = 1;
+};
+LayoutScale LayoutScaleFor(float fontSize);
+
 class TextShaper {
  public:
   explicit TextShaper(std::shared_ptr<FontLibrary> fonts);

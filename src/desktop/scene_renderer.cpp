@@ -320,7 +320,10 @@ void SceneRenderer::DrawText(engine::Runtime& runtime, const engine::DrawItem& i
   request.fontSize = fontSize;
   request.renderScale = renderScale;
   request.bold = text.bold;
-  request.rightToLeft = text.isRightToLeft;
+  // A right-to-left-aware text that is not told its direction finds it from its letters.
+  request.direction = text.isRightToLeft ? BaseDirection::RightToLeft
+                      : text.kind == engine::Text::Kind::RtlAware ? BaseDirection::Auto
+                                                                  : BaseDirection::LeftToRight;
   request.wrapWidth = text.wrap ? r.width : 0;
   request.lineSpacing = text.lineSpacing;
   request.align = static_cast<LineAlign>(horizontal);

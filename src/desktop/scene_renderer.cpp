@@ -69,9 +69,10 @@ void SceneRenderer::Draw(engine::Runtime& runtime) {
   SDL_RenderSetClipRect(renderer_, nullptr);
   clipping_ = false;
   engine::BuildDrawList(runtime, items_);
+  engine::Camera* camera = runtime.MainCamera();
+  worldToScreen_ = camera ? camera->WorldToScreen(runtime.ScreenSize()) : Affine2D{};
   // A full-screen opaque background makes clearing the frame first wasted work.
   if (items_.empty() || !CoversScreen(items_.front(), runtime.ScreenSize())) {
-    engine::Camera* camera = runtime.MainCamera();
     SDL_Color clear = ToSdl((camera ? camera->backgroundColor : engine::Color::Black()).WithAlpha(1), 1);
     SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
     SDL_RenderClear(renderer_);
@@ -140,6 +141,10 @@ void SceneRenderer::DrawQuad(SDL_Texture* texture, const Quad& quad, const Affin
       if (color.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
       return;
     }
+    // Drawn at its own size: snap to whole pixels, which keeps text sharp and lets the software
+    // renderer copy instead of resampling.
+    if (std::fabs(dst.w - static_cast<float>(source.w)) < 0.05f && std::fabs(dst.h - static_cast<float>(source.h)) < 0.05f)
+      dst = {std::round(dst.x), std::round(dst.y), static_cast<float>(source.w), static_cast<float>(source.h)};
     int flip = (p1.x < p0.x ? SDL_FLIP_HORIZONTAL : 0) | (p1.y > p0.y ? SDL_FLIP_VERTICAL : 0);
     if (flip) SDL_RenderCopyExF(renderer_, texture, &source, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
     else SDL_RenderCopyF(renderer_, texture, &source, &dst);
@@ -306,11 +311,7 @@ void SceneRenderer::DrawText(engine::Runtime& runtime, const engine::DrawItem& i
   for (engine::SceneObject* o = item.object; o; o = o->Parent())
     if (o->GetComponent<engine::Canvas>()) canvasObject = o;
   float canvasScale = itemScale;
-  if (canvasObject && canvasObject != item.object) {
-    engine::Camera* camera = runtime.MainCamera();
-    Affine2D worldToScreen = camera ? camera->WorldToScreen(runtime.ScreenSize()) : Affine2D{};
-    canvasScale = ScaleOf(worldToScreen * canvasObject->WorldMatrix());
-  }
+  if (canvasObject && canvasObject != item.object) canvasScale = ScaleOf(worldToScreen_ * canvasObject->WorldMatrix());
   float renderScale = QuantizedRenderScale(itemScale, canvasScale);
 
   int alignment = static_cast<int>(text.alignment);

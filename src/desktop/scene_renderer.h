@@ -58,6 +58,7 @@ class SceneRenderer {
   TextRenderer& texts_;
   std::vector<engine::DrawItem> items_;
   std::vector<SDL_Vertex> vertices_;
+  engine::Affine2D worldToScreen_;  // of this frame's main camera
   bool clipping_ = false;
   SDL_Rect clip_{};
 };

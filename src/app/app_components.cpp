@@ -1,5 +1,7 @@
 #include "app/game_components.h"
 
+#include "app/app_debug_hooks.h"
+
 #include "app/scene_load.h"
 #include "app/screen_controller.h"
 #include "app/transitions_controller.h"
@@ -40,6 +42,7 @@ void RegisterAppComponents(engine::ComponentRegistry& registry) {
     f.Object("introObj", [&c](engine::SceneObject* o) { c.introObj = o; });
   });
   registry.Register<PlayerData>("PlayerData");
+  RegisterAppDebugHooks();
 }
 
 }  // namespace lex

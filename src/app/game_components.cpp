@@ -1,9 +1,14 @@
 #include "app/game_components.h"
+#include "ui/ui_components.h"
+
+#include "player/player_components.h"
 
 namespace lex {
 
 void RegisterGameComponents(engine::ComponentRegistry& registry) {
   RegisterAppComponents(registry);
+  RegisterUiComponents(registry);
+  RegisterPlayerComponents(registry);
 }
 
 }  // namespace lex

@@ -6,6 +6,9 @@
 #include "engine/ui/image.h"
 #include "engine/world/camera.h"
 #include "platform/sound_player.h"
+#include "player/prices.h"
+#include "ui/dialog_controller.h"
+#include "ui/text_utils.h"
 #include "support/game_runtime.h"
 
 using namespace lex;
@@ -130,4 +133,31 @@ TEST(StudioIntro, DisappearsAfterFiveSeconds) {
   game.Seconds(0.2);
   EXPECT_TRUE(KestrixIntro::isDoneIntro);
   EXPECT_EQ(game.Find("IntroCanvas/intro"), nullptr);
+}
+
+TEST_F(ScreensTest, BackKeyOnTheMapAsksBeforeQuitting) {
+  screens().OpenScreen(Screens::Maps);
+  game.Seconds(1.2);
+  game.runtime.Input().BackKey();
+  game.Frames(2);
+  EXPECT_TRUE(DialogController::instance->IsDialogActive());
+  auto* dialog = game.Find("DialogCanvas")->Find(DialogController::instance->CurrDialogName());
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(TextUtils::GetText(dialog->Find("buttons/green_button/text")), TextUtils::GetLocalText("PLAY"));
+  EXPECT_EQ(TextUtils::GetText(dialog->Find("buttons/red_button/text")), TextUtils::GetLocalText("QUIT"));
+  EXPECT_EQ(ScreenController::currScreen, Screens::Maps);
+}
+
+TEST_F(ScreensTest, FortuneAreaBelowItsLevelExplainsWhyAndStillRunsTheCallback) {
+  int saved = Prices::FORTUNE_OPEN_LEVEL;
+  Prices::FORTUNE_OPEN_LEVEL = 15;
+  bool called = false;
+  screens().GoToFortuneArea([&] { called = true; });
+  Prices::FORTUNE_OPEN_LEVEL = saved;
+  EXPECT_TRUE(called);
+  EXPECT_EQ(ScreenController::currScreen, Screens::AuthCanvas);
+  auto* dialog = game.Find("DialogCanvas")->Find(DialogController::instance->CurrDialogName());
+  ASSERT_NE(dialog, nullptr);
+  std::string text = TextUtils::GetText(dialog->Find("desc_text"));
+  EXPECT_NE(text.find("15"), std::string::npos) << text;
 }

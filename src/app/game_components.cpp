@@ -1,7 +1,8 @@
 #include "app/game_components.h"
-#include "ui/ui_components.h"
 
 #include "player/player_components.h"
+#include "puzzle/puzzle_components.h"
+#include "ui/ui_components.h"
 
 namespace lex {
 
@@ -9,6 +10,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   RegisterAppComponents(registry);
   RegisterUiComponents(registry);
   RegisterPlayerComponents(registry);
+  RegisterPuzzleComponents(registry);
 }
 
 }  // namespace lex

@@ -148,21 +148,23 @@ engine::Task<DatabaseAnswer> DatabaseManager::Query(const DatabaseReference& dbR
   return result.GetTask();
 }
 
-engine::Task<bool> DatabaseManager::SetRaw(const DatabaseReference& dbRef, const std::string& child, std::string json) {
-  if (!IsOnline()) return engine::Task<bool>::FromResult(false);
+namespace {
+// A write (PUT with a body) or a removal (DELETE) of the node `dbRef` / `child`.
+engine::Task<bool> ChangeNode(const char* method, const DatabaseReference& dbRef, const std::string& child, std::string json) {
+  if (!DatabaseManager::IsOnline()) return engine::Task<bool>::FromResult(false);
   const DatabaseReference target = child.empty() ? dbRef : dbRef.Child(child);
   platform::HttpRequest request;
-  request.method = "PUT";
+  request.method = method;
   request.url = target.Url() + "?print=silent";
-  request.headers.emplace_back("Content-Type", "application/json");
+  if (!json.empty()) request.headers.emplace_back("Content-Type", "application/json");
   request.body = std::move(json);
   AddCredential(request);
   engine::TaskSource<bool> result;
-  const std::string path = target.Path();
-  platform::Web::Get().Send(request).ContinueWith([result, path](const engine::Task<platform::HttpResponse>& sent) mutable {
+  const std::string what = std::string(method) + " /" + target.Path();
+  platform::Web::Get().Send(request).ContinueWith([result, what](const engine::Task<platform::HttpResponse>& sent) mutable {
     const platform::HttpResponse response = sent.Result();
     if (!response.Ok()) {
-      engine::LogError(kLog, "writing /" + path + " failed: " + DescribeFailure(response));
+      engine::LogError(kLog, what + " failed: " + DescribeFailure(response));
       result.SetError(DescribeFailure(response));
       return;
     }
@@ -170,26 +172,14 @@ engine::Task<bool> DatabaseManager::SetRaw(const DatabaseReference& dbRef, const
   });
   return result.GetTask();
 }
+}  // namespace
+
+engine::Task<bool> DatabaseManager::SetRaw(const DatabaseReference& dbRef, const std::string& child, std::string json) {
+  return ChangeNode("PUT", dbRef, child, std::move(json));
+}
 
 engine::Task<bool> DatabaseManager::RemoveData(const DatabaseReference& dbRef, const std::string& child) {
-  if (!IsOnline()) return engine::Task<bool>::FromResult(false);
-  const DatabaseReference target = child.empty() ? dbRef : dbRef.Child(child);
-  platform::HttpRequest request;
-  request.method = "DELETE";
-  request.url = target.Url() + "?print=silent";
-  AddCredential(request);
-  engine::TaskSource<bool> result;
-  const std::string path = target.Path();
-  platform::Web::Get().Send(request).ContinueWith([result, path](const engine::Task<platform::HttpResponse>& sent) mutable {
-    const platform::HttpResponse response = sent.Result();
-    if (!response.Ok()) {
-      engine::LogError(kLog, "removing /" + path + " failed: " + DescribeFailure(response));
-      result.SetError(DescribeFailure(response));
-      return;
-    }
-    result.SetResult(true);
-  });
-  return result.GetTask();
+  return ChangeNode("DELETE", dbRef, child, "");
 }
 
 std::optional<double> DatabaseManager::OrderingValue(const JsonValue& child, const std::string& key) {

@@ -136,6 +136,11 @@ class DatabaseManager : public engine::ComponentOf<DatabaseManager, GameBehaviou
   engine::Step RemoteConfigFetchIE();
   engine::Step PushMessagesIE();
   static engine::Task<bool> ServicesAvailable();
+  // Every child of the query as a record (the wrapping rule applied); nothing without children.
+  template <class T>
+  static engine::Task<std::optional<std::vector<T>>> ReadRecords(const DatabaseReference& dbRef, const std::string& child,
+                                                                 const std::string& orderByChild,
+                                                                 const std::string& equalTo);
   template <class T>
   static engine::Task<EndLessObj<T>> ReadPage(float lastSavedVal, bool reset, const DatabaseReference& dbRef,
                                               const std::string& orderChildName, int limit, bool fromLowest);
@@ -147,43 +152,7 @@ class DatabaseManager : public engine::ComponentOf<DatabaseManager, GameBehaviou
 };
 
 template <class T>
-engine::Task<std::optional<T>> DatabaseManager::GetData(const DatabaseReference& dbRef, const std::string& child,
-                                                        const std::string& orderByChild, const std::string& equalTo) {
-  if (!IsOnline()) return engine::Task<std::optional<T>>::FromResult(std::nullopt);
-  engine::TaskSource<std::optional<T>> result;
-  DatabaseQuery query;
-  query.child = child;
-  query.orderByChild = orderByChild;
-  query.equalTo = equalTo;
-  query.wrapPlainChildren = true;
-  Query(dbRef, query).ContinueWith([result](const engine::Task<DatabaseAnswer>& answer) mutable {
-    if (!answer.IsCompletedSuccessfully()) {
-      result.SetError(answer.Error());
-      return;
-    }
-    const DatabaseAnswer found = answer.Result();
-    if (found.children.empty()) {
-      engine::LogInfo("database", "error - no children");
-      result.SetResult(std::nullopt);
-      return;
-    }
-    std::optional<T> last;
-    for (const auto& [key, value] : found.children) {
-      std::string error;
-      last = FromJsonValue<T>(*value, error);
-      if (!last) {
-        engine::LogError("database", "child \"" + key + "\": " + error);
-        result.SetError(error);
-        return;
-      }
-    }
-    result.SetResult(std::move(last));
-  });
-  return result.GetTask();
-}
-
-template <class T>
-engine::Task<std::optional<std::vector<T>>> DatabaseManager::GetListData(const DatabaseReference& dbRef,
+engine::Task<std::optional<std::vector<T>>> DatabaseManager::ReadRecords(const DatabaseReference& dbRef,
                                                                          const std::string& child,
                                                                          const std::string& orderByChild,
                                                                          const std::string& equalTo) {
@@ -204,7 +173,7 @@ engine::Task<std::optional<std::vector<T>>> DatabaseManager::GetListData(const D
       result.SetResult(std::nullopt);
       return;
     }
-    std::vector<T> list;
+    std::vector<T> records;
     for (const auto& [key, value] : found.children) {
       std::string error;
       std::optional<T> record = FromJsonValue<T>(*value, error);
@@ -213,11 +182,41 @@ engine::Task<std::optional<std::vector<T>>> DatabaseManager::GetListData(const D
         result.SetError(error);
         return;
       }
-      list.push_back(std::move(*record));
+      records.push_back(std::move(*record));
     }
-    result.SetResult(std::move(list));
+    result.SetResult(std::move(records));
   });
   return result.GetTask();
+}
+
+template <class T>
+engine::Task<std::optional<T>> DatabaseManager::GetData(const DatabaseReference& dbRef, const std::string& child,
+                                                        const std::string& orderByChild, const std::string& equalTo) {
+  if (!IsOnline()) return engine::Task<std::optional<T>>::FromResult(std::nullopt);
+  engine::TaskSource<std::optional<T>> result;
+  ReadRecords<T>(dbRef, child, orderByChild, equalTo)
+      .ContinueWith([result](const engine::Task<std::optional<std::vector<T>>>& read) mutable {
+        if (read.IsFaulted()) {
+          result.SetError(read.Error());
+          return;
+        }
+        std::optional<std::vector<T>> records = read.Result();
+        if (!records) {
+          engine::LogInfo("database", "error - no children");
+          result.SetResult(std::nullopt);
+          return;
+        }
+        result.SetResult(std::move(records->back()));
+      });
+  return result.GetTask();
+}
+
+template <class T>
+engine::Task<std::optional<std::vector<T>>> DatabaseManager::GetListData(const DatabaseReference& dbRef,
+                                                                         const std::string& child,
+                                                                         const std::string& orderByChild,
+                                                                         const std::string& equalTo) {
+  return ReadRecords<T>(dbRef, child, orderByChild, equalTo);
 }
 
 template <class T>

@@ -239,8 +239,15 @@ bool SodiumPrefsStore::PrepareChange() {
 
 bool SodiumPrefsStore::Persist(const std::map<std::string, std::string>& values) {
   nlohmann::json file = {{"format", kFormat}, {"keyId", keyId_}, {"values", values}};
+  std::string text;
+  try {
+    text = file.dump();
+  } catch (const nlohmann::json::exception&) {
+    engine::LogError(kTag, "the preferences were not saved: a key is not valid UTF-8 text");
+    return false;
+  }
   std::string error;
-  if (!WriteFileAtomically(folder_ + "/" + kValuesFile, file.dump(), &error)) {
+  if (!WriteFileAtomically(folder_ + "/" + kValuesFile, text, &error)) {
     engine::LogError(kTag, "the preferences were not saved: " + error);
     return false;
   }

@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -177,6 +178,8 @@ struct CurlWebRequests::Worker {
     {
       std::lock_guard lock(mutex);
       stopping = true;
+      stopBy = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                      std::chrono::duration<double>(options.finishSecondsAtExit));
       curl_multi_wakeup(multi);
     }
     if (thread.joinable()) thread.join();
@@ -194,6 +197,7 @@ struct CurlWebRequests::Worker {
         CURLcode code = message->data.result;
         Finish(easy, code);
       }
+      if (Drained()) continue;
       curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
     }
     std::lock_guard lock(mutex);
@@ -206,10 +210,15 @@ struct CurlWebRequests::Worker {
     active.clear();
   }
 
-  // Starts new transfers and drops closed streams; false once stopping.
+  bool Drained() {
+    std::lock_guard lock(mutex);
+    return stopping && active.empty();
+  }
+
+  // Starts new transfers and drops closed streams; false once stopping and the open requests
+  // are done or out of time.
   bool TakeCommands() {
     std::lock_guard lock(mutex);
-    if (stopping) return false;
     for (auto& transfer : incoming) {
       CURL* easy = transfer->easy;
       curl_multi_add_handle(multi, easy);
@@ -224,7 +233,17 @@ struct CurlWebRequests::Worker {
       active.erase(it);
     }
     closing.clear();
-    return true;
+    if (!stopping) return true;
+    for (auto it = active.begin(); it != active.end();) {
+      if (!it->second->stream) {
+        ++it;
+        continue;
+      }
+      curl_multi_remove_handle(multi, it->first);
+      FinishShutDown(*it->second);
+      it = active.erase(it);
+    }
+    return !active.empty() && std::chrono::steady_clock::now() < stopBy;
   }
 
   void Finish(CURL* easy, CURLcode code) {
@@ -287,6 +306,7 @@ struct CurlWebRequests::Worker {
   std::vector<std::unique_ptr<Transfer>> incoming;
   std::vector<std::shared_ptr<StreamShared>> closing;
   bool stopping = false;
+  std::chrono::steady_clock::time_point stopBy;
   std::map<CURL*, std::unique_ptr<Transfer>> active;  // worker thread only
   std::thread thread;
 };

@@ -24,11 +24,14 @@ class CurlWebRequests : public WebRequests {
   struct Options {
     size_t maxAnswerBytes = 64u << 20;  // larger answers fail rather than fill memory
     double streamSilenceSeconds = 90;    // three missed keep-alives of the backend
+    double finishSecondsAtExit = 2;      // open requests get this long to finish at destruction
   };
 
   CurlWebRequests();
   explicit CurlWebRequests(Options options);
-  ~CurlWebRequests() override;  // open transfers end with the error "shut down"
+  // Streams close at once; open requests may finish for `finishSecondsAtExit` (a last batch of
+  // events still goes out), then end with the error "shut down".
+  ~CurlWebRequests() override;
   CurlWebRequests(const CurlWebRequests&) = delete;
   CurlWebRequests& operator=(const CurlWebRequests&) = delete;
 

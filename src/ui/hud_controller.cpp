@@ -57,6 +57,7 @@ void HUDController::SetMapButton() {
       GetHUD(HUDTypes::MapButton),
       [] {
         if (ScreenController::instance) ScreenController::instance->GoToMap(nullptr);
+        else engine::LogError("hud", "the map button needs the screen controller");
       },
       true);
 }

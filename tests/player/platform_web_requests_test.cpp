@@ -136,7 +136,9 @@ TEST_F(WebRequestsTest, RequestsRunConcurrentlyAndShutDownEndsTheOpenOnes) {
     reply.hang = request.target == "/hang";
     reply.body = "quick";
   });
-  auto web = std::make_unique<CurlWebRequests>();
+  CurlWebRequests::Options noWaitAtExit;
+  noWaitAtExit.finishSecondsAtExit = 0;
+  auto web = std::make_unique<CurlWebRequests>(noWaitAtExit);
   engine::Task<HttpResponse> slow = web->Send(Request("GET", server.Url("/hang"), "", 60));
   HttpResponse quick = SendAndWait(*web, Request("GET", server.Url("/quick")));
   EXPECT_EQ(quick.body, "quick");
@@ -145,6 +147,21 @@ TEST_F(WebRequestsTest, RequestsRunConcurrentlyAndShutDownEndsTheOpenOnes) {
   web.reset();
   ASSERT_TRUE(PumpUntil(runtime, [&] { return slow.IsCompleted(); }));
   EXPECT_EQ(slow.Result().error, "shut down");
+}
+
+TEST_F(WebRequestsTest, ARequestOpenAtExitStillGoesOut) {
+  std::atomic<bool> answered{false};
+  LoopbackHttpServer server([&](const LoopbackRequest&, LoopbackReply& reply) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    reply.body = R"({"accepted":1})";
+    answered = true;
+  });
+  auto web = std::make_unique<CurlWebRequests>();
+  engine::Task<HttpResponse> last = web->Send(Request("POST", server.Url("/v1/events"), R"({"events":[]})"));
+  web.reset();
+  EXPECT_TRUE(answered);
+  ASSERT_TRUE(PumpUntil(runtime, [&] { return last.IsCompleted(); }));
+  EXPECT_EQ(last.Result().body, R"({"accepted":1})");
 }
 
 TEST_F(WebRequestsTest, LogLinesNeverCarryCredentialsOrBodies) {

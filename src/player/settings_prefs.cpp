@@ -1,9 +1,9 @@
 #include "player/settings_prefs.h"
 
-#include "player/json_form_impl.h"
-#include "player/settings_db.h"
 #include "platform/notifications.h"
 #include "platform/sound_player.h"
+#include "player/json_form_impl.h"
+#include "player/settings_db.h"
 #include "ui/hud_controller.h"
 
 namespace lex {
@@ -60,7 +60,9 @@ void SettingsPrefs::SetUserFortuneData(const UserFortuneData& value) {
   Store(userFortuneData_, value);
 }
 
-void SettingsPrefs::SetPromotionSeenTime(std::map<std::string, double> value) { Store(promotionSeenTime_, std::move(value)); }
+void SettingsPrefs::SetPromotionSeenTime(std::map<std::string, double> value) {
+  Store(promotionSeenTime_, std::move(value));
+}
 
 void SettingsPrefs::ApplyLoadedValues() const {
   platform::Sound::Get().SetMuted(isMuted_);

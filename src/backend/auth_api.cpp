@@ -24,7 +24,8 @@ class LoadingWhile {
     if (DialogController::instance) dialog_ = DialogController::instance->LoadingDialog();
   }
   ~LoadingWhile() {
-    if (DialogController::instance) DialogController::instance->DestroyDialog(dialog_.first.get(), dialog_.second.get(), false, true);
+    if (DialogController::instance)
+      DialogController::instance->DestroyDialog(dialog_.first.get(), dialog_.second.get(), false, true);
   }
   LoadingWhile(const LoadingWhile&) = delete;
 
@@ -113,7 +114,8 @@ engine::Task<std::optional<DBUser>> AuthAPI::GetUserByFbId(const std::string& fb
 void AuthAPI::CreateUser(const std::string& username, const std::optional<std::string>& email,
                          const std::optional<std::string>& fbId, const std::optional<std::string>& photoURL) {
   if (username.empty() || CommonData::deviceId.empty()) {
-    engine::LogError(kLog, "cannot create a player: username \"" + username + "\", deviceId \"" + CommonData::deviceId + "\"");
+    engine::LogError(
+        kLog, "cannot create a player: username \"" + username + "\", deviceId \"" + CommonData::deviceId + "\"");
     return;
   }
   CreateUser(std::make_shared<DBUser>(username, email, fbId, photoURL), true);
@@ -129,8 +131,10 @@ engine::Task<std::optional<DBUser>> AuthAPI::GetFacebookUser(const std::string& 
   engine::TaskSource<std::optional<DBUser>> result;
   GetUserByFbId(facebookUserId).ContinueWith([result](const engine::Task<std::optional<DBUser>>& lookup) mutable {
     std::optional<DBUser> found = lookup.Result();
-    if (found) IsAuthenticated(std::make_shared<DBUser>(*found));
-    else LogNotBuiltYet("AuthController.CreateFacebookUser");
+    if (found)
+      IsAuthenticated(std::make_shared<DBUser>(*found));
+    else
+      LogNotBuiltYet("AuthController.CreateFacebookUser");
     result.SetResult(std::move(found));
   });
   return result.GetTask();

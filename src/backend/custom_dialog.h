@@ -13,19 +13,19 @@ class CustomDialog {
   static constexpr const char* kRecordName = "CustomDialog";
 
   std::optional<std::string> title;
-  std::optional<std::string> image;          // picture address
-  std::optional<std::string> icon;           // HUD icon address while it is pending
-  std::int32_t showWhenCoinsUnder = 0;       // 0: always
-  std::int32_t showWhenLevel = 0;            // 0: any level
+  std::optional<std::string> image;     // picture address
+  std::optional<std::string> icon;      // HUD icon address while it is pending
+  std::int32_t showWhenCoinsUnder = 0;  // 0: always
+  std::int32_t showWhenLevel = 0;       // 0: any level
   bool show = false;
   bool showOnlyToVIP = false;
   bool hideFromVIP = false;
-  std::int32_t showWhenAboveLevel = 0;       // 0: any level
-  std::optional<std::string> os;             // empty: every platform
-  std::optional<std::string> newLand;        // an island name, or empty
-  std::int32_t moduloTimes = 0;              // 0: always
-  std::int32_t questionWrongTimes = 0;       // 0: always
-  std::optional<std::string> onlyVersion;    // empty: every version
+  std::int32_t showWhenAboveLevel = 0;     // 0: any level
+  std::optional<std::string> os;           // empty: every platform
+  std::optional<std::string> newLand;      // an island name, or empty
+  std::int32_t moduloTimes = 0;            // 0: always
+  std::int32_t questionWrongTimes = 0;     // 0: always
+  std::optional<std::string> onlyVersion;  // empty: every version
 
   static CustomDialog ForReading() { return {}; }
   template <class Self, class V>

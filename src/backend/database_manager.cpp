@@ -7,12 +7,12 @@
 #include "app/common_data.h"
 #include "app/screen_controller.h"
 #include "backend/db_paths.h"
-#include "player/not_built_yet.h"
-#include "player/prices.h"
 #include "platform/connectivity.h"
 #include "platform/settings.h"
 #include "platform/web_requests.h"
+#include "player/not_built_yet.h"
 #include "player/player_api.h"
+#include "player/prices.h"
 #include "player/user_fortune_data.h"
 #include "social/event_controller.h"
 #include "ui/dialog_controller.h"
@@ -85,21 +85,21 @@ void OfferCoinsReward(float coins) {
   engine::LogInfo(kLog, "push reward of " + TextUtils::ShortestDecimal(coins) + " coins");
   DialogController* dialogs = DialogController::instance.get();
   if (!dialogs) return;
-  dialogs->PromotionDialog(TextUtils::GetLocalText("REWARD"), dialogs->coinsEffects, TextUtils::GetLocalText("TAKE_REWARD"),
-                           coins, std::nullopt, std::nullopt, std::nullopt, TextUtils::GetLocalText("GET"),
-                           [coins] { PlayerAPI::AddCoins(coins, true, true); });
+  dialogs->PromotionDialog(TextUtils::GetLocalText("REWARD"), dialogs->coinsEffects,
+                           TextUtils::GetLocalText("TAKE_REWARD"), coins, std::nullopt, std::nullopt, std::nullopt,
+                           TextUtils::GetLocalText("GET"), [coins] { PlayerAPI::AddCoins(coins, true, true); });
 }
 
 void OfferSpinsReward(int spins) {
   engine::LogInfo(kLog, "push reward of " + std::to_string(spins) + " spins");
   DialogController* dialogs = DialogController::instance.get();
   if (!dialogs) return;
-  dialogs->PromotionDialog(TextUtils::GetLocalText("REWARD"), dialogs->spinEffects, TextUtils::GetLocalText("TAKE_REWARD"),
-                           static_cast<float>(spins), std::nullopt, std::nullopt, std::nullopt,
-                           TextUtils::GetLocalText("GET"), [spins] {
-                             if (ScreenController::instance)
-                               ScreenController::instance->GoToFortuneArea([spins] { UserFortuneData::ChangeFortuneSpin(spins); });
-                           });
+  dialogs->PromotionDialog(
+      TextUtils::GetLocalText("REWARD"), dialogs->spinEffects, TextUtils::GetLocalText("TAKE_REWARD"),
+      static_cast<float>(spins), std::nullopt, std::nullopt, std::nullopt, TextUtils::GetLocalText("GET"), [spins] {
+        if (ScreenController::instance)
+          ScreenController::instance->GoToFortuneArea([spins] { UserFortuneData::ChangeFortuneSpin(spins); });
+      });
 }
 
 }  // namespace
@@ -130,66 +130,59 @@ engine::Task<DatabaseAnswer> DatabaseManager::Query(const DatabaseReference& dbR
   engine::TaskSource<DatabaseAnswer> result;
   const std::string path = target.Path();
   const bool wrap = query.wrapPlainChildren;
-  platform::Web::Get().Send(request).ContinueWith([result, path, wrap](const engine::Task<platform::HttpResponse>& sent) mutable {
-    const platform::HttpResponse response = sent.Result();
-    if (!response.Ok()) {
-      engine::LogError(kLog, "reading /" + path + " failed: " + DescribeFailure(response));
-      result.SetError(DescribeFailure(response));
-      return;
-    }
-    std::shared_ptr<JsonValue> document = ParseJson(response.body);
-    if (!document) {
-      engine::LogError(kLog, "the answer for /" + path + " is not JSON");
-      result.SetError("the answer is not JSON");
-      return;
-    }
-    result.SetResult(ChildrenOf(std::move(document), wrap));
-  });
+  platform::Web::Get().Send(request).ContinueWith(
+      [result, path, wrap](const engine::Task<platform::HttpResponse>& sent) mutable {
+        const platform::HttpResponse response = sent.Result();
+        if (!response.Ok()) {
+          engine::LogError(kLog, "reading /" + path + " failed: " + DescribeFailure(response));
+          result.SetError(DescribeFailure(response));
+          return;
+        }
+        std::shared_ptr<JsonValue> document = ParseJson(response.body);
+        if (!document) {
+          engine::LogError(kLog, "the answer for /" + path + " is not JSON");
+          result.SetError("the answer is not JSON");
+          return;
+        }
+        result.SetResult(ChildrenOf(std::move(document), wrap));
+      });
   return result.GetTask();
 }
 
-engine::Task<bool> DatabaseManager::SetRaw(const DatabaseReference& dbRef, const std::string& child, std::string json) {
-  if (!IsOnline()) return engine::Task<bool>::FromResult(false);
+namespace {
+// A write (PUT with a body) or a removal (DELETE) of the node `dbRef` / `child`.
+engine::Task<bool> ChangeNode(const char* method, const DatabaseReference& dbRef, const std::string& child,
+                              std::string json) {
+  if (!DatabaseManager::IsOnline()) return engine::Task<bool>::FromResult(false);
   const DatabaseReference target = child.empty() ? dbRef : dbRef.Child(child);
   platform::HttpRequest request;
-  request.method = "PUT";
+  request.method = method;
   request.url = target.Url() + "?print=silent";
-  request.headers.emplace_back("Content-Type", "application/json");
+  if (!json.empty()) request.headers.emplace_back("Content-Type", "application/json");
   request.body = std::move(json);
   AddCredential(request);
   engine::TaskSource<bool> result;
-  const std::string path = target.Path();
-  platform::Web::Get().Send(request).ContinueWith([result, path](const engine::Task<platform::HttpResponse>& sent) mutable {
-    const platform::HttpResponse response = sent.Result();
-    if (!response.Ok()) {
-      engine::LogError(kLog, "writing /" + path + " failed: " + DescribeFailure(response));
-      result.SetError(DescribeFailure(response));
-      return;
-    }
-    result.SetResult(true);
-  });
+  const std::string what = std::string(method) + " /" + target.Path();
+  platform::Web::Get().Send(request).ContinueWith(
+      [result, what](const engine::Task<platform::HttpResponse>& sent) mutable {
+        const platform::HttpResponse response = sent.Result();
+        if (!response.Ok()) {
+          engine::LogError(kLog, what + " failed: " + DescribeFailure(response));
+          result.SetError(DescribeFailure(response));
+          return;
+        }
+        result.SetResult(true);
+      });
   return result.GetTask();
+}
+}  // namespace
+
+engine::Task<bool> DatabaseManager::SetRaw(const DatabaseReference& dbRef, const std::string& child, std::string json) {
+  return ChangeNode("PUT", dbRef, child, std::move(json));
 }
 
 engine::Task<bool> DatabaseManager::RemoveData(const DatabaseReference& dbRef, const std::string& child) {
-  if (!IsOnline()) return engine::Task<bool>::FromResult(false);
-  const DatabaseReference target = child.empty() ? dbRef : dbRef.Child(child);
-  platform::HttpRequest request;
-  request.method = "DELETE";
-  request.url = target.Url() + "?print=silent";
-  AddCredential(request);
-  engine::TaskSource<bool> result;
-  const std::string path = target.Path();
-  platform::Web::Get().Send(request).ContinueWith([result, path](const engine::Task<platform::HttpResponse>& sent) mutable {
-    const platform::HttpResponse response = sent.Result();
-    if (!response.Ok()) {
-      engine::LogError(kLog, "removing /" + path + " failed: " + DescribeFailure(response));
-      result.SetError(DescribeFailure(response));
-      return;
-    }
-    result.SetResult(true);
-  });
-  return result.GetTask();
+  return ChangeNode("DELETE", dbRef, child, "");
 }
 
 std::optional<double> DatabaseManager::OrderingValue(const JsonValue& child, const std::string& key) {

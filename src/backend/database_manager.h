@@ -46,11 +46,11 @@ struct DatabaseAnswer {
 struct DatabaseQuery {
   std::string child;
   std::string orderByChild;
-  std::string equalTo;       // compared as text
+  std::string equalTo;  // compared as text
   std::optional<double> startAt;
   std::optional<double> endAt;
-  int limitToFirst = 0;      // 0: no limit
-  int limitToLast = 0;       // 0: no limit
+  int limitToFirst = 0;  // 0: no limit
+  int limitToLast = 0;   // 0: no limit
   bool wrapPlainChildren = false;
 };
 
@@ -103,7 +103,8 @@ class DatabaseManager : public engine::ComponentOf<DatabaseManager, GameBehaviou
   // The same paging from the lowest values up (boards where smaller is better): the first page
   // holds the `limit` lowest, each later one the `limit` above the position.
   template <class T>
-  static engine::Task<EndLessObj<T>> GetEndlessFromLowest(float lastSavedVal, bool reset, const DatabaseReference& dbRef,
+  static engine::Task<EndLessObj<T>> GetEndlessFromLowest(float lastSavedVal, bool reset,
+                                                          const DatabaseReference& dbRef,
                                                           const std::string& orderChildName, int limit = 10) {
     return ReadPage<T>(lastSavedVal, reset, dbRef, orderChildName, limit, true);
   }
@@ -136,6 +137,12 @@ class DatabaseManager : public engine::ComponentOf<DatabaseManager, GameBehaviou
   engine::Step RemoteConfigFetchIE();
   engine::Step PushMessagesIE();
   static engine::Task<bool> ServicesAvailable();
+  // Every child of the query as a record (the wrapping rule applied); nothing without children.
+  template <class T>
+  static engine::Task<std::optional<std::vector<T>>> ReadRecords(const DatabaseReference& dbRef,
+                                                                 const std::string& child,
+                                                                 const std::string& orderByChild,
+                                                                 const std::string& equalTo);
   template <class T>
   static engine::Task<EndLessObj<T>> ReadPage(float lastSavedVal, bool reset, const DatabaseReference& dbRef,
                                               const std::string& orderChildName, int limit, bool fromLowest);
@@ -147,43 +154,7 @@ class DatabaseManager : public engine::ComponentOf<DatabaseManager, GameBehaviou
 };
 
 template <class T>
-engine::Task<std::optional<T>> DatabaseManager::GetData(const DatabaseReference& dbRef, const std::string& child,
-                                                        const std::string& orderByChild, const std::string& equalTo) {
-  if (!IsOnline()) return engine::Task<std::optional<T>>::FromResult(std::nullopt);
-  engine::TaskSource<std::optional<T>> result;
-  DatabaseQuery query;
-  query.child = child;
-  query.orderByChild = orderByChild;
-  query.equalTo = equalTo;
-  query.wrapPlainChildren = true;
-  Query(dbRef, query).ContinueWith([result](const engine::Task<DatabaseAnswer>& answer) mutable {
-    if (!answer.IsCompletedSuccessfully()) {
-      result.SetError(answer.Error());
-      return;
-    }
-    const DatabaseAnswer found = answer.Result();
-    if (found.children.empty()) {
-      engine::LogInfo("database", "error - no children");
-      result.SetResult(std::nullopt);
-      return;
-    }
-    std::optional<T> last;
-    for (const auto& [key, value] : found.children) {
-      std::string error;
-      last = FromJsonValue<T>(*value, error);
-      if (!last) {
-        engine::LogError("database", "child \"" + key + "\": " + error);
-        result.SetError(error);
-        return;
-      }
-    }
-    result.SetResult(std::move(last));
-  });
-  return result.GetTask();
-}
-
-template <class T>
-engine::Task<std::optional<std::vector<T>>> DatabaseManager::GetListData(const DatabaseReference& dbRef,
+engine::Task<std::optional<std::vector<T>>> DatabaseManager::ReadRecords(const DatabaseReference& dbRef,
                                                                          const std::string& child,
                                                                          const std::string& orderByChild,
                                                                          const std::string& equalTo) {
@@ -204,7 +175,7 @@ engine::Task<std::optional<std::vector<T>>> DatabaseManager::GetListData(const D
       result.SetResult(std::nullopt);
       return;
     }
-    std::vector<T> list;
+    std::vector<T> records;
     for (const auto& [key, value] : found.children) {
       std::string error;
       std::optional<T> record = FromJsonValue<T>(*value, error);
@@ -213,11 +184,41 @@ engine::Task<std::optional<std::vector<T>>> DatabaseManager::GetListData(const D
         result.SetError(error);
         return;
       }
-      list.push_back(std::move(*record));
+      records.push_back(std::move(*record));
     }
-    result.SetResult(std::move(list));
+    result.SetResult(std::move(records));
   });
   return result.GetTask();
+}
+
+template <class T>
+engine::Task<std::optional<T>> DatabaseManager::GetData(const DatabaseReference& dbRef, const std::string& child,
+                                                        const std::string& orderByChild, const std::string& equalTo) {
+  if (!IsOnline()) return engine::Task<std::optional<T>>::FromResult(std::nullopt);
+  engine::TaskSource<std::optional<T>> result;
+  ReadRecords<T>(dbRef, child, orderByChild, equalTo)
+      .ContinueWith([result](const engine::Task<std::optional<std::vector<T>>>& read) mutable {
+        if (read.IsFaulted()) {
+          result.SetError(read.Error());
+          return;
+        }
+        std::optional<std::vector<T>> records = read.Result();
+        if (!records) {
+          engine::LogInfo("database", "error - no children");
+          result.SetResult(std::nullopt);
+          return;
+        }
+        result.SetResult(std::move(records->back()));
+      });
+  return result.GetTask();
+}
+
+template <class T>
+engine::Task<std::optional<std::vector<T>>> DatabaseManager::GetListData(const DatabaseReference& dbRef,
+                                                                         const std::string& child,
+                                                                         const std::string& orderByChild,
+                                                                         const std::string& equalTo) {
+  return ReadRecords<T>(dbRef, child, orderByChild, equalTo);
 }
 
 template <class T>
@@ -232,45 +233,48 @@ engine::Task<EndLessObj<T>> DatabaseManager::ReadPage(float lastSavedVal, bool r
   (fromLowest ? query.limitToFirst : query.limitToLast) = count;
   if (fromPosition) (fromLowest ? query.startAt : query.endAt) = static_cast<double>(position);
   engine::TaskSource<EndLessObj<T>> result;
-  Query(dbRef, query).ContinueWith([result, fromPosition, fromLowest, orderChildName](
-                                       const engine::Task<DatabaseAnswer>& answer) mutable {
-    if (!answer.IsCompletedSuccessfully()) {
-      engine::LogError("database", "page read failed: " + answer.Error());
-      result.SetResult(EndLessObj<T>{});
-      return;
-    }
-    DatabaseAnswer found = answer.Result();
-    if (found.children.empty() || (fromPosition && found.children.size() < 2)) {
-      result.SetResult(EndLessObj<T>{});
-      return;
-    }
-    // Entries come in ascending order; the one at the old position was shown already.
-    if (fromPosition) {
-      if (fromLowest) found.children.erase(found.children.begin());
-      else found.children.pop_back();
-    }
-    EndLessObj<T> page;
-    page.list.emplace();
-    for (const auto& [key, value] : found.children) {
-      std::string error;
-      std::optional<T> record = FromJsonValue<T>(*value, error);
-      if (!record) {
-        engine::LogError("database", "page entry \"" + key + "\": " + error);
-        result.SetResult(EndLessObj<T>{});
-        return;
-      }
-      page.list->push_back(std::move(*record));
-    }
-    const JsonValue& edge = fromLowest ? *found.children.back().second : *found.children.front().second;
-    std::optional<double> reached = OrderingValue(edge, orderChildName);
-    if (!reached) {
-      engine::LogError("database", "page entry has no numeric \"" + orderChildName + "\"");
-      result.SetResult(EndLessObj<T>{});
-      return;
-    }
-    page.lastSavedVal = static_cast<float>(*reached);
-    result.SetResult(std::move(page));
-  });
+  Query(dbRef, query)
+      .ContinueWith(
+          [result, fromPosition, fromLowest, orderChildName](const engine::Task<DatabaseAnswer>& answer) mutable {
+            if (!answer.IsCompletedSuccessfully()) {
+              engine::LogError("database", "page read failed: " + answer.Error());
+              result.SetResult(EndLessObj<T>{});
+              return;
+            }
+            DatabaseAnswer found = answer.Result();
+            if (found.children.empty() || (fromPosition && found.children.size() < 2)) {
+              result.SetResult(EndLessObj<T>{});
+              return;
+            }
+            // Entries come in ascending order; the one at the old position was shown already.
+            if (fromPosition) {
+              if (fromLowest)
+                found.children.erase(found.children.begin());
+              else
+                found.children.pop_back();
+            }
+            EndLessObj<T> page;
+            page.list.emplace();
+            for (const auto& [key, value] : found.children) {
+              std::string error;
+              std::optional<T> record = FromJsonValue<T>(*value, error);
+              if (!record) {
+                engine::LogError("database", "page entry \"" + key + "\": " + error);
+                result.SetResult(EndLessObj<T>{});
+                return;
+              }
+              page.list->push_back(std::move(*record));
+            }
+            const JsonValue& edge = fromLowest ? *found.children.back().second : *found.children.front().second;
+            std::optional<double> reached = OrderingValue(edge, orderChildName);
+            if (!reached) {
+              engine::LogError("database", "page entry has no numeric \"" + orderChildName + "\"");
+              result.SetResult(EndLessObj<T>{});
+              return;
+            }
+            page.lastSavedVal = static_cast<float>(*reached);
+            result.SetResult(std::move(page));
+          });
   return result.GetTask();
 }
 

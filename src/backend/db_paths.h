@@ -14,9 +14,18 @@ class DBPaths {
  public:
   DBPaths() = delete;
 
-  enum class Paths { Users, UserItems, Reports, Messages, CustomDialogs, LevelLeaderboard, UserLeaderboard, VIPUserLeaderboard };
-  static constexpr Paths kAllPaths[] = {Paths::Users,         Paths::UserItems,        Paths::Reports,
-                                        Paths::Messages,      Paths::CustomDialogs,    Paths::LevelLeaderboard,
+  enum class Paths {
+    Users,
+    UserItems,
+    Reports,
+    Messages,
+    CustomDialogs,
+    LevelLeaderboard,
+    UserLeaderboard,
+    VIPUserLeaderboard
+  };
+  static constexpr Paths kAllPaths[] = {Paths::Users,           Paths::UserItems,         Paths::Reports,
+                                        Paths::Messages,        Paths::CustomDialogs,     Paths::LevelLeaderboard,
                                         Paths::UserLeaderboard, Paths::VIPUserLeaderboard};
 
   static std::string_view PathName(Paths path);

@@ -16,7 +16,10 @@ class DBUpgradeListItem {
 
   DBUpgradeListItem(std::optional<std::string> landName, std::optional<std::string> itemName, std::int32_t itemLevel,
                     std::optional<std::string> itemDesc)
-      : landName_(std::move(landName)), itemName_(std::move(itemName)), itemLevel_(itemLevel), itemDesc_(std::move(itemDesc)) {}
+      : landName_(std::move(landName)),
+        itemName_(std::move(itemName)),
+        itemLevel_(itemLevel),
+        itemDesc_(std::move(itemDesc)) {}
 
   std::string LandName() const { return landName_.Value(); }
   void SetLandName(std::optional<std::string> value) { landName_.Set(std::move(value)); }

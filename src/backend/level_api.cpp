@@ -21,9 +21,11 @@ bool LevelAPI::UpdateCachedBoard(int levelNum, const LevelUser& entry) {
   board.push_back(entry);
   std::stable_sort(board.begin(), board.end(),
                    [](const LevelUser& a, const LevelUser& b) { return a.completeTime < b.completeTime; });
-  const long mine = std::count_if(board.begin(), board.end(), [&](const LevelUser& e) { return e.username == entry.username; });
+  const long mine =
+      std::count_if(board.begin(), board.end(), [&](const LevelUser& e) { return e.username == entry.username; });
   if (mine >= 2) {
-    auto slower = std::find_if(board.rbegin(), board.rend(), [&](const LevelUser& e) { return e.username == entry.username; });
+    auto slower =
+        std::find_if(board.rbegin(), board.rend(), [&](const LevelUser& e) { return e.username == entry.username; });
     board.erase(std::next(slower).base());
   } else if (board.size() > 3) {
     board.pop_back();
@@ -39,7 +41,7 @@ engine::Task<bool> LevelAPI::SaveLevelTimeRemotly(int levelNum, float completeTi
   LevelUser entry;
   entry.username = user->Username();
   entry.completeTime = completeTime;
-  entry.photoURL = user->PhotoUrl();
+  if (!user->PhotoUrl().empty()) entry.photoURL = user->PhotoUrl();
   if (!UpdateCachedBoard(levelNum, entry)) return engine::Task<bool>::FromResult(false);
 
   engine::TaskSource<bool> result;
@@ -56,8 +58,9 @@ engine::Task<bool> LevelAPI::SaveLevelTimeRemotly(int levelNum, float completeTi
   return result.GetTask();
 }
 
-engine::Task<std::optional<std::vector<LevelUser>>> LevelAPI::GetLeaderboard(bool isFirstTime, const std::string& sortBy,
-                                                                            int level, int count) {
+engine::Task<std::optional<std::vector<LevelUser>>> LevelAPI::GetLeaderboard(bool isFirstTime,
+                                                                             const std::string& sortBy, int level,
+                                                                             int count) {
   using Board = std::optional<std::vector<LevelUser>>;
   auto cached = levelLeaderboardLocal.find(level);
   if (cached != levelLeaderboardLocal.end() && !cached->second.empty())
@@ -66,13 +69,14 @@ engine::Task<std::optional<std::vector<LevelUser>>> LevelAPI::GetLeaderboard(boo
   if (!boards) return engine::Task<Board>::FromResult(std::nullopt);
   engine::TaskSource<Board> result;
   // Smaller times are better: the board is read from the fastest up.
-  DatabaseManager::GetEndlessFromLowest<LevelUser>(lastValLeaderboard, isFirstTime, boards->Child(std::to_string(level)),
-                                                   sortBy, count)
+  DatabaseManager::GetEndlessFromLowest<LevelUser>(lastValLeaderboard, isFirstTime,
+                                                   boards->Child(std::to_string(level)), sortBy, count)
       .ContinueWith([result, level](const engine::Task<EndLessObj<LevelUser>>& read) mutable {
         EndLessObj<LevelUser> page = read.Result();
         const bool stuck = page.lastSavedVal == lastValLeaderboard && lastValLeaderboard != 0;
         lastValLeaderboard = stuck ? lastValLeaderboard + 1 : page.lastSavedVal;
-        if (!levelLeaderboardLocal.count(level)) levelLeaderboardLocal[level] = page.list.value_or(std::vector<LevelUser>());
+        if (!levelLeaderboardLocal.count(level))
+          levelLeaderboardLocal[level] = page.list.value_or(std::vector<LevelUser>());
         result.SetResult(std::move(page.list));
       });
   return result.GetTask();

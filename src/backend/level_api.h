@@ -27,7 +27,7 @@ class LevelAPI {
   // The cached board of the level, else one page of `count` entries with the smallest `sortBy`
   // values (the fastest times), ascending; a later page continues above the last one.
   static engine::Task<std::optional<std::vector<LevelUser>>> GetLeaderboard(bool isFirstTime, const std::string& sortBy,
-                                                                           int level, int count = 5);
+                                                                            int level, int count = 5);
   // The last entry of the level's cached board; nothing when it is not cached or empty.
   static std::optional<LevelUser> GetLastUserLevelValue(int levelNum);
 

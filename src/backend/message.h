@@ -12,8 +12,8 @@ class Message {
   static constexpr const char* kRecordName = "Message";
 
   std::int32_t messageId = 0;
-  std::optional<std::string> title;    // plain text, not a localization key
-  std::optional<std::string> desc;     // plain text
+  std::optional<std::string> title;  // plain text, not a localization key
+  std::optional<std::string> desc;   // plain text
   bool show = false;
   std::optional<std::string> os;       // empty: every device; else the platforms it is for
   std::optional<std::string> version;  // empty: every version; else the only one that shows it

@@ -4,8 +4,8 @@
 #include "backend/db_paths.h"
 #include "backend/game_step.h"
 #include "backend/message.h"
-#include "player/prefs_manager.h"
 #include "platform/system_services.h"
+#include "player/prefs_manager.h"
 #include "ui/dialog_controller.h"
 
 namespace lex {

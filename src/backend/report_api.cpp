@@ -4,8 +4,8 @@
 #include "backend/database_manager.h"
 #include "backend/db_paths.h"
 #include "backend/report.h"
-#include "player/prices.h"
 #include "platform/system_services.h"
+#include "player/prices.h"
 
 namespace lex {
 

@@ -29,6 +29,8 @@ engine::Task<bool> UpgradeItemAPI::SaveLocalyAndOnline() {
 
 void UpgradeItemAPI::SaveLocaly() { PrefsManager::SaveObject(UPGRADE_ITEMS, CommonData::dbUpgradeItem); }
 
-std::optional<DBUpgradeItem> UpgradeItemAPI::GetLocaly() { return PrefsManager::GetObject<DBUpgradeItem>(UPGRADE_ITEMS); }
+std::optional<DBUpgradeItem> UpgradeItemAPI::GetLocaly() {
+  return PrefsManager::GetObject<DBUpgradeItem>(UPGRADE_ITEMS);
+}
 
 }  // namespace lex

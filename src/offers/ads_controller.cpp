@@ -15,7 +15,8 @@ void AdsController::OnEnable() {
   std::shared_ptr<engine::MainThreadQueue> queue =
       Object() && Object()->OwnerRuntime() ? Object()->OwnerRuntime()->SharedQueue() : nullptr;
   // Runs on the provider's thread: only the shared pause flag is read there.
-  platform::Adverts::Get().onRewardedCompleted = [self, queue, paused = isPaused](const std::string&, const std::string&) {
+  platform::Adverts::Get().onRewardedCompleted = [self, queue, paused = isPaused](const std::string&,
+                                                                                  const std::string&) {
     if (*paused || !queue) return;
     queue->Post([self] {
       if (self && self->currentRewardedCallback) self->currentRewardedCallback();

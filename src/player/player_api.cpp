@@ -95,8 +95,10 @@ void PlayerAPI::RemoveUserLocaly() { PrefsManager::RemoveAll(); }
 void PlayerAPI::SetCoins(float coins, bool saveOnline) {
   if (!CommonData::dbUser || !(coins >= 0)) return;
   CommonData::dbUser->SetCoins(coins);
-  if (saveOnline) SaveUser();
-  else SaveUserLocaly();
+  if (saveOnline)
+    SaveUser();
+  else
+    SaveUserLocaly();
   if (HUDController::instance) HUDController::instance->ChangeTextEffect(coins);
 }
 
@@ -168,7 +170,8 @@ void PlayerAPI::UpdateDailyTime() {
     LogNotBuiltYet("DailyLevelController.SetDailyInterval");
     if (!arrived || (CommonData::settingsPrefs && CommonData::settingsPrefs->DontShowNotifications())) return;
     platform::NotificationContent content = NotificationsUtils::PrepareNotificationContent(
-        TextUtils::GetLocalText("DAILY_NOTIFICATION_TITLE"), TextUtils::GetLocalText("DAILY_NOTIFICATION_DESC"), "notifications.words.dailycategory");
+        TextUtils::GetLocalText("DAILY_NOTIFICATION_TITLE"), TextUtils::GetLocalText("DAILY_NOTIFICATION_DESC"),
+        "notifications.words.dailycategory");
     NotificationsUtils::ScheduleLocalNotification(content, platform::NotificationRepeat::None, std::nullopt,
                                                   std::chrono::hours(24));
   });
@@ -213,7 +216,7 @@ engine::Task<bool> PlayerAPI::SaveUserLeaderboardRemotly(bool isVIP) {
   entry.level = isVIP ? user->VIPLevelNum() : user->CurrentLevel();
   entry.coins = user->Coins();
   entry.combinedLevelCoins = GetCombinedValue(user->Coins(), entry.level);
-  entry.photoURL = user->PhotoUrl();
+  if (!user->PhotoUrl().empty()) entry.photoURL = user->PhotoUrl();
   entry.isVIP = user->IsVIP();
   return DatabaseManager::SetData(*board, entry, user->UserId());
 }
@@ -224,7 +227,7 @@ float NextPagingPosition(float pagePosition, float lastPosition) {
 }
 
 engine::Task<std::optional<std::vector<UserLeaderboard>>> PlayerAPI::GetLeaderboard(bool isFirstTime,
-                                                                                   const std::string& type) {
+                                                                                    const std::string& type) {
   const bool vip = type.find("VIP") != std::string::npos;
   std::optional<DatabaseReference> board =
       DBPaths::GetPath(vip ? DBPaths::Paths::VIPUserLeaderboard : DBPaths::Paths::UserLeaderboard);

@@ -69,7 +69,7 @@ class PlayerAPI {
   static engine::Task<bool> SaveUserLeaderboardRemotly(bool isVIP);
   // One page of 5 entries, ascending; `type` containing "VIP" reads the VIP board.
   static engine::Task<std::optional<std::vector<UserLeaderboard>>> GetLeaderboard(bool isFirstTime,
-                                                                                const std::string& type);
+                                                                                  const std::string& type);
 
  private:
   static engine::Step SaveUserIE();

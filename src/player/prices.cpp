@@ -69,7 +69,8 @@ bool Prices::BuyProduct(float price, bool saveOnline) {
     dialogs->PromotionDialog(TextUtils::GetLocalText("EARN_FREE_COINS"), dialogs->videoEffects, std::nullopt,
                              static_cast<float>(VIDEO_PROMOTION), std::nullopt, std::nullopt, std::nullopt,
                              TextUtils::GetLocalText("WATCH"), [] {
-                               if (AdsController::instance) AdsController::instance->ShowRewardedAd(FreeCoinsOfferReward);
+                               if (AdsController::instance)
+                                 AdsController::instance->ShowRewardedAd(FreeCoinsOfferReward);
                              });
   return false;
 }
@@ -161,7 +162,8 @@ void Prices::ApplyRemoteValues() {
     std::optional<std::string> value = DatabaseManager::GetRemoteConfigVal(key);
     if (!value) continue;
     if (!ApplyRemoteValue(key, *value))
-      engine::LogWarning("prices", "remote value of " + std::string(RemoteConfigKeyName(key)) + " does not parse: " + *value);
+      engine::LogWarning("prices",
+                         "remote value of " + std::string(RemoteConfigKeyName(key)) + " does not parse: " + *value);
   }
 }
 

@@ -101,14 +101,22 @@ std::string_view RemoteConfigKeyName(RemoteConfigKeys key);
 
 // The tunable keys in the order start-up applies them.
 inline constexpr RemoteConfigKeys kTunedRemoteKeys[] = {
-    RemoteConfigKeys::price_per_min,          RemoteConfigKeys::start_coins,
-    RemoteConfigKeys::daily_level_multiplier, RemoteConfigKeys::correct_row_multiplier,
-    RemoteConfigKeys::level_multiplier,       RemoteConfigKeys::word_coins,
-    RemoteConfigKeys::wait_time_multiplier,   RemoteConfigKeys::clue_price,
-    RemoteConfigKeys::help_if_wrong_3_times,  RemoteConfigKeys::coins_per_invite,
-    RemoteConfigKeys::invite_url_code,        RemoteConfigKeys::send_reports,
-    RemoteConfigKeys::show_level_leaderboard_button, RemoteConfigKeys::min_brain_exp,
-    RemoteConfigKeys::min_brain_gift,         RemoteConfigKeys::ads_level_start,
+    RemoteConfigKeys::price_per_min,
+    RemoteConfigKeys::start_coins,
+    RemoteConfigKeys::daily_level_multiplier,
+    RemoteConfigKeys::correct_row_multiplier,
+    RemoteConfigKeys::level_multiplier,
+    RemoteConfigKeys::word_coins,
+    RemoteConfigKeys::wait_time_multiplier,
+    RemoteConfigKeys::clue_price,
+    RemoteConfigKeys::help_if_wrong_3_times,
+    RemoteConfigKeys::coins_per_invite,
+    RemoteConfigKeys::invite_url_code,
+    RemoteConfigKeys::send_reports,
+    RemoteConfigKeys::show_level_leaderboard_button,
+    RemoteConfigKeys::min_brain_exp,
+    RemoteConfigKeys::min_brain_gift,
+    RemoteConfigKeys::ads_level_start,
     RemoteConfigKeys::ads_interstitial_modulo,
 };
 

@@ -1,9 +1,9 @@
 #include "player/settings_prefs.h"
 
-#include "player/json_form_impl.h"
-#include "player/settings_db.h"
 #include "platform/notifications.h"
 #include "platform/sound_player.h"
+#include "player/json_form_impl.h"
+#include "player/settings_db.h"
 #include "ui/hud_controller.h"
 
 namespace lex {
@@ -17,74 +17,51 @@ void CancelPendingNotifications() {
 void ShowSpinCount(std::int32_t spins) {
   if (HUDController::instance) HUDController::instance->SetFortuneSpins(spins);
 }
+
+// Every setter stores its value and saves the whole current settings record.
+template <class T>
+void Store(T& field, T value) {
+  field = std::move(value);
+  SettingsDB::SaveSettings();
+}
+
 }  // namespace
 
 void SettingsPrefs::SetIsMuted(bool value) {
-  isMuted_ = value;
   platform::Sound::Get().SetMuted(value);
-  SettingsDB::SaveSettings();
+  Store(isMuted_, value);
 }
 
-void SettingsPrefs::SetIsCancelVibrate(bool value) {
-  isCancelVibrate_ = value;
-  SettingsDB::SaveSettings();
-}
+void SettingsPrefs::SetIsCancelVibrate(bool value) { Store(isCancelVibrate_, value); }
 
-void SettingsPrefs::SetWasOffline(bool value) {
-  wasOffline_ = value;
-  SettingsDB::SaveSettings();
-}
+void SettingsPrefs::SetWasOffline(bool value) { Store(wasOffline_, value); }
 
-void SettingsPrefs::SetSeenUpgradeItemTutorial(bool value) {
-  seenUpgradeItemTutorial_ = value;
-  SettingsDB::SaveSettings();
-}
+void SettingsPrefs::SetSeenUpgradeItemTutorial(bool value) { Store(seenUpgradeItemTutorial_, value); }
 
-void SettingsPrefs::SetHadReceivedHelp(bool value) {
-  hadReceivedHelp_ = value;
-  SettingsDB::SaveSettings();
-}
+void SettingsPrefs::SetHadReceivedHelp(bool value) { Store(hadReceivedHelp_, value); }
 
 void SettingsPrefs::SetDontShowNotifications(bool value) {
-  dontShowNotifications_ = value;
   if (value) CancelPendingNotifications();
-  SettingsDB::SaveSettings();
+  Store(dontShowNotifications_, value);
 }
 
-void SettingsPrefs::SetRegularTimeOfWrongAns(double value) {
-  regularTimeOfWrongAns_ = value;
-  SettingsDB::SaveSettings();
-}
+void SettingsPrefs::SetRegularTimeOfWrongAns(double value) { Store(regularTimeOfWrongAns_, value); }
 
-void SettingsPrefs::SetVIPTimeOfWrongAns(double value) {
-  vipTimeOfWrongAns_ = value;
-  SettingsDB::SaveSettings();
-}
+void SettingsPrefs::SetVIPTimeOfWrongAns(double value) { Store(vipTimeOfWrongAns_, value); }
 
-void SettingsPrefs::SetSeenPromotionTimes(std::int32_t value) {
-  seenPromotionTimes_ = value;
-  SettingsDB::SaveSettings();
-}
+void SettingsPrefs::SetSeenPromotionTimes(std::int32_t value) { Store(seenPromotionTimes_, value); }
 
-void SettingsPrefs::SetQuestionWrongTimes(std::int32_t value) {
-  questionWrongTimes_ = value;
-  SettingsDB::SaveSettings();
-}
+void SettingsPrefs::SetQuestionWrongTimes(std::int32_t value) { Store(questionWrongTimes_, value); }
 
-void SettingsPrefs::SetUserBrainData(std::optional<BrainData> value) {
-  userBrainData_ = std::move(value);
-  SettingsDB::SaveSettings();
-}
+void SettingsPrefs::SetUserBrainData(std::optional<BrainData> value) { Store(userBrainData_, std::move(value)); }
 
 void SettingsPrefs::SetUserFortuneData(const UserFortuneData& value) {
-  userFortuneData_ = value;
   ShowSpinCount(value.FortuneSpins());
-  SettingsDB::SaveSettings();
+  Store(userFortuneData_, value);
 }
 
 void SettingsPrefs::SetPromotionSeenTime(std::map<std::string, double> value) {
-  promotionSeenTime_ = std::move(value);
-  SettingsDB::SaveSettings();
+  Store(promotionSeenTime_, std::move(value));
 }
 
 void SettingsPrefs::ApplyLoadedValues() const {

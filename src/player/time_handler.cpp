@@ -55,7 +55,8 @@ engine::Step TimeHandler::GetTimeIE(std::function<void(double)> callback) {
   request.url = timeURL;
   platform::HttpResponse response = co_await platform::Web::Get().Send(request);
   if (!response.error.empty() || !response.Ok()) {
-    engine::LogError("time", "Error: " + (response.error.empty() ? "HTTP " + std::to_string(response.status) : response.error));
+    engine::LogError("time",
+                     "Error: " + (response.error.empty() ? "HTTP " + std::to_string(response.status) : response.error));
     callback(-1);
     co_return;
   }
@@ -80,31 +81,34 @@ void TimeHandler::GetTime(std::function<void(double)> callback) {
 
 void TimeHandler::TimePassed(ServerDate oldTime, std::function<void(std::optional<TimeSpan>)> callback) {
   StartCoroutine(GetTimeIE([oldTime, callback = std::move(callback)](double time) {
-    if (time == -1) callback(std::nullopt);
-    else callback(GetDateFromUTC(time) - oldTime);
+    if (time == -1)
+      callback(std::nullopt);
+    else
+      callback(GetDateFromUTC(time) - oldTime);
   }));
 }
 
 void TimeHandler::HasTimePassed(double oldTime, const std::string& timeType, double timeLimit,
                                 std::function<void(const std::string&, std::optional<TimeSpan>)> callback) {
-  TimePassed(GetDateFromUTC(oldTime), [timeType, timeLimit, callback = std::move(callback)](std::optional<TimeSpan> span) {
-    if (!span) {
-      callback("error", std::nullopt);
-      return;
-    }
-    using namespace std::chrono;
-    const TimeSpan unit = timeType == "minutes"   ? TimeSpan(minutes(1))
-                          : timeType == "seconds" ? TimeSpan(seconds(1))
-                                                  : TimeSpan(hours(1));
-    const double measure = *span / unit;
-    if (measure != -1 && measure >= timeLimit) {
-      callback("true", span);
-      return;
-    }
-    const bool knownUnit = timeType == "hours" || timeType == "minutes" || timeType == "seconds";
-    const double wholeLimit = std::trunc(timeLimit);
-    callback("false", knownUnit ? *span - unit * wholeLimit : *span);
-  });
+  TimePassed(GetDateFromUTC(oldTime),
+             [timeType, timeLimit, callback = std::move(callback)](std::optional<TimeSpan> span) {
+               if (!span) {
+                 callback("error", std::nullopt);
+                 return;
+               }
+               using namespace std::chrono;
+               const TimeSpan unit = timeType == "minutes"   ? TimeSpan(minutes(1))
+                                     : timeType == "seconds" ? TimeSpan(seconds(1))
+                                                             : TimeSpan(hours(1));
+               const double measure = *span / unit;
+               if (measure != -1 && measure >= timeLimit) {
+                 callback("true", span);
+                 return;
+               }
+               const bool knownUnit = timeType == "hours" || timeType == "minutes" || timeType == "seconds";
+               const double wholeLimit = std::trunc(timeLimit);
+               callback("false", knownUnit ? *span - unit * wholeLimit : *span);
+             });
 }
 
 }  // namespace lex

@@ -48,21 +48,27 @@ const UserFortuneData* Fortune() {
 }
 
 AnalyticsParameter LevelNumParam() { return {"level_num", LevelNum()}; }
-AnalyticsParameter UserCoins() { return {"user_coins", CommonData::dbUser ? double(CommonData::dbUser->Coins()) : 0.0}; }
-AnalyticsParameter UserIdParam() { return {"user_id", CommonData::dbUser ? CommonData::dbUser->UserId() : std::string()}; }
+AnalyticsParameter UserCoins() {
+  return {"user_coins", CommonData::dbUser ? static_cast<double>(CommonData::dbUser->Coins()) : 0.0};
+}
+AnalyticsParameter UserIdParam() {
+  return {"user_id", CommonData::dbUser ? CommonData::dbUser->UserId() : std::string()};
+}
 std::string UserId() { return CommonData::dbUser ? CommonData::dbUser->UserId() : std::string(); }
 AnalyticsParameter QuestionWrongTimes() {
-  return {"question_wrong_times", CommonData::settingsPrefs ? (long long)CommonData::settingsPrefs->QuestionWrongTimes() : 0LL};
+  return {"question_wrong_times",
+          CommonData::settingsPrefs ? static_cast<long long>(CommonData::settingsPrefs->QuestionWrongTimes()) : 0LL};
 }
 AnalyticsParameter BrainLevelNum() {
   const bool has = CommonData::settingsPrefs && CommonData::settingsPrefs->GetUserBrainData();
-  return {"brain_level_num", has ? (long long)CommonData::settingsPrefs->GetUserBrainData()->GetLevel() : 0LL};
+  return {"brain_level_num",
+          has ? static_cast<long long>(CommonData::settingsPrefs->GetUserBrainData()->GetLevel()) : 0LL};
 }
 Parameters FortuneParams(const UserFortuneData& fortune) {
-  return {{"fortune_spins_left", (long long)fortune.FortuneSpins()},
-          {"fortune_total_spins", (long long)fortune.TotalSpinsFromStart()},
+  return {{"fortune_spins_left", static_cast<long long>(fortune.FortuneSpins())},
+          {"fortune_total_spins", static_cast<long long>(fortune.TotalSpinsFromStart())},
           {"is_piggy_broke", std::string(fortune.IsPiggyBroke() ? "True" : "False")},
-          {"piggy_coins", (long long)fortune.PiggyCoinsNum()}};
+          {"piggy_coins", static_cast<long long>(fortune.PiggyCoinsNum())}};
 }
 
 platform::AttributionEvent Attribution(std::string type, std::string name = "") {
@@ -90,14 +96,19 @@ void EventController::LogLevelComplete(float coinsEarned) {
   const float t = Now() - levelStartTime;
   const std::string level = std::to_string(LevelNum());
   if (Connected() && levelStartTime > 0)
-    Sinks().LogEvent("level_end", {LevelNumParam(), UserCoins(), {"complete_time", double(t)}, UserIdParam(),
-                                   {"coins_earned", double(coinsEarned)}, QuestionWrongTimes()});
+    Sinks().LogEvent("level_end", {LevelNumParam(),
+                                   UserCoins(),
+                                   {"complete_time", static_cast<double>(t)},
+                                   UserIdParam(),
+                                   {"coins_earned", static_cast<double>(coinsEarned)},
+                                   QuestionWrongTimes()});
   platform::AttributionEvent a = Attribution("level_complete", "Level_" + level);
   a.fields["level"] = level;
   a.values["level_complete_time"] = Decimal(t);
   a.values["user_id"] = UserId();
   Sinks().SendAttributionA(a);
-  Sinks().SendAttributionB("af_level_achieved", {{"af_level", level}, {"level_complete_time", Decimal(t)}, {"user_id", UserId()}});
+  Sinks().SendAttributionB("af_level_achieved",
+                           {{"af_level", level}, {"level_complete_time", Decimal(t)}, {"user_id", UserId()}});
 }
 
 void EventController::TutorialCompleteEvent() {
@@ -118,7 +129,8 @@ void EventController::UseClueEvent(const std::string& purchaseMethod) {
   a.fields["level"] = level;
   a.values["purchase_method"] = purchaseMethod;
   Sinks().SendAttributionA(a);
-  Sinks().SendAttributionB("clue_usage", {{"af_level", level}, {"purchase_method", purchaseMethod}, {"user_id", UserId()}});
+  Sinks().SendAttributionB("clue_usage",
+                           {{"af_level", level}, {"purchase_method", purchaseMethod}, {"user_id", UserId()}});
 }
 
 void EventController::LogBrainLevelUp() {
@@ -138,17 +150,20 @@ void EventController::LogPromotionWatchVideo() {
 
 void EventController::PromotionHUDIconClick(const std::string& promotionName) {
   if (!Connected()) return;
-  Sinks().LogEvent("promotion_hud_icon_click", {LevelNumParam(), UserCoins(), {"promotion_name", promotionName}, UserIdParam()});
+  Sinks().LogEvent("promotion_hud_icon_click",
+                   {LevelNumParam(), UserCoins(), {"promotion_name", promotionName}, UserIdParam()});
 }
 
 void EventController::LogRatingScore(int starRate) {
   if (!Connected()) return;
   const std::string level = std::to_string(LevelNum());
-  Sinks().LogEvent("dialog_rating_score", {LevelNumParam(), {"rating_score", (long long)starRate}, UserCoins(), UserIdParam()});
+  Sinks().LogEvent("dialog_rating_score",
+                   {LevelNumParam(), {"rating_score", static_cast<long long>(starRate)}, UserCoins(), UserIdParam()});
   platform::AttributionEvent a = Attribution("rating");
   a.fields = {{"user_id", UserId()}, {"rating_value", std::to_string(starRate)}, {"max_rating", "5"}, {"level", level}};
   Sinks().SendAttributionA(a);
-  Sinks().SendAttributionB("af_rate", {{"af_level", level}, {"af_rating_value", std::to_string(starRate)}, {"af_max_rating_value", "5"}});
+  Sinks().SendAttributionB(
+      "af_rate", {{"af_level", level}, {"af_rating_value", std::to_string(starRate)}, {"af_max_rating_value", "5"}});
 }
 
 void EventController::LogRatingClose() {
@@ -171,7 +186,7 @@ void EventController::WinPiggyCoins(int piggyResult) {
   if (!fortune || !Connected()) return;
   Parameters parameters{LevelNumParam()};
   for (AnalyticsParameter& p : FortuneParams(*fortune)) parameters.push_back(std::move(p));
-  parameters.push_back({"last_piggy_coins_result", (long long)piggyResult});
+  parameters.push_back({"last_piggy_coins_result", static_cast<long long>(piggyResult)});
   parameters.push_back(UserCoins());
   parameters.push_back(UserIdParam());
   Sinks().LogEvent("fortune_win_coins", parameters);

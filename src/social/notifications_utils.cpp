@@ -18,22 +18,24 @@ platform::NotificationContent NotificationsUtils::PrepareNotificationContent(con
 
 void NotificationsUtils::ScheduleLocalNotification(const platform::NotificationContent& content,
                                                    platform::NotificationRepeat notificationRepeat,
-                                                   std::optional<ServerDate> specificTime, std::optional<TimeSpan> delay) {
+                                                   std::optional<ServerDate> specificTime,
+                                                   std::optional<TimeSpan> delay) {
   if (!specificTime && !delay) {
     engine::LogError("notifications", "\"" + content.title + "\" needs a time or a delay");
     return;
   }
   platform::NotificationScheduler& scheduler = platform::Notifications::Get();
-  scheduler.GetPending([content, notificationRepeat, specificTime, delay](std::vector<platform::PendingNotification> pending) {
-    for (const platform::PendingNotification& notification : pending)
-      if (notification.content.title == content.title) return;
-    platform::NotificationScheduler& scheduler = platform::Notifications::Get();
-    if (specificTime) {
-      scheduler.ScheduleAt(content, specificTime->time_since_epoch() / std::chrono::seconds(1));
-    } else {
-      scheduler.ScheduleAfter(content, *delay / std::chrono::seconds(1), notificationRepeat);
-    }
-  });
+  scheduler.GetPending(
+      [content, notificationRepeat, specificTime, delay](std::vector<platform::PendingNotification> pending) {
+        for (const platform::PendingNotification& notification : pending)
+          if (notification.content.title == content.title) return;
+        platform::NotificationScheduler& scheduler = platform::Notifications::Get();
+        if (specificTime) {
+          scheduler.ScheduleAt(content, specificTime->time_since_epoch() / std::chrono::seconds(1));
+        } else {
+          scheduler.ScheduleAfter(content, *delay / std::chrono::seconds(1), notificationRepeat);
+        }
+      });
 }
 
 }  // namespace lex

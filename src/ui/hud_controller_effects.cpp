@@ -64,8 +64,10 @@ void HUDController::FlyIn(const engine::Template& prefab, SceneObject* target) {
   engine::Ref<SceneObject> copyRef = copy, targetRef = target;
   auto sequence = Tweens::Sequence();
   sequence.SetTarget(copy);
-  if (image) sequence.Append(Tweens::Fade(image, 1, 0.4f));
-  else sequence.AppendInterval(0);
+  if (image)
+    sequence.Append(Tweens::Fade(image, 1, 0.4f));
+  else
+    sequence.AppendInterval(0);
   sequence.Join(Tweens::Scale(copy, size, 0.4f))
       .Join(Tweens::Move(copy, target->Position(), 0.8f))
       .AppendCallback([copyRef, targetRef] {
@@ -88,7 +90,8 @@ engine::Step HUDController::AddCoinAnimIE(float coins) {
 
 void HUDController::NumberTextEffect(int coinsToAdd) {
   SceneObject* text = FindInGroup(HUDTypes::CoinsContainer, "coins_text");
-  if (UIAnimationUtility::instance && text) UIAnimationUtility::instance->NumOfCoinsAnim(text, std::to_string(coinsToAdd));
+  if (UIAnimationUtility::instance && text)
+    UIAnimationUtility::instance->NumOfCoinsAnim(text, std::to_string(coinsToAdd));
 }
 
 // --- fortune
@@ -96,7 +99,8 @@ void HUDController::NumberTextEffect(int coinsToAdd) {
 SceneObject* HUDController::GetFortuneHUD() const { return FindInGroup(HUDTypes::SpecialButtons, "fortune_button"); }
 
 void HUDController::SetFortuneSpins(int value) {
-  UIAnimationUtility::TextAddEffect(FindInGroup(HUDTypes::FortuneHUD, "spins_container/spins_text"), std::to_string(value));
+  UIAnimationUtility::TextAddEffect(FindInGroup(HUDTypes::FortuneHUD, "spins_container/spins_text"),
+                                    std::to_string(value));
 }
 
 engine::Step HUDController::AddSpinAnimIE(int spins) {
@@ -145,7 +149,8 @@ void HUDController::ShowBrainPoints(SceneObject* brain, const BrainData& brainDa
   const float current = brainData.GetUserLevelSpecificPoints();
   if (oldBrainPoints >= 0) {
     const float old = brainData.GetUserLevelSpecificPoints(oldBrainPoints);
-    if (auto* fill = fillObject ? fillObject->GetComponent<engine::Image>() : nullptr) fill->fillAmount = BarFill(brainData, old);
+    if (auto* fill = fillObject ? fillObject->GetComponent<engine::Image>() : nullptr)
+      fill->fillAmount = BarFill(brainData, old);
     TextUtils::SetText(points, TextUtils::ShortestDecimal(old));
     StartCoroutine(AddBrainsAnimIE(static_cast<int>(current - old), brainData));
     return;
@@ -187,7 +192,8 @@ engine::Step HUDController::AddBrainsAnimIE(int pointsToAdd, BrainData brainData
   }
   co_await engine::WaitSeconds(0.75);
   if (!brain || !icon) co_return;
-  engine::Ref<SceneObject> label = engine::Instantiate(UIAnimationUtility::instance->numOfCoinContainerPrefab, icon.get());
+  engine::Ref<SceneObject> label =
+      engine::Instantiate(UIAnimationUtility::instance->numOfCoinContainerPrefab, icon.get());
   if (label) {
     TextUtils::SetText(label->Find("num_of_coins_anim/coins_text"), "+" + std::to_string(pointsToAdd));
     label->SetActive(true);

@@ -35,8 +35,8 @@ SceneObject* ChildNamed(SceneObject* parent, const std::string& name) {
 // "H:M:S" of the time left, hours counting whole days too, without leading zeros.
 std::string Countdown(TimeSpan remaining) {
   TimeSpanParts parts = SplitSpan(remaining);
-  return std::to_string(std::llabs(parts.days) * 24 + std::abs(parts.hours)) + ":" + std::to_string(std::abs(parts.minutes)) +
-         ":" + std::to_string(std::abs(parts.seconds));
+  return std::to_string(std::llabs(parts.days) * 24 + std::abs(parts.hours)) + ":" +
+         std::to_string(std::abs(parts.minutes)) + ":" + std::to_string(std::abs(parts.seconds));
 }
 
 }  // namespace
@@ -105,17 +105,17 @@ void HUDController::UpdatePromotionEventTime() {
   for (const std::string& title : std::vector<std::string>(DialogController::instance->shownPromoNames)) {
     auto seenAt = seen.find(title);
     if (seenAt == seen.end()) continue;
-    TimeHandler::instance->TimePassed(TimeHandler::GetDateFromUTC(seenAt->second),
-                                      [title, expired, specialRef](std::optional<TimeSpan> elapsed) {
-                                        if (!elapsed) return;
-                                        const TimeSpan limit = std::chrono::hours(Prices::PROMOTION_HOURS_TIME);
-                                        if (*elapsed > limit) {
-                                          expired->push_back(title);
-                                          return;
-                                        }
-                                        SceneObject* icon = ChildNamed(specialRef.get(), title);
-                                        if (icon) TextUtils::SetText(icon->Find("promotion_bar/promotion_text"), Countdown(*elapsed - limit));
-                                      });
+    TimeHandler::instance->TimePassed(
+        TimeHandler::GetDateFromUTC(seenAt->second), [title, expired, specialRef](std::optional<TimeSpan> elapsed) {
+          if (!elapsed) return;
+          const TimeSpan limit = std::chrono::hours(Prices::PROMOTION_HOURS_TIME);
+          if (*elapsed > limit) {
+            expired->push_back(title);
+            return;
+          }
+          SceneObject* icon = ChildNamed(specialRef.get(), title);
+          if (icon) TextUtils::SetText(icon->Find("promotion_bar/promotion_text"), Countdown(*elapsed - limit));
+        });
   }
   std::vector<std::string>& shown = DialogController::instance->shownPromoNames;
   for (const std::string& title : *expired) {

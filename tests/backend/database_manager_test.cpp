@@ -52,7 +52,8 @@ TEST_F(DatabaseManagerTest, AQueryMatchingTwoRecordsYieldsTheLastInQueryOrder) {
 }
 
 TEST_F(DatabaseManagerTest, ARecordsOnlyListFieldIsReadThroughTheWrappingRule) {
-  backend->SetNode("UserItems/u1", Json::parse(R"({"Items":[{"LandName":"egypt","ItemName":"boat","ItemLevel":2,"ItemDesc":null}]})"));
+  backend->SetNode("UserItems/u1",
+                   Json::parse(R"({"Items":[{"LandName":"egypt","ItemName":"boat","ItemLevel":2,"ItemDesc":null}]})"));
   backend->SetNode("UserItems/u2", Json::parse(R"({"Items":[]})"));
   std::optional<DBUpgradeItem> items = Await(DatabaseManager::GetData<DBUpgradeItem>(Root().Child("UserItems"), "u1"));
   ASSERT_TRUE(items);
@@ -88,10 +89,12 @@ TEST_F(DatabaseManagerTest, PagesWalkDownFromTheHighestValues) {
 TEST_F(DatabaseManagerTest, PagesFromTheLowestValuesWalkUp) {
   FillBoard();
   const DatabaseReference board = Root().Child("Board");
-  EndLessObj<LevelUser> first = Await(DatabaseManager::GetEndlessFromLowest<LevelUser>(-1, true, board, "CompleteTime", 3));
+  EndLessObj<LevelUser> first =
+      Await(DatabaseManager::GetEndlessFromLowest<LevelUser>(-1, true, board, "CompleteTime", 3));
   EXPECT_EQ(Times(first), (std::vector<float>{4, 5, 6}));
   EXPECT_EQ(first.lastSavedVal, 6.0f);
-  EndLessObj<LevelUser> next = Await(DatabaseManager::GetEndlessFromLowest<LevelUser>(6, false, board, "CompleteTime", 3));
+  EndLessObj<LevelUser> next =
+      Await(DatabaseManager::GetEndlessFromLowest<LevelUser>(6, false, board, "CompleteTime", 3));
   EXPECT_EQ(Times(next), (std::vector<float>{7, 7.5f, 8}));
   EXPECT_EQ(next.lastSavedVal, 8.0f);
 }
@@ -122,15 +125,16 @@ TEST_F(DatabaseManagerTest, WritesReplaceTheNodeAndCarryThePlayersCredential) {
 TEST_F(DatabaseManagerTest, BrokenAnswersAndServiceErrorsFailTheTaskWithALogLine) {
   const platform::HttpResponse answers[] = {
       Answer(200, R"({"u1":{"Username":"Da)"),          // truncated
-      Answer(200, "<html>gateway</html>"),             // not JSON
-      Answer(200, R"({"u1":{"Coins":"many"}})"),       // wrong shape
+      Answer(200, "<html>gateway</html>"),              // not JSON
+      Answer(200, R"({"u1":{"Coins":"many"}})"),        // wrong shape
       Answer(401, R"({"error":"Permission denied"})"),  // refused
       Answer(0, ""),                                    // no answer at all
   };
   for (const platform::HttpResponse& answer : answers) {
     backend->overrides["/Users.json"].push_back(answer);
     LogCapture log;
-    engine::Task<std::optional<DBUser>> read = DatabaseManager::GetData<DBUser>(Root().Child("Users"), "", "UserId", "u1");
+    engine::Task<std::optional<DBUser>> read =
+        DatabaseManager::GetData<DBUser>(Root().Child("Users"), "", "UserId", "u1");
     EXPECT_FALSE(Await(read)) << answer.body;
     EXPECT_TRUE(read.IsFaulted()) << answer.body;
     EXPECT_FALSE(log.lines.empty()) << answer.body;
@@ -138,7 +142,8 @@ TEST_F(DatabaseManagerTest, BrokenAnswersAndServiceErrorsFailTheTaskWithALogLine
   backend->overrides["/Users.json"].push_back(Answer(500, ""));
   EXPECT_TRUE(Await(DatabaseManager::SetData(Root(), DBUser("Dana"), "Users")) == false);
   backend->overrides["/Board.json"].push_back(Answer(200, R"({"a":{"CompleteTime":"x"}})"));
-  EndLessObj<LevelUser> page = Await(DatabaseManager::GetEndless<LevelUser>(-1, true, Root().Child("Board"), "CompleteTime"));
+  EndLessObj<LevelUser> page =
+      Await(DatabaseManager::GetEndless<LevelUser>(-1, true, Root().Child("Board"), "CompleteTime"));
   EXPECT_FALSE(page.list);
   EXPECT_EQ(page.lastSavedVal, 0.0f);
 }
@@ -186,7 +191,8 @@ TEST_F(DatabaseManagerTest, StartingTheServicesSetsThePathsFetchesTheConfigurati
   EXPECT_TRUE(CommonData::backendConnected);
   EXPECT_TRUE(DatabaseManager::isRemoteConfigFetched);
   ASSERT_TRUE(DBPaths::GetPath(DBPaths::Paths::VIPUserLeaderboard));
-  EXPECT_EQ(DBPaths::GetPath(DBPaths::Paths::VIPUserLeaderboard)->Url(), std::string(FakeBackend::kBaseUrl) + "/VIPUserLeaderboard.json");
+  EXPECT_EQ(DBPaths::GetPath(DBPaths::Paths::VIPUserLeaderboard)->Url(),
+            std::string(FakeBackend::kBaseUrl) + "/VIPUserLeaderboard.json");
 }
 
 TEST_F(DatabaseManagerTest, PushRewardsAreHandedToTheMainThreadAndReadInOrder) {
@@ -199,7 +205,8 @@ TEST_F(DatabaseManagerTest, PushRewardsAreHandedToTheMainThreadAndReadInOrder) {
   EXPECT_EQ(backend->LastRequestTo("/v1/push/stream")->query.at("token"), "push-1");
 
   LogCapture log;
-  backend->streams[0].onEvent("message", R"({"data":{"spinsreward":"3","coinsreward":"25.5","other":"x","coinsreward2":"1"}})");
+  backend->streams[0].onEvent("message",
+                              R"({"data":{"spinsreward":"3","coinsreward":"25.5","other":"x","coinsreward2":"1"}})");
   backend->streams[0].onEvent("message", R"({"data":{"spinsreward":"2.5"}})");
   EXPECT_FALSE(log.Contains("push reward"));  // not before the next frame
   game.Frames(1);

@@ -51,7 +51,8 @@ class FakeBackend : public platform::WebRequests {
   engine::Task<platform::HttpResponse> Send(platform::HttpRequest request) override {
     return engine::Task<platform::HttpResponse>::FromResult(Answer(request));
   }
-  std::unique_ptr<platform::EventStream> OpenEventStream(platform::HttpRequest request, platform::StreamCallbacks callbacks) override {
+  std::unique_ptr<platform::EventStream> OpenEventStream(platform::HttpRequest request,
+                                                         platform::StreamCallbacks callbacks) override {
     requests.push_back(Parse(request));
     streams.push_back(std::move(callbacks));
     return std::make_unique<Stream>();
@@ -165,7 +166,8 @@ class FakeBackend : public platform::WebRequests {
       for (auto& [key, value] : config) entries[key] = value;
       return Reply(200, Json{{"entries", entries}}.dump());
     }
-    if (seen.path.size() < 5 || seen.path.substr(seen.path.size() - 5) != ".json") return Reply(404, R"({"error":"Not found"})");
+    if (seen.path.size() < 5 || seen.path.substr(seen.path.size() - 5) != ".json")
+      return Reply(404, R"({"error":"Not found"})");
     const std::string path = seen.path.substr(1, seen.path.size() - 6);
     if (seen.method == "PUT") {
       Json body = Json::parse(request.body, nullptr, false);

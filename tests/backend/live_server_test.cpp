@@ -15,10 +15,10 @@
 #include "backend/report_api.h"
 #include "backend/upgrade_item_api.h"
 #include "backend/user_leaderboard.h"
+#include "platform/web_requests_curl.h"
 #include "player/cloud_fixture.h"
 #include "player/log_capture.h"
 #include "player/prices.h"
-#include "platform/web_requests_curl.h"
 #include "server/embedded_server.h"
 #include "support/temp_content.h"
 
@@ -130,8 +130,8 @@ TEST_F(LiveServerTest, AfterAnOfflineRunTheFurtherCloudCopyIsAdoptedAndWrittenBa
 
 TEST_F(LiveServerTest, CreatingAPlayerWritesItOnceAndFindsItAgain) {
   const Json answer = Json::parse(Call("POST", "/v1/accounts:signUp", "{}").body);
-  CommonData::authUser =
-      std::make_shared<AuthAccount>(AuthAccount{answer["localId"].get<std::string>(), answer["idToken"].get<std::string>(), "", true});
+  CommonData::authUser = std::make_shared<AuthAccount>(
+      AuthAccount{answer["localId"].get<std::string>(), answer["idToken"].get<std::string>(), "", true});
   CommonData::deviceId = "dev-new";
   std::shared_ptr<DBUser> created = Live(AuthAPI::CreateUser(std::make_shared<DBUser>("Noa")));
   ASSERT_TRUE(created);
@@ -149,10 +149,12 @@ TEST_F(LiveServerTest, LeaderboardPagesWalkDownTheIndexedBoard) {
   SignUp()->SetCurrentLevel(8);
   int id = 0;
   for (double value : {9.0, 8.0, 7.5, 7.0, 6.0, 5.0, 4.0})
-    Write("/UserLeaderboard/p" + std::to_string(id++) + ".json", Json{{"Username", "p"}, {"CombinedLevelCoins", value}});
+    Write("/UserLeaderboard/p" + std::to_string(id++) + ".json",
+          Json{{"Username", "p"}, {"CombinedLevelCoins", value}});
   auto values = [](const std::optional<std::vector<UserLeaderboard>>& page) {
     std::vector<double> out;
-    for (const UserLeaderboard& entry : page.value_or(std::vector<UserLeaderboard>())) out.push_back(entry.combinedLevelCoins);
+    for (const UserLeaderboard& entry : page.value_or(std::vector<UserLeaderboard>()))
+      out.push_back(entry.combinedLevelCoins);
     return out;
   };
   EXPECT_EQ(values(Live(PlayerAPI::GetLeaderboard(true, ""))), (std::vector<double>{6, 7, 7.5, 8, 9}));
@@ -161,14 +163,16 @@ TEST_F(LiveServerTest, LeaderboardPagesWalkDownTheIndexedBoard) {
   EXPECT_EQ(PlayerAPI::lastValLeaderboard, 0.0f);
 
   EXPECT_TRUE(Live(PlayerAPI::SaveUserLeaderboardRemotly(false)));  // the player's own entry: 8.0005
-  EXPECT_EQ(values(Live(PlayerAPI::GetLeaderboard(true, ""))), (std::vector<double>{7, 7.5, 8, PlayerAPI::GetCombinedValue(50, 8), 9}));
+  EXPECT_EQ(values(Live(PlayerAPI::GetLeaderboard(true, ""))),
+            (std::vector<double>{7, 7.5, 8, PlayerAPI::GetCombinedValue(50, 8), 9}));
 }
 
 TEST_F(LiveServerTest, ALevelBoardIsReadFastestFirst) {
   SignUp();
   int id = 0;
   for (float time : {31.0f, 12.5f, 20.0f, 45.0f})
-    Write("/LevelLeaderboard/8/p" + std::to_string(id++) + ".json", Json{{"Username", "p" + std::to_string(id)}, {"CompleteTime", time}});
+    Write("/LevelLeaderboard/8/p" + std::to_string(id++) + ".json",
+          Json{{"Username", "p" + std::to_string(id)}, {"CompleteTime", time}});
   std::optional<std::vector<LevelUser>> board = Live(LevelAPI::GetLeaderboard(true, "CompleteTime", 8, 3));
   ASSERT_TRUE(board);
   ASSERT_EQ(board->size(), 3u);
@@ -185,7 +189,8 @@ TEST_F(LiveServerTest, ALevelBoardIsReadFastestFirst) {
 
 TEST_F(LiveServerTest, TheUpgradeRecordAndAReportGoToTheirOwnersNodes) {
   SignUp();
-  CommonData::SetDBUpgradeItem(std::make_shared<DBUpgradeItem>(std::vector<DBUpgradeListItem>{{"france", "tower", 2, std::nullopt}}));
+  CommonData::SetDBUpgradeItem(
+      std::make_shared<DBUpgradeItem>(std::vector<DBUpgradeListItem>{{"france", "tower", 2, std::nullopt}}));
   EXPECT_TRUE(Live(UpgradeItemAPI::SaveOnline()));
   std::optional<DBUpgradeItem> items = Live(UpgradeItemAPI::GetOnline(CommonData::authUser->uid));
   ASSERT_TRUE(items);
@@ -201,14 +206,17 @@ TEST_F(LiveServerTest, TheUpgradeRecordAndAReportGoToTheirOwnersNodes) {
 TEST_F(LiveServerTest, RemoteTuningAndServerTimeComeFromTheServer) {
   ScopedValue clue(Prices::CLUE_PRICE, 10.0f);
   ScopedValue start(Prices::START_COINS, 50);
-  ASSERT_EQ(Call("PATCH", "/v1/config", R"({"entries":{"clue_price":"12","start_coins":"7.5"}})", server->AdminKey()).status, 200);
+  ASSERT_EQ(
+      Call("PATCH", "/v1/config", R"({"entries":{"clue_price":"12","start_coins":"7.5"}})", server->AdminKey()).status,
+      200);
   database->RemoteConfigFetch();
   RunUntil([] { return DatabaseManager::isRemoteConfigFetched; });
   Prices::ApplyRemoteValues();
   EXPECT_EQ(Prices::CLUE_PRICE, 12.0f);
   EXPECT_EQ(Prices::START_COINS, 50);
 
-  const double before = std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
+  const double before =
+      std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
   double time = -2;
   TimeHandler::GetTime([&](double answer) { time = answer; });
   RunUntil([&] { return time != -2; });

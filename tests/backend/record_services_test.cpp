@@ -37,7 +37,8 @@ class RecordServicesTest : public testing_support::CloudFixture {
 
 TEST_F(RecordServicesTest, CreatingAPlayerOnADeviceWithACloudRecordSignsInWithIt) {
   CommonData::deviceId = "d1";
-  backend->SetNode("Users/old", Json{{"DeviceId", "d1"}, {"UserId", "old"}, {"Username", "Existing"}, {"CurrentLevel", 30}});
+  backend->SetNode("Users/old",
+                   Json{{"DeviceId", "d1"}, {"UserId", "old"}, {"Username", "Existing"}, {"CurrentLevel", 30}});
   LogCapture log;
   std::shared_ptr<DBUser> user = Await(AuthAPI::CreateUser(std::make_shared<DBUser>("Fresh")));
   ASSERT_TRUE(user);
@@ -108,7 +109,7 @@ TEST_F(RecordServicesTest, ALevelTimeIsWrittenWithTheServerTimeAndReplacesThePla
 
   EXPECT_TRUE(Await(LevelAPI::SaveLevelTimeRemotly(3, 11.25f)));
   EXPECT_EQ(backend->Node("LevelLeaderboard/3/u1").dump(),
-            R"({"Username":"Dana","CompleteTime":11.25,"CreatedAt":1718012345678.0,"PhotoURL":""})");
+            R"({"Username":"Dana","CompleteTime":11.25,"CreatedAt":1718012345678.0,"PhotoURL":null})");
   LevelAPI::levelLeaderboardLocal.clear();
   EXPECT_TRUE(Await(LevelAPI::SaveLevelTimeRemotly(3, 14)));  // slower, still replaces
   EXPECT_EQ(backend->Node("LevelLeaderboard/3/u1")["CompleteTime"], 14.0);
@@ -160,7 +161,8 @@ TEST_F(RecordServicesTest, MessageEligibility) {
 }
 
 TEST_F(RecordServicesTest, MessagesShowOncePerDeviceAndHiddenOnesNever) {
-  backend->SetNode("Messages/m1", Json{{"MessageId", 1}, {"Title", "Hello"}, {"Desc", "Welcome"}, {"Show", true}, {"Extra", 5}});
+  backend->SetNode("Messages/m1",
+                   Json{{"MessageId", 1}, {"Title", "Hello"}, {"Desc", "Welcome"}, {"Show", true}, {"Extra", 5}});
   backend->SetNode("Messages/m2", Json{{"MessageId", 2}, {"Title", "Hidden"}, {"Show", false}});
   backend->SetNode("Messages/m3", Json{{"MessageId", 3}, {"Title", "Phones"}, {"Show", true}, {"Os", "Android"}});
   std::vector<Message> shown = Await(MessagesAPI::GetMessages());
@@ -195,7 +197,8 @@ TEST_F(RecordServicesTest, TheUpgradeRecordIsKeptOnTheDeviceAndInTheCloud) {
   SignIn();
   auto items = std::make_shared<DBUpgradeItem>(std::vector<DBUpgradeListItem>{{"egypt", "boat", 3, "A boat"}});
   CommonData::SetDBUpgradeItem(items);  // saved on the device at once
-  EXPECT_EQ(*Store().Get("UpgradeItems"), R"({"Items":[{"LandName":"egypt","ItemName":"boat","ItemLevel":3,"ItemDesc":"A boat"}]})");
+  EXPECT_EQ(*Store().Get("UpgradeItems"),
+            R"({"Items":[{"LandName":"egypt","ItemName":"boat","ItemLevel":3,"ItemDesc":"A boat"}]})");
   EXPECT_EQ(UpgradeItemAPI::GetLocaly()->items.at(0).ItemDesc(), "A boat");
   EXPECT_TRUE(Await(UpgradeItemAPI::SaveOnline()));
   std::optional<DBUpgradeItem> cloud = Await(UpgradeItemAPI::GetOnline("u1"));

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "offers/ads_controller.h"
+#include "platform/system_services.h"
 #include "player/cloud_fixture.h"
 #include "ui/dialog_controller.h"
-#include "platform/system_services.h"
 
 namespace lex {
 namespace {

@@ -10,15 +10,16 @@ namespace {
 
 using testing_support::ScopedValue;
 
-BrainData Earned(float memory, float lang = 0, float problem = 0) { return BrainData(0, 0, 0, memory, lang, problem, 1); }
+BrainData Earned(float memory, float lang = 0, float problem = 0) {
+  return BrainData(0, 0, 0, memory, lang, problem, 1);
+}
 
 TEST(BrainCurve, DefaultCurveMatchesTheTable) {
   struct Row {
     int level, specific, total, gift;
   };
-  const Row rows[] = {{1, 77, 77, 20},    {2, 84, 161, 25},  {3, 91, 252, 30},  {4, 98, 350, 36},
-                      {5, 105, 455, 41},  {6, 112, 567, 46}, {7, 119, 686, 51}, {8, 126, 812, 57},
-                      {9, 133, 945, 62},  {10, 140, 1085, 67}};
+  const Row rows[] = {{1, 77, 77, 20},   {2, 84, 161, 25},  {3, 91, 252, 30},  {4, 98, 350, 36},  {5, 105, 455, 41},
+                      {6, 112, 567, 46}, {7, 119, 686, 51}, {8, 126, 812, 57}, {9, 133, 945, 62}, {10, 140, 1085, 67}};
   for (const Row& row : rows) {
     EXPECT_EQ(BrainManager::GetLevelSpecificEXP(row.level), row.specific) << row.level;
     EXPECT_EQ(BrainManager::GetLevelTotalEXP(row.level), row.total) << row.level;
@@ -35,7 +36,7 @@ TEST(BrainCurve, LevelAndPointsWithinTheLevel) {
     int level;
     float inLevel;
   };
-  const Case cases[] = {{0, 1, 0},     {77, 1, 77},   {78, 2, 1},     {161, 2, 84},
+  const Case cases[] = {{0, 1, 0},      {77, 1, 77},    {78, 2, 1},     {161, 2, 84},
                         {161.5f, 3, 0}, {162.5f, 3, 2}, {163.5f, 3, 2}, {1085, 10, 140}};
   for (const Case& c : cases) {
     BrainData data = Earned(c.earned / 2, c.earned / 4, c.earned / 4);

@@ -9,14 +9,14 @@
 #include <thread>
 
 #include "app/common_data.h"
-#include "engine/scene_loader.h"
-#include "engine/scene_manager.h"
-#include "engine/world/camera.h"
 #include "backend/database_manager.h"
 #include "backend/db_paths.h"
 #include "backend/fake_backend.h"
 #include "backend/level_api.h"
+#include "engine/scene_loader.h"
+#include "engine/scene_manager.h"
 #include "engine/task.h"
+#include "engine/world/camera.h"
 #include "offers/ads_controller.h"
 #include "platform/adverts.h"
 #include "platform/analytics.h"

@@ -25,7 +25,8 @@ class PlayerAPITest : public testing_support::CloudFixture {
   }
   std::vector<double> Values(const std::optional<std::vector<UserLeaderboard>>& page) {
     std::vector<double> values;
-    for (const UserLeaderboard& entry : page.value_or(std::vector<UserLeaderboard>())) values.push_back(entry.combinedLevelCoins);
+    for (const UserLeaderboard& entry : page.value_or(std::vector<UserLeaderboard>()))
+      values.push_back(entry.combinedLevelCoins);
     return values;
   }
 };
@@ -103,7 +104,8 @@ TEST_F(PlayerAPITest, AfterAnOfflineRunTheFurtherOrFlaggedCloudCopyWins) {
     EXPECT_EQ(cloud["Coins"].get<float>(), c.keptCoins) << c.name;
     EXPECT_EQ(cloud["UpdateUser"], false) << c.name;
     EXPECT_EQ(CommonData::dbUser->CurrentLevel(), c.keptLevel) << c.name;
-    EXPECT_NE(Store().Get("User")->find("\"CurrentLevel\":" + std::to_string(c.keptLevel)), std::string::npos) << c.name;
+    EXPECT_NE(Store().Get("User")->find("\"CurrentLevel\":" + std::to_string(c.keptLevel)), std::string::npos)
+        << c.name;
     EXPECT_FALSE(CommonData::settingsPrefs->WasOffline()) << c.name;
   }
 }
@@ -170,9 +172,7 @@ TEST_F(PlayerAPITest, TheDailyLevelOpensTwentyFourHoursAfterTheLastOne) {
 TEST_F(PlayerAPITest, ANeverPlayedDailyLevelIsOpenAtOnceAndOfflineThereIsNoAnswer) {
   SignIn();
   bool answered = false;
-  PlayerAPI::IsDailyAvailable([&](bool available, std::optional<TimeSpan> span) {
-    answered = available && !span;
-  });
+  PlayerAPI::IsDailyAvailable([&](bool available, std::optional<TimeSpan> span) { answered = available && !span; });
   EXPECT_TRUE(answered);
   EXPECT_TRUE(backend->requests.empty());
 
@@ -221,14 +221,17 @@ TEST_F(PlayerAPITest, PublishingTheEntryUsesTheRecordsVIPRight) {
   user->SetVIPLevelNum(2);
   EXPECT_TRUE(Await(PlayerAPI::SaveUserLeaderboardRemotly(false)));
   const Json entry = backend->Node("UserLeaderboard/u1");
-  EXPECT_EQ(entry.dump(), R"({"Username":"Dana","Level":7,"Coins":12345.0,"CombinedLevelCoins":7.123449802398682,"PhotoURL":"","IsVIP":false})");
+  EXPECT_EQ(
+      entry.dump(),
+      R"({"Username":"Dana","Level":7,"Coins":12345.0,"CombinedLevelCoins":7.123449802398682,"PhotoURL":null,"IsVIP":false})");
   EXPECT_TRUE(Await(PlayerAPI::SaveUserLeaderboardRemotly(true)));
   EXPECT_EQ(backend->Node("VIPUserLeaderboard/u1")["Level"], 2);
 }
 
 TEST_F(PlayerAPITest, LeaderboardPagesWalkDownFromTheTop) {
   int id = 0;
-  for (double value : {9.0, 8.0, 7.5, 7.0, 6.0, 5.0, 4.0}) AddBoardEntry("UserLeaderboard", "p" + std::to_string(id++), value);
+  for (double value : {9.0, 8.0, 7.5, 7.0, 6.0, 5.0, 4.0})
+    AddBoardEntry("UserLeaderboard", "p" + std::to_string(id++), value);
   EXPECT_EQ(Values(Await(PlayerAPI::GetLeaderboard(true, "general"))), (std::vector<double>{6, 7, 7.5, 8, 9}));
   EXPECT_EQ(PlayerAPI::lastValLeaderboard, 6.0f);
   EXPECT_EQ(Values(Await(PlayerAPI::GetLeaderboard(false, "general"))), (std::vector<double>{4, 5}));

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/ui/button.h"
 #include "player/cloud_fixture.h"
 #include "player/prices.h"
-#include "engine/ui/button.h"
 #include "ui/dialog_controller.h"
 
 namespace lex {
@@ -57,10 +57,14 @@ TEST_F(PricesTest, RemoteValuesParseAsTheirKindOrKeepTheCurrentValue) {
     bool applied;
   };
   const Case cases[] = {
-      {RemoteConfigKeys::clue_price, "12.5", false},      {RemoteConfigKeys::clue_price, "12", true},
-      {RemoteConfigKeys::help_if_wrong_3_times, "yes", false}, {RemoteConfigKeys::help_if_wrong_3_times, "TrUe", true},
-      {RemoteConfigKeys::daily_level_multiplier, "0.35", true}, {RemoteConfigKeys::daily_level_multiplier, "nan", false},
-      {RemoteConfigKeys::ads_interstitial_modulo, "0", false}, {RemoteConfigKeys::invite_url_code, "abc", true},
+      {RemoteConfigKeys::clue_price, "12.5", false},
+      {RemoteConfigKeys::clue_price, "12", true},
+      {RemoteConfigKeys::help_if_wrong_3_times, "yes", false},
+      {RemoteConfigKeys::help_if_wrong_3_times, "TrUe", true},
+      {RemoteConfigKeys::daily_level_multiplier, "0.35", true},
+      {RemoteConfigKeys::daily_level_multiplier, "nan", false},
+      {RemoteConfigKeys::ads_interstitial_modulo, "0", false},
+      {RemoteConfigKeys::invite_url_code, "abc", true},
   };
   for (const Case& c : cases) EXPECT_EQ(Prices::ApplyRemoteValue(c.key, c.text), c.applied) << c.text;
   EXPECT_EQ(Prices::CLUE_PRICE, 12.0f);

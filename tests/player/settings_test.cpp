@@ -17,12 +17,13 @@ TEST_F(SettingsTest, FirstStartStoresDefaultsWithAnEmptyFortuneRecordAndPromotio
   std::shared_ptr<SettingsPrefs> settings = SettingsDB::GetSettings();
   ASSERT_TRUE(settings);
   EXPECT_EQ(CommonData::settingsPrefs, settings);
-  EXPECT_EQ(*Store().Get("Settings"),
-            R"({"IsMuted":false,"IsCancelVibrate":false,"WasOffline":false,"SeenUpgradeItemTutorial":false,)"
-            R"("HadReceivedHelp":false,"DontShowNotifications":false,"RegularTimeOfWrongAns":0.0,"VIPTimeOfWrongAns":0.0,)"
-            R"("SeenPromotionTimes":0,"QuestionWrongTimes":0,"UserBrainData":null,)"
-            R"("UserFortuneData":{"FortuneSpins":0,"IsPiggyBroke":false,"PiggyCoinsNum":0,"TotalSpinsFromStart":0},)"
-            R"("PromotionSeenTime":{}})");
+  EXPECT_EQ(
+      *Store().Get("Settings"),
+      R"({"IsMuted":false,"IsCancelVibrate":false,"WasOffline":false,"SeenUpgradeItemTutorial":false,)"
+      R"("HadReceivedHelp":false,"DontShowNotifications":false,"RegularTimeOfWrongAns":0.0,"VIPTimeOfWrongAns":0.0,)"
+      R"("SeenPromotionTimes":0,"QuestionWrongTimes":0,"UserBrainData":null,)"
+      R"("UserFortuneData":{"FortuneSpins":0,"IsPiggyBroke":false,"PiggyCoinsNum":0,"TotalSpinsFromStart":0},)"
+      R"("PromotionSeenTime":{}})");
 }
 
 TEST_F(SettingsTest, EverySetterSavesAndALaterStartReadsItBack) {
@@ -96,7 +97,8 @@ TEST_F(SettingsTest, WipingLocalDataRemovesEveryKey) {
   Store().Write("Messages_3", "{}");
   Store().Write("Level_12", "{}");
   PlayerAPI::RemoveUserLocaly();
-  for (const char* key : {"User", "Settings", "UpgradeItems", "Messages_3", "Level_12"}) EXPECT_FALSE(Store().HasKey(key)) << key;
+  for (const char* key : {"User", "Settings", "UpgradeItems", "Messages_3", "Level_12"})
+    EXPECT_FALSE(Store().HasKey(key)) << key;
 }
 
 TEST_F(SettingsTest, FortuneSpinsAreCountedAndUsedOnTheSettingsRecord) {
@@ -109,7 +111,9 @@ TEST_F(SettingsTest, FortuneSpinsAreCountedAndUsedOnTheSettingsRecord) {
   EXPECT_EQ(fortune.TotalSpinsFromStart(), 1);
   UserFortuneData::ChangeFortuneSpin(-5);  // one use, whatever the amount
   EXPECT_EQ(fortune.TotalSpinsFromStart(), 2);
-  EXPECT_NE(Store().Get("Settings")->find(R"("FortuneSpins":-4,"IsPiggyBroke":false,"PiggyCoinsNum":0,"TotalSpinsFromStart":2)"),
+  EXPECT_NE(Store()
+                .Get("Settings")
+                ->find(R"("FortuneSpins":-4,"IsPiggyBroke":false,"PiggyCoinsNum":0,"TotalSpinsFromStart":2)"),
             std::string::npos);
 }
 

@@ -21,7 +21,9 @@ class TimeHandlerTest : public testing_support::CloudFixture {
   }
   std::pair<std::string, std::optional<TimeSpan>> Gate(double oldTime, const std::string& type, double limit) {
     std::pair<std::string, std::optional<TimeSpan>> verdict{"none", std::nullopt};
-    timeHandler->HasTimePassed(oldTime, type, limit, [&](const std::string& v, std::optional<TimeSpan> span) { verdict = {v, span}; });
+    timeHandler->HasTimePassed(oldTime, type, limit, [&](const std::string& v, std::optional<TimeSpan> span) {
+      verdict = {v, span};
+    });
     for (int i = 0; i < 10 && verdict.first == "none"; ++i) game.Frames(1);
     return verdict;
   }

@@ -62,7 +62,8 @@ TEST_F(HUDEffectsTest, AtMostSixCoinsFlyAndTheLabelShowsTheWholeCoins) {
     hud().AddCoinAnim(c.coins);
     EXPECT_EQ(MostInFlight("coin_fly", 1.5), c.flying) << c.coins;
     EXPECT_EQ(Played("Coins"), 1) << c.coins;
-    SceneObject* label = hud().GetHUD(HUDTypes::CoinsContainer)->Find("num_of_coins_container/num_of_coins_anim/coins_text");
+    SceneObject* label =
+        hud().GetHUD(HUDTypes::CoinsContainer)->Find("num_of_coins_container/num_of_coins_anim/coins_text");
     ASSERT_TRUE(label) << c.coins;
     EXPECT_EQ(TextUtils::GetText(label), c.label);
     game.Seconds(2.5);  // the label goes
@@ -76,7 +77,7 @@ TEST_F(HUDEffectsTest, CoinsAddedWithoutAnimationStillSlideTheCounter) {
   EXPECT_EQ(TextUtils::GetText(In(HUDTypes::CoinsContainer, "coins_text")), "45");
   EXPECT_EQ(Played("Coins"), 0);
   PlayerAPI::AddCoins(-20, true, false);  // spending never flies coins
-  PlayerAPI::SetCoins(12);  // a newer balance takes over the one still counting
+  PlayerAPI::SetCoins(12);                // a newer balance takes over the one still counting
   game.Frames(60);
   EXPECT_EQ(TextUtils::GetText(In(HUDTypes::CoinsContainer, "coins_text")), "12");
   EXPECT_EQ(Played("Coins"), 0);
@@ -91,7 +92,8 @@ TEST_F(HUDEffectsTest, BrainPointsFlyOneToThreeCopiesAndLabelThePoints) {
   for (const Case& c : {Case{0, 1}, Case{1, 1}, Case{7, 3}}) {
     hud().StartCoroutine(hud().AddBrainsAnimIE(c.points, brain));
     EXPECT_EQ(MostInFlight("brain_fly", 1.7), c.flying) << c.points;
-    SceneObject* label = In(HUDTypes::SpecialButtons, "brain/brain_icon/num_of_coins_container/num_of_coins_anim/coins_text");
+    SceneObject* label =
+        In(HUDTypes::SpecialButtons, "brain/brain_icon/num_of_coins_container/num_of_coins_anim/coins_text");
     ASSERT_TRUE(label) << c.points;
     EXPECT_EQ(TextUtils::GetText(label), "+" + std::to_string(c.points));
     game.Seconds(3);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <future>
 #include <mutex>
 #include <pqxx/pqxx>
 #include <thread>
@@ -268,7 +269,12 @@ class PostgresStore : public Store {
   void Listen(std::function<void(const std::string&, const std::string&)> callback) override {
     callback_ = std::move(callback);
     listening_ = true;
-    listener_ = std::thread([this] { ListenLoop(); });
+    auto registered = std::make_shared<std::promise<void>>();
+    std::future<void> ready = registered->get_future();
+    listener_ = std::thread([this, registered] { ListenLoop(registered); });
+    // Changes made elsewhere before the LISTEN is in place would never reach this process's
+    // streams, so serving waits for it (bounded: a store that is down is reported elsewhere).
+    ready.wait_for(std::chrono::seconds(10));
   }
 
   void Publish(const std::string& channel, const std::string& payload) override {
@@ -346,12 +352,16 @@ class PostgresStore : public Store {
     PostgresStore& store_;
   };
 
-  void ListenLoop() {
+  void ListenLoop(std::shared_ptr<std::promise<void>> registered) {
     while (listening_) {
       try {
         pqxx::connection conn(connection_);
         Receiver changes(conn, "lexicarta_changes", *this);
         Receiver push(conn, "lexicarta_push", *this);
+        if (registered) {
+          registered->set_value();
+          registered.reset();
+        }
         while (listening_) conn.await_notification(0, 200000);
       } catch (const std::exception&) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));

@@ -1,6 +1,8 @@
 // Whole server processes: a crash in the middle of writes, and two processes over one
 // PostgreSQL database.
 #include <gtest/gtest.h>
+
+#include <chrono>
 #include <signal.h>
 
 #include <atomic>
@@ -96,7 +98,8 @@ TEST(ServerProcess, TwoProcessesShareOnePostgresDatabase) {
   ASSERT_EQ(clientA.Send("PUT", "/Messages/7.json", R"({"Title":"from A"})", Operator()).status, 200);
   EXPECT_EQ(clientB.Send("GET", "/Messages/7/Title.json", "", Operator()).body, "\"from A\"");
   bool heard = false;
-  while (!heard && stream.Next(&name, &data, 10000)) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!heard && std::chrono::steady_clock::now() < deadline && stream.Next(&name, &data, 10000)) {
     if (name == "put") {
       EXPECT_EQ(json::parse(data), json::parse(R"({"path":"/7","data":{"Title":"from A"}})"));
       heard = true;
@@ -111,7 +114,8 @@ TEST(ServerProcess, TwoProcessesShareOnePostgresDatabase) {
   json push{{"token", pushToken}, {"data", {{"coinsreward", "25"}}}};
   ASSERT_EQ(clientA.Send("POST", "/v1/push/send", push.dump(), Operator()).status, 200);
   bool delivered = false;
-  while (!delivered && device.Next(&name, &data, 10000)) {
+  deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!delivered && std::chrono::steady_clock::now() < deadline && device.Next(&name, &data, 10000)) {
     if (name == "message") {
       EXPECT_EQ(json::parse(data), json::parse(R"({"data":{"coinsreward":"25"}})"));
       delivered = true;

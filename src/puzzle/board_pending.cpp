@@ -1,17 +1,7 @@
 #include "puzzle/board_pending.h"
 
-#include <map>
-
-#include <nlohmann/json.hpp>
-
 #include "app/game_behaviour.h"
-#include "platform/notifications.h"
-#include "platform/prefs_store.h"
 #include "platform/settings.h"
-#include "platform/system_services.h"
-#include "platform/web_requests.h"
-#include "player/prices.h"
-#include "puzzle/player_progress.h"
 
 namespace lex::board_pending {
 
@@ -24,142 +14,16 @@ void NotBuilt(const std::string& what) {
 
 }  // namespace
 
-void NotBuiltYet(const std::string& what) { NotBuilt(what); }
-
 std::vector<std::string>& Calls() {
   static std::vector<std::string> calls;
   return calls;
 }
 
-// --- the player record
-
-bool AddCoins(float coins, bool withAnimation, bool) {
-  DBUser* user = CommonData::dbUser.get();
-  if (!user || !(user->Coins() + coins >= 0)) return false;
-  user->SetCoins(user->Coins() + coins);
-  NotBuilt("PlayerAPI.SaveUser");
-  if (coins > 0 && withAnimation) NotBuilt("HUDController.AddCoinAnim");
-  return true;
-}
-
-void NextLevel() {
-  if (DBUser* user = CommonData::dbUser.get()) user->SetCurrentLevel(user->CurrentLevel() + 1);
-}
-
-void NextDailyLevel() {
-  if (DBUser* user = CommonData::dbUser.get()) user->SetDailyLevelNum(user->DailyLevelNum() + 1);
-}
-
-void NextVIPLevel() {
-  if (DBUser* user = CommonData::dbUser.get()) user->SetVIPLevelNum(user->VIPLevelNum() + 1);
-}
-
-BoardSettings& Settings() {
-  static BoardSettings settings;
-  return settings;
-}
-
-float GetCluePrice() { return RecordIsVIP() ? Prices::CLUE_PRICE / 2 : Prices::CLUE_PRICE; }
-
-bool BuyProduct(float price, bool saveOnline) {
-  if (AddCoins(-price, false, saveOnline)) return true;
-  NotBuilt("Prices.BuyProduct free-coins offer");
-  return false;
-}
-
-std::optional<std::string> GetObject(const std::string& key) { return platform::Prefs::Get().Get(key); }
-
-void SaveObject(const std::string& key, const std::string& json) { platform::Prefs::Get().Write(key, json); }
-
-// --- dialogs of later parts
+bool IsDebugMode() { return platform::Settings::Current().Bool("debugMode"); }
 
 void OpenCustomDialog() { NotBuilt("DialogController.OpenCustomDialog"); }
 void OpenRateDialog() { NotBuilt("DialogController.OpenRateDialog"); }
 void OpenLevelLeaderboard(int level) { NotBuilt("LeaderboardController level " + std::to_string(level)); }
-
-std::optional<std::vector<LevelTopUser>>& LeaderboardAnswer() {
-  static std::optional<std::vector<LevelTopUser>> answer;
-  return answer;
-}
-engine::Task<std::optional<std::vector<LevelTopUser>>> GetLevelLeaderboard(int level, int) {
-  NotBuilt("LevelAPI.GetLeaderboard " + std::to_string(level));
-  return engine::Task<std::optional<std::vector<LevelTopUser>>>::FromResult(LeaderboardAnswer());
-}
-std::optional<float> GetLastUserLevelTime(int) { return std::nullopt; }
-void CreditBrainPoints(float[3], float earned[3]) {
-  NotBuilt("BrainData " + std::to_string(static_cast<int>(earned[0] + earned[1] + earned[2])));
-}
-
-// --- haptics, analytics, adverts
-
-void Haptic(const char*) { platform::Vibration::Get().Vibrate(); }
-
-void LogEvent(const std::string& name, const std::string& detail) {
-  NotBuilt("EventController." + name + (detail.empty() ? "" : " " + detail));
-}
-
-void ShowBanner() { NotBuilt("AdsController.ShowBanner"); }
-bool IsBannerShown() { return false; }
-void ShowInterstitial(float) { NotBuilt("AdsController.ShowInterstitial"); }
-void ShowRewardedAd(std::function<void()>) { NotBuilt("AdsController.ShowRewardedAd"); }
-
-// --- server time, remote values, cloud records
-
-engine::Task<double> GetServerTime() {
-  NotBuilt("TimeHandler.GetTimeIE");
-  return engine::Task<double>::FromResult(0.0);
-}
-// The remote values, read once from the backend's configuration (GET /v1/config); a value of
-// the setting "remote.<key>" stands in for the backend's.
-struct RemoteValues {
-  bool asked = false;
-  bool fetched = false;
-  std::map<std::string, std::string> entries;
-};
-RemoteValues& Remote() {
-  static RemoteValues remote;
-  return remote;
-}
-bool IsRemoteConfigFetched() {
-  RemoteValues& remote = Remote();
-  std::string backend = platform::Settings::Current().String("backendUrl");
-  if (backend.empty()) return true;
-  if (!remote.asked) {
-    remote.asked = true;
-    platform::HttpRequest request;
-    request.url = backend + "/v1/config";
-    platform::Web::Get().Send(request).ContinueWith([](const engine::Task<platform::HttpResponse>& answer) {
-      RemoteValues& values = Remote();
-      values.fetched = true;
-      platform::HttpResponse response = answer.Result();
-      auto json = nlohmann::json::parse(response.body, nullptr, false);
-      if (!response.Ok() || !json.is_object() || !json.contains("entries") || !json["entries"].is_object()) {
-        GameBehaviour::Debugy("the remote configuration did not come: " + response.error);
-        return;
-      }
-      for (auto& [key, value] : json["entries"].items())
-        if (value.is_string()) values.entries[key] = value.get<std::string>();
-    });
-  }
-  return remote.fetched;
-}
-std::string GetRemoteConfigVal(const std::string& key) {
-  std::string local = platform::Settings::Current().String("remote." + key);
-  if (!local.empty()) return local;
-  auto found = Remote().entries.find(key);
-  return found == Remote().entries.end() ? "" : found->second;
-}
-bool IsDebugMode() { return platform::Settings::Current().Bool("debugMode"); }
-void SaveLevelTimeRemotly(int level, float, bool usedClues) {
-  if (!usedClues) NotBuilt("LevelAPI.SaveLevelTimeRemotly " + std::to_string(level));
-}
-void ScheduleNotification(const std::string& title, const std::string& text, const std::string& category,
-                          double delayMinutes) {
-  platform::Notifications::Get().ScheduleAfter({title, text, category, ""}, delayMinutes * 60,
-                                               platform::NotificationRepeat::None);
-}
-
-// --- the map and the fortune area
 
 void UpdateMapLevel() { NotBuilt("PathCreator.UpdateMapLevel"); }
 void MoveCameraToVIPIsland(std::function<void()> arrived) {
@@ -172,7 +36,5 @@ std::optional<std::pair<int, int>> CurrentIslandLevels() {
   NotBuilt("PathCreator.GetCurrUserIsland");
   return std::nullopt;
 }
-bool IsPiggyBroke() { return false; }
-void ChangeFortuneSpin(int spins) { NotBuilt("ChangeFortuneSpin " + std::to_string(spins)); }
 
 }  // namespace lex::board_pending

@@ -13,7 +13,9 @@
 #include "engine/ui/image.h"
 #include "engine/ui/layout_components.h"
 #include "engine/ui/text.h"
+#include "player/player_api.h"
 #include "puzzle/board_pending.h"
+#include "social/event_controller.h"
 #include "puzzle/clue_controller.h"
 #include "puzzle/letter.h"
 #include "puzzle/letter_controller.h"
@@ -189,7 +191,7 @@ void BoardUI::OrganizeBoard(LevelPtr levelToLoad) {
         title, kind.empty() ? "" : TextUtils::GetLocalText(kind), GetLevelTypeColor(),
         FormatText(TextUtils::GetLocalText("LEVEL_DIALOG_WORDS"), {std::to_string(wordsIndexes.size())})));
   }
-  pending::LogEvent("LogLevelStart");
+  EventController::LogLevelStart();
   levelStartTime = hintShakeTime = Now();
   totalCoinsLevelEarned = 0;
 }
@@ -454,7 +456,7 @@ void BoardUI::StartDailyLevel() {
     self->ShowPictureArea(true);
     if (self->isTimeLimited()) {
       self->startTime = self->Now();
-      pending::NextDailyLevel();
+      PlayerAPI::NextDailyLevel();
     }
   });
 }

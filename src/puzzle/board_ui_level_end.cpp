@@ -17,6 +17,14 @@
 #include "puzzle/player_progress.h"
 #include "ui/text_format.h"
 #include "puzzle/tutorial_controller.h"
+#include "backend/level_api.h"
+#include "offers/ads_controller.h"
+#include "player/player_api.h"
+#include "player/settings_prefs.h"
+#include "player/time_handler.h"
+#include "player/user_fortune_data.h"
+#include "social/event_controller.h"
+#include "social/notifications_utils.h"
 #include "ui/camera_shake.h"
 #include "ui/dialog_controller.h"
 #include "ui/text_utils.h"
@@ -111,34 +119,34 @@ void BoardUI::TimeOver(bool success, std::function<void()> callback, bool showWi
   }
 
   OpenZorelDialog(GenerateLoseTextID(), true, std::move(callback));
-  engine::Ref<BoardUI> self(this);
-  auto storeWrongAnswerTime = [](double* into) {
-    pending::GetServerTime().ContinueWith([into](const engine::Task<double>& time) {
-      if (time.IsCompletedSuccessfully()) *into = time.Result();
-    });
-  };
   if (isVIPLevel()) {
-    storeWrongAnswerTime(&pending::Settings().VIPTimeOfWrongAns);
+    TimeHandler::GetTime([](double now) {
+      if (now > 0 && CommonData::settingsPrefs) CommonData::settingsPrefs->SetVIPTimeOfWrongAns(now);
+    });
     return;
   }
   if (isDailyStage() || isReplayingLevel()) return;
 
-  pending::BoardSettings& settings = pending::Settings();
+  SettingsPrefs* settings = CommonData::settingsPrefs.get();
   if (CurrentLevelIndex() > 15 && !hasQuit) {
     pending::OpenCustomDialog();
-    settings.QuestionWrongTimes += 1;
-    if (Prices::HELP_IF_WRONG_3_TIMES && settings.QuestionWrongTimes % 3 == 0) {
+    if (settings) settings->SetQuestionWrongTimes(settings->QuestionWrongTimes() + 1);
+    if (Prices::HELP_IF_WRONG_3_TIMES && settings && settings->QuestionWrongTimes() % 3 == 0) {
       if (Dialogs())
         Dialogs()->GeneralDialog("", FormatText(Localized("FAILURE_IN_ROW"), {"20"}), false,
-                                 [] { pending::AddCoins(20, true, true); });
+                                 [] { PlayerAPI::AddCoins(20, true, true); });
     }
   }
-  pending::LogEvent("FailedTimeLevel");
-  storeWrongAnswerTime(&settings.RegularTimeOfWrongAns);
-  if (!settings.dontShowNotifications) {
+  EventController::FailedTimeLevel();
+  TimeHandler::GetTime([](double now) {
+    if (now > 0 && CommonData::settingsPrefs) CommonData::settingsPrefs->SetRegularTimeOfWrongAns(now);
+  });
+  if (!settings || !settings->DontShowNotifications()) {
     double minutes = std::floor(Prices::WAIT_MIN_Q + Prices::WAIT_TIME_MULTIPLIER * float(LevelController::GetLevel()));
-    pending::ScheduleNotification(Localized("LEVEL_AVAILABLE_TITLE"), Localized("LEVEL_AVAILABLE_DESC"),
-                                  "notifications.words.levelavailable", minutes);
+    NotificationsUtils::ScheduleLocalNotification(
+        NotificationsUtils::PrepareNotificationContent(Localized("LEVEL_AVAILABLE_TITLE"), Localized("LEVEL_AVAILABLE_DESC"),
+                                                       "notifications.words.levelavailable"),
+        platform::NotificationRepeat::None, std::nullopt, TimeSpan(minutes * 60 * 1000));
   }
 }
 
@@ -165,19 +173,20 @@ void BoardUI::LevelFinished(int correctAnsInRow) {
 
   if (isRegularLevel() && !replaying) {
     bool usedClues = LetterController::instance && LetterController::instance->usedClues;
-    pending::SaveLevelTimeRemotly(CurrentLevelIndex() + 1, levelTime, usedClues);
-    if (LevelController::GetLevel() == Prices::TUTORIAL_END_LEVEL) pending::LogEvent("TutorialCompleteEvent");
+    // A level won with a clue keeps its time off the leaderboard.
+    if (!usedClues) LevelAPI::SaveLevelTimeRemotly(CurrentLevelIndex() + 1, levelTime);
+    if (LevelController::GetLevel() == Prices::TUTORIAL_END_LEVEL) EventController::TutorialCompleteEvent();
   }
 
   if (isDailyStage()) {
     if (timed) {
       float fraction = ResetTime();
       TimeOver(true, [] { GoToMap(); }, true, false);
-      pending::AddCoins(static_cast<float>(GetCoinsBasedOnTime(fraction)), true, true);
+      PlayerAPI::AddCoins(static_cast<float>(GetCoinsBasedOnTime(fraction)), true, true);
     } else {
-      pending::NextDailyLevel();
+      PlayerAPI::NextDailyLevel();
       float coins = GetCoinsReward(true, 1);
-      pending::AddCoins(coins, true, true);
+      PlayerAPI::AddCoins(coins, true, true);
       StartCoroutine(EndLevelDialogIE(coins, 0, [] {
         StopExtraWin();
         GoToMap();
@@ -187,14 +196,14 @@ void BoardUI::LevelFinished(int correctAnsInRow) {
     auto followUp = [self] {
       if (self) self->VipFollowUp();
     };
-    pending::NextVIPLevel();
+    PlayerAPI::NextVIPLevel();
     if (timed) {
       ResetTime();
       TimeOver(true, followUp, true, false);
-      pending::AddCoins(GetCoinsReward(true, 1), true, true);
+      PlayerAPI::AddCoins(GetCoinsReward(true, 1), true, true);
     } else {
       float coins = GetCoinsReward(true, 1);
-      pending::AddCoins(coins, true, true);
+      PlayerAPI::AddCoins(coins, true, true);
       StartCoroutine(EndLevelDialogIE(coins, 0, [followUp] {
         StopExtraWin();
         followUp();
@@ -204,10 +213,10 @@ void BoardUI::LevelFinished(int correctAnsInRow) {
     if (TutorialController::instance) TutorialController::instance->ShutOffTutorial();
     float finalCoins = GetCoinsReward(true, correctAnsInRow);
     if (!replaying) {
-      pending::AddCoins(finalCoins, true, true);
-      pending::LogEvent("LogLevelComplete", std::to_string(static_cast<int>(finalCoins)));
-      pending::NextLevel();
-      pending::Settings().QuestionWrongTimes = 0;
+      PlayerAPI::AddCoins(finalCoins, true, true);
+      EventController::LogLevelComplete(finalCoins);
+      PlayerAPI::NextLevel();
+      if (CommonData::settingsPrefs) CommonData::settingsPrefs->SetQuestionWrongTimes(0);
     }
     auto endDialog = [self, finalCoins, levelTime] {
       if (!self) return;
@@ -226,7 +235,7 @@ void BoardUI::LevelFinished(int correctAnsInRow) {
   LetterController::NewLevelReset();
   if (LevelController::GetLevel() > Prices::ADS_LEVEL_START && Prices::INTERSTITIAL_MODULO > 0 &&
       CurrentLevelIndex() % Prices::INTERSTITIAL_MODULO == 0)
-    pending::ShowInterstitial(1.5f);
+    if (AdsController::instance) AdsController::instance->ShowInterstitial(1.5f);
 }
 
 engine::Step BoardUI::EndLevelDialogIE(float numOfCoinsAdded, float completeTime, std::function<void()> callback) {
@@ -277,7 +286,7 @@ engine::Step BoardUI::FinishRegularLevelMapIE(float timeComplete) {
   const int level = LevelController::GetLevel();
   if (level == Prices::TUTORIAL_END_LEVEL + 1) {
     SpinGift(FormatText(Localized("FINISH_TUTORIAL_SPIN"), {std::to_string(Prices::FORTUNE_OPEN_LEVEL)}),
-             [] { pending::ChangeFortuneSpin(1); });
+             [] { UserFortuneData::ChangeFortuneSpin(1); });
   }
   if (level == 7) OpenZorelDialog("ZOREL_LEVEL_6_1", false);
   if (level == Prices::RATE_DIALOG_LEVEL_START ||
@@ -287,10 +296,11 @@ engine::Step BoardUI::FinishRegularLevelMapIE(float timeComplete) {
     Dialogs()->GeneralDialog(Localized("WELL_DONE"), Localized("DAILY_LEVEL_AVAILABLE"), false);
   if (!isReplayingLevel(true) && isRegularLevel() && Dialogs()) Dialogs()->QuickBrainDialog(level, timeComplete);
   if (auto island = pending::CurrentIslandLevels();
-      island && island->second == CurrentLevelIndex() && !pending::IsPiggyBroke()) {
+      island && island->second == CurrentLevelIndex() &&
+      !(CommonData::settingsPrefs && CommonData::settingsPrefs->GetUserFortuneData().IsPiggyBroke())) {
     SpinGift(Localized("FINISH_ISLAND_SPIN"), [] {
       if (ScreenController::instance)
-        ScreenController::instance->GoToFortuneArea([] { pending::ChangeFortuneSpin(1); });
+        ScreenController::instance->GoToFortuneArea([] { UserFortuneData::ChangeFortuneSpin(1); });
     });
   }
   co_await engine::NextFrame();

@@ -13,6 +13,9 @@
 #include "puzzle/letter_controller.h"
 #include "puzzle/level_controller.h"
 #include "puzzle/utf8_letters.h"
+#include "offers/ads_controller.h"
+#include "player/prices.h"
+#include "social/event_controller.h"
 #include "ui/dialog_controller.h"
 #include "ui/text_utils.h"
 
@@ -43,13 +46,13 @@ void ClueController::InitClues(bool isTimeLimited) {
     priceButton = bottom->Find("clue_container/clue_coin_butt");
     TextUtils::SetText(bottom->Find("clue_container/clue_title_text"), TextUtils::GetLocalText("CLUES_TITLE"));
   }
-  if (priceButton) TextUtils::SetText(priceButton->Find("text"), PriceText(pending::GetCluePrice()));
+  if (priceButton) TextUtils::SetText(priceButton->Find("text"), PriceText(Prices::GetCluePrice()));
 }
 
 void ClueController::BuyClue() {
   platform::Sound::Get().Play("Button");
-  if (LetterController::boardWords.empty() || !pending::BuyProduct(pending::GetCluePrice(), false)) return;
-  pending::LogEvent("UseClueEvent", "coins");
+  if (LetterController::boardWords.empty() || !Prices::BuyProduct(Prices::GetCluePrice(), false)) return;
+  EventController::UseClueEvent("coins");
   ShowClue();
 }
 
@@ -57,9 +60,10 @@ void ClueController::VideoClue() {
   platform::Sound::Get().Play("Button");
   if (LetterController::boardWords.empty()) return;
   engine::Ref<ClueController> self(this);
-  pending::ShowRewardedAd([self] {
+  if (!AdsController::instance) return;
+  AdsController::instance->ShowRewardedAd([self] {
     if (!self) return;
-    pending::LogEvent("UseClueEvent", "video");
+    EventController::UseClueEvent("video");
     self->ShowClue();
     if (DialogController::instance)
       DialogController::instance->SuccessDialog(TextUtils::GetLocalText("SUCCESS_DIALOG_TITLE"),

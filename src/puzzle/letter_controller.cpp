@@ -17,6 +17,9 @@
 #include "puzzle/player_progress.h"
 #include "puzzle/tutorial_controller.h"
 #include "puzzle/word_search_lines.h"
+#include "platform/system_services.h"
+#include "player/player_api.h"
+#include "player/settings_prefs.h"
 #include "ui/dialog_controller.h"
 #include "ui/text_utils.h"
 #include "ui/ui_animation_utility.h"
@@ -234,7 +237,7 @@ void LetterController::CorrectAns(const std::string& word) {
     platform::Sound::Get().Play("CorrectWord");
     if (!LevelDB::IsWordExists(RecordCurrentLevel(), word)) {
       correctAnsInRow += 1;
-      if (board) pending::AddCoins(board->GetCoinsReward(false, correctAnsInRow), true, false);
+      if (board) PlayerAPI::AddCoins(board->GetCoinsReward(false, correctAnsInRow), true, false);
     }
   }
   if (correctAnsInRow > 1 && UIAnimationUtility::instance)
@@ -407,7 +410,8 @@ void LetterController::RemoveAllLines() {
 }
 
 void LetterController::Vibrate(const char* pattern) {
-  if (!pending::Settings().isCancelVibrate) pending::Haptic(pattern);
+  (void)pattern;  // the desktop's haptics have one pattern
+  if (!(CommonData::settingsPrefs && CommonData::settingsPrefs->IsCancelVibrate())) platform::Vibration::Get().Vibrate();
 }
 
 }  // namespace lex

@@ -16,6 +16,8 @@
 #include "puzzle/level_bundle.h"
 #include "puzzle/player_progress.h"
 #include "puzzle/text_file.h"
+#include "backend/database_manager.h"
+#include "offers/ads_controller.h"
 #include "ui/dialog_controller.h"
 #include "ui/localization_manager.h"
 #include "ui/text_utils.h"
@@ -75,8 +77,8 @@ std::string LevelController::EditionBundleName() {
 }
 
 engine::Step LevelController::LoadBundleFromServerIE() {
-  co_await engine::WaitUntil([] { return pending::IsRemoteConfigFetched(); });
-  std::string versionText = pending::GetRemoteConfigVal("bundle_version");
+  co_await engine::WaitUntil([] { return DatabaseManager::isRemoteConfigFetched; });
+  std::string versionText = DatabaseManager::GetRemoteConfigVal(RemoteConfigKeys::bundle_version).value_or("");
   if (!platform::Connectivity::Get().IsConnected() || versionText.empty() || alreadyLoadedBundle) {
     isDoneBundle = true;
     co_return;
@@ -169,8 +171,9 @@ void LevelController::LoadLevel(LevelPtr levelToLoad, bool showAd, std::function
   engine::SceneObject* boardScreen = screens ? screens->GetScreen(ScreenController::Screens::BoardCanvas) : nullptr;
   // The board wakes with its screen, so an unopened board is found in the screen's tree.
   if (!BoardUI::instance && !(boardScreen && boardScreen->GetComponentInChildren<BoardUI>(true))) return;
-  if (showAd && CommonData::dbUser && RecordCurrentLevel() >= Prices::ADS_LEVEL && !pending::IsBannerShown())
-    pending::ShowBanner();
+  AdsController* ads = AdsController::instance.get();
+  if (showAd && ads && CommonData::dbUser && RecordCurrentLevel() >= Prices::ADS_LEVEL && !ads->isBannerShown)
+    ads->ShowBanner();
   platform::Sound::Get().Play("Openings");
   if (!screens) return;
   screens->OpenScreen(ScreenController::Screens::BoardCanvas,

@@ -7,8 +7,16 @@
 namespace lex {
 
 struct LevelPrefs {
+  static constexpr const char* kRecordName = "LevelPrefs";
   int level = 0;
-  std::string words;
+  std::optional<std::string> words;  // the found words joined with ","
+
+  static LevelPrefs ForReading() { return {}; }
+  template <class Self, class V>
+  static void Fields(Self& self, V& v) {
+    v.Field("level", self.level);
+    v.Field("words", self.words);
+  }
 };
 
 class LevelDB {

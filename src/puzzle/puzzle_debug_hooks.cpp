@@ -48,10 +48,15 @@ engine::Step LoadPackedBundleIE(engine::Ref<LevelController> levels) {
   co_await levels->SerializeLevelsBundleIE(std::move(bundle));
 }
 
-// Waits for the level content (starting its download when nothing has), then opens the level.
+// Waits for the level content (starting its download when nothing has, for at most a while:
+// without the start-up the remote values never come), then opens the level.
 engine::Step LoadWhenReadyIE(engine::Ref<LevelController> levels, std::string list, int number) {
   if (!levels->isDoneBundle) levels->StartCoroutine(levels->LoadBundleFromServerIE());
-  co_await engine::WaitUntil([&levels] { return !levels || levels->isDoneBundle; });
+  engine::Runtime* runtime = engine::Runtime::Current();
+  const double giveUpAt = runtime ? runtime->GameTime() + 10 : 0;
+  co_await engine::WaitUntil([&levels, runtime, giveUpAt] {
+    return !levels || levels->isDoneBundle || !runtime || runtime->GameTime() > giveUpAt;
+  });
   if (!levels) co_return;
   if (!levels->alreadyLoadedBundle && levels->levels.empty()) co_await LoadPackedBundleIE(levels);
   if (!levels) co_return;

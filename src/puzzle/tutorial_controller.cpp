@@ -6,6 +6,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/world/particle_system.h"
 #include "player/prices.h"
+#include "player/player_api.h"
 #include "puzzle/board_pending.h"
 #include "puzzle/board_ui.h"
 #include "puzzle/letter_controller.h"

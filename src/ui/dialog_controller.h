@@ -176,6 +176,9 @@ class DialogController : public engine::ComponentOf<DialogController, GameBehavi
                                       float referenceTime);
   // Language, problem solving and memory shares of a kind's points.
   static std::array<float, 3> BrainWeights(LevelType levelType);
+  // Adds a won level's points to the settings' brain record; a new brain level opens the brain
+  // dialog once, until its gift is taken.
+  void CreditBrainPoints(const BrainPoints& points);
 
  private:
   engine::Ref<DialogController> Self() { return this; }

@@ -12,11 +12,20 @@
 #include "engine/ui/text.h"
 #include "platform/sound_player.h"
 #include "player/prices.h"
+#include "backend/level_api.h"
+#include "offers/ads_controller.h"
+#include "player/brain_data.h"
+#include "player/brain_manager.h"
+#include "player/player_api.h"
+#include "player/settings_prefs.h"
 #include "puzzle/board_pending.h"
+#include "social/event_controller.h"
+#include "ui/hud_controller.h"
 #include "puzzle/board_ui.h"
 #include "puzzle/letter_controller.h"
 #include "puzzle/level_controller.h"
 #include "ui/text_format.h"
+#include "app/common_data.h"
 #include "ui/dialog_controller.h"
 #include "ui/sprite_utils.h"
 #include "ui/text_utils.h"
@@ -87,10 +96,12 @@ void DialogController::OpenLevelDialog(int level, std::function<void()> callback
   engine::Ref<SceneObject> topUsers = dialog->Find("top_users");
   Show(topUsers.get(), false);
   Show(dialog->Find("leaderboard_button"), false);
-  pending::GetLevelLeaderboard(level, 3).ContinueWith([self, dialogRef, topUsers, level](const auto& answer) {
+  LevelAPI::GetLeaderboard(true, "CompleteTime", level, 3).ContinueWith([self, dialogRef, topUsers, level](const auto& answer) {
     if (!self || !dialogRef) return;
-    std::optional<std::vector<LevelTopUser>> entries = answer.Result();
-    self->StartCoroutine(self->SetLevelTopUsers(dialogRef, topUsers, entries.value_or(std::vector<LevelTopUser>{}), level));
+    std::vector<LevelTopUser> rows;
+    for (const LevelUser& entry : answer.Result().value_or(std::vector<LevelUser>{}))
+      rows.push_back({entry.username.value_or(""), entry.photoURL.value_or(""), entry.completeTime});
+    self->StartCoroutine(self->SetLevelTopUsers(dialogRef, topUsers, std::move(rows), level));
   });
 }
 
@@ -127,7 +138,7 @@ engine::Step DialogController::SetLevelTopUsers(engine::Ref<SceneObject> created
   Show(topUsers.get(), true);
 }
 
-void DialogController::OpenLevelLeaderboard(int level) {
+void DialogController::OpenLevelLeaderboard(int level) {  // the leaderboard dialog comes with its own part
   pending::OpenLevelLeaderboard(level == -1 ? LevelController::GetLevel() : level);
 }
 
@@ -262,16 +273,47 @@ void DialogController::QuickBrainDialog(int level, float completeTime) {
   if (level < 1 || (LetterController::instance && LetterController::instance->usedClues)) return;
   BoardUI* board = BoardUI::instance.get();
   if (!board || !board->currLevel) return;
-  std::optional<float> reference = pending::GetLastUserLevelTime(level - 1);
+  std::optional<float> reference;
+  if (std::optional<LevelUser> last = LevelAPI::GetLastUserLevelValue(level - 1)) reference = last->completeTime;
   if (!reference) {
     static std::mt19937 random{std::random_device{}()};
     reference = completeTime / std::uniform_real_distribution<float>(1, 3)(random);
   }
   BrainPoints points = LevelBrainPoints(board->currLevel->levelType, board->currLevel->levelDifficulity,
                                         completeTime, *reference);
-  float possible[3] = {points.language[0], points.problemSolving[0], points.memory[0]};
-  float earned[3] = {points.language[1], points.problemSolving[1], points.memory[1]};
-  pending::CreditBrainPoints(possible, earned);
+  CreditBrainPoints(points);
+}
+
+void DialogController::CreditBrainPoints(const BrainPoints& points) {
+  std::optional<BrainData> record =
+      CommonData::settingsPrefs ? CommonData::settingsPrefs->GetUserBrainData() : std::optional<BrainData>();
+  float earlierTotal = 0;
+  bool levelUp = false;
+  if (!record) {
+    record = BrainData(points.memory[0], points.language[0], points.problemSolving[0], points.memory[1],
+                       points.language[1], points.problemSolving[1], 1);
+  } else {
+    earlierTotal = record->GetTotalUserPoints();
+    record->totalMemoryPoints += points.memory[0];
+    record->totalLangPoints += points.language[0];
+    record->totalProblemPoints += points.problemSolving[0];
+    record->userMemoryPoints += points.memory[1];
+    record->userLangPoints += points.language[1];
+    record->userProblemPoints += points.problemSolving[1];
+    if (record->GetLevel() > record->currLevel) {
+      levelUp = !alreadyShowBrainDialog;
+    } else {
+      alreadyShowBrainDialog = false;
+    }
+  }
+  // The record is stored before the brain dialog opens, so the dialog shows the level just won.
+  if (CommonData::settingsPrefs) CommonData::settingsPrefs->SetUserBrainData(record);
+  if (levelUp) {
+    alreadyShowBrainDialog = true;
+    EventController::LogBrainLevelUp();
+    BrainDialog();
+  }
+  if (HUDController::instance) HUDController::instance->UpdateBrain(record, earlierTotal);
 }
 
 void DialogController::BrainDialog() {
@@ -280,7 +322,87 @@ void DialogController::BrainDialog() {
                   FormatText(Localized("BRAIN_UNAVAILABLE"), {std::to_string(Prices::BRAIN_DIALOG_LEVEL)}), true);
     return;
   }
-  pending::NotBuiltYet("DialogController.BrainDialog");
+  engine::Ref<SceneObject> black = CreateBlackScreen(true);
+  currBlackScreen = black.get();
+  PlayDialogSound(true);
+  engine::Ref<SceneObject> dialog = CopyDialog(Dialogs::BrainDialog);
+  if (!dialog) return;
+  currDialog = dialog.get();
+  UIAnimationUtility::ScaleAppear(dialog.get(), 1.2f, 0.3f, true);
+  engine::Ref<DialogController> self(this);
+  auto close = [self, dialog, black] {
+    if (!self || !dialog) return;
+    UIAnimationUtility::ShrinkAndDestory(dialog.get(), 0.3f, nullptr, false);
+    self->DestroyDialog(dialog.get(), black.get());
+  };
+  TextUtils::SetText(dialog->Find("details/title_text"), Localized("BRAIN_DIALOG_TITLE"));
+  TextUtils::SetText(dialog->Find("details/desc_text"), Localized("BRAIN_DIALOG_DESC"));
+
+  std::optional<BrainData> data =
+      CommonData::settingsPrefs ? CommonData::settingsPrefs->GetUserBrainData() : std::optional<BrainData>();
+  const float points = data ? data->GetUserLevelSpecificPoints(-1) : 0;
+  const int level = data ? data->GetLevel() : 1;
+  const int need = BrainManager::GetLevelSpecificEXP(level);
+  SceneObject* brain = dialog->Find("brain");
+  auto* fill = brain ? SpriteUtils::GetImage2D(brain->Find("brain_fill")) : nullptr;
+  if (data && data->currLevel < level) {
+    platform::Sound::Get().Play("LevelUp");
+    Show(dialog->Find("brain/brain_desc"), false);
+    Show(dialog->Find("brain/brain_gift"), true);
+    if (fill) engine::Tweens::FillAmount(fill, 1, 1);
+    const int shownLevel = data->currLevel;
+    TextUtils::SetText(dialog->Find("brain/brain_gift/gift/level"), std::to_string(shownLevel));
+    TextUtils::SetText(dialog->Find("brain/brain_gift/gift_title"),
+                       FormatText(Localized("GIFT_TITLE"), {std::to_string(shownLevel)}));
+    OnTap(dialog->Find("brain/brain_gift/gift"), [self, close, level] {
+      EventController::LogBrainWatchVideo();
+      if (!AdsController::instance) return;
+      AdsController::instance->ShowRewardedAd([self, close, level] {
+        if (!self || !CommonData::settingsPrefs) return;
+        std::optional<BrainData> record = CommonData::settingsPrefs->GetUserBrainData();
+        if (!record) return;
+        record->currLevel = level;
+        CommonData::settingsPrefs->SetUserBrainData(record);
+        const int gift = BrainManager::GetBrainGiftByLevel(level - 1);
+        self->PromotionDialog(FormatText(Localized("BRAIN_GIFT_TITLE"), {std::to_string(level - 1)}), self->coinsEffects,
+                              Localized("BRAIN_GIFT_DESC"), static_cast<float>(gift), std::nullopt, std::nullopt,
+                              std::nullopt, Localized("GET"), [close, record, gift] {
+                                PlayerAPI::AddCoins(static_cast<float>(gift), true, true);
+                                close();
+                                if (HUDController::instance) HUDController::instance->UpdateBrain(record, -1);
+                              });
+      });
+    });
+  } else {
+    Show(dialog->Find("brain/brain_desc"), true);
+    Show(dialog->Find("brain/brain_gift"), false);
+    if (fill) engine::Tweens::FillAmount(fill, std::clamp(points / float(std::max(need, 1)), 0.0f, 1.0f), 1);
+    TextUtils::SetText(dialog->Find("brain/brain_desc/brain_points"),
+                       TextUtils::ShortestDecimal(std::ceil(points)) + " / " + std::to_string(need));
+    TextUtils::SetText(dialog->Find("brain/brain_desc/level_title"), Localized("LEVEL_TITLE") + " " + std::to_string(level));
+    TextUtils::SetText(dialog->Find("brain/brain_desc/gift_desc_container/gift/level"), std::to_string(level));
+    TextUtils::SetText(dialog->Find("brain/brain_desc/gift_desc_container/gift_desc"), Localized("FILL_ALL_TO_WIN"));
+  }
+  OnTap(dialog->Find("exit_butt"), close);
+
+  struct Category {
+    const char* node;
+    float earned, possible;
+  } categories[] = {{"memory", data ? data->userMemoryPoints : 0, data ? data->totalMemoryPoints : 1},
+                    {"language", data ? data->userLangPoints : 0, data ? data->totalLangPoints : 1},
+                    {"problem_solving", data ? data->userProblemPoints : 0, data ? data->totalProblemPoints : 1}};
+  for (const Category& category : categories) {
+    SceneObject* node = dialog->Find(std::string("graph/") + category.node);
+    if (!node) continue;
+    float share = std::clamp(category.earned / std::max(category.possible, 1.0f), 0.0f, 100.0f);
+    if (auto* image = SpriteUtils::GetImage2D(node)) {
+      image->fillAmount = 0;
+      engine::Tweens::FillAmount(image, share, 1);
+    }
+    TextUtils::SetText(node->Find("points"), TextUtils::ShortestDecimal(TextUtils::RoundTo(share * 100)) + "%");
+  }
+  dialog->SetActive(true);
+  EventController::SetCurrScreen("brain_dialog");
 }
 
 }  // namespace lex

@@ -28,8 +28,7 @@ TEST_F(LevelEnd, RunningOutOfTimeLosesTheLevelStartsTheWaitAndRemindsThePlayer) 
   game.Seconds(6.5);
   EXPECT_FLOAT_EQ(board().startTime, -1);
   EXPECT_TRUE(Shows(L("ZOREL_LOSE_TIME1")) || Shows(L("ZOREL_LOSE_TIME2")) || Shows(L("ZOREL_LOSE_TIME3")));
-  EXPECT_TRUE(Called("EventController.FailedTimeLevel"));
-  EXPECT_EQ(board_pending::Settings().QuestionWrongTimes, 1);
+  EXPECT_EQ(CommonData::settingsPrefs->QuestionWrongTimes(), 1);
   Tap("general_dialog", "buttons/green_button");  // the host's confirm goes back to the map
   EXPECT_EQ(ScreenController::currScreen, ScreenController::Screens::Maps);
   // Level 40 with the default waiting values: floor(1 + 0.1 * 40) = 5 minutes.
@@ -44,7 +43,7 @@ TEST_F(LevelEnd, QuittingATimedLevelLosesItWithoutCountingAFailure) {
   Organize(Timed(30));
   board().PlayerHadQuitTimeStage();
   EXPECT_FLOAT_EQ(board().startTime, -1);
-  EXPECT_EQ(board_pending::Settings().QuestionWrongTimes, 0);
+  EXPECT_EQ(CommonData::settingsPrefs->QuestionWrongTimes(), 0);
   EXPECT_FALSE(Called("DialogController.OpenCustomDialog"));
   EXPECT_EQ(scheduler->Pending().size(), 1u);  // the waiting gate still starts
 }
@@ -55,7 +54,7 @@ TEST_F(LevelEnd, EveryThirdFailureOffersTwentyCoinsWhenTheRemoteSwitchAllows) {
   for (int failure = 1; failure <= 3; ++failure) {
     Organize(Timed(5));
     game.Seconds(5.2);
-    EXPECT_EQ(board_pending::Settings().QuestionWrongTimes, failure);
+    EXPECT_EQ(CommonData::settingsPrefs->QuestionWrongTimes(), failure);
     EXPECT_EQ(Shows(FormatText(L("FAILURE_IN_ROW"), {"20"})), failure == 3);
     if (failure < 3) Tap("general_dialog", "buttons/green_button");
     game.Seconds(1.2);
@@ -71,19 +70,20 @@ TEST_F(LevelEnd, LosingADailyOrAReplayedLevelStartsNoWait) {
   Organize(Timed(5));
   game.Seconds(5.2);
   EXPECT_TRUE(scheduler->Pending().empty());
-  EXPECT_EQ(board_pending::Settings().QuestionWrongTimes, 0);
+  EXPECT_EQ(CommonData::settingsPrefs->QuestionWrongTimes(), 0);
 }
 
 TEST_F(LevelEnd, WinningAFirstPlayAdvancesTheRecordAndPaysTheStreak) {
   SetPlayer(20);
   LevelController::instance->levels.assign(30, Timed(60));
+  OthersTimeOn(20);
   Organize(Timed(60));
   board().LevelFinished(7);
   EXPECT_FLOAT_EQ(board().startTime, -1);
   // ceil(0.015 * 20) + 2 * min(7, 5)
   EXPECT_FLOAT_EQ(Coins(), 100 + 1 + 10);
   EXPECT_EQ(CommonData::dbUser->CurrentLevel(), 20);
-  EXPECT_TRUE(Called("LevelAPI.SaveLevelTimeRemotly 20"));
+  EXPECT_EQ(LevelAPI::levelLeaderboardLocal[20].size(), 2u);  // the time goes to the level's board
   game.Seconds(1.5);
   ASSERT_NE(Dialog("levelCompleteDialog"), nullptr);
   EXPECT_EQ(TextOf(Dialog("levelCompleteDialog")->Find("coin_container/coin_text")), "11");
@@ -91,23 +91,24 @@ TEST_F(LevelEnd, WinningAFirstPlayAdvancesTheRecordAndPaysTheStreak) {
   game.Seconds(1.5);  // back on the map
   EXPECT_EQ(ScreenController::currScreen, ScreenController::Screens::Maps);
   EXPECT_TRUE(Called("PathCreator.UpdateMapLevel"));
-  EXPECT_TRUE(CalledStartingWith("BrainData"));
+  EXPECT_TRUE(CommonData::settingsPrefs->GetUserBrainData().has_value());
 }
 
 TEST_F(LevelEnd, AReplayPaysNothingKeepsTheRecordButStillShowsTheEndDialog) {
   SetPlayer(20);
   CommonData::currLevelPlaying = 4;
+  OthersTimeOn(5);
   Organize(MakeLevel(LevelType::Riddle, {"CAT"}, {"CAT"}));
   board().LevelFinished(3);
   EXPECT_FLOAT_EQ(Coins(), 100);
   EXPECT_EQ(CommonData::dbUser->CurrentLevel(), 19);
-  EXPECT_FALSE(CalledStartingWith("LevelAPI.SaveLevelTimeRemotly"));
+  EXPECT_EQ(LevelAPI::levelLeaderboardLocal[5].size(), 1u);
   game.Seconds(3);
   ASSERT_NE(Dialog("levelCompleteDialog"), nullptr);
   EXPECT_EQ(TextOf(Dialog("levelCompleteDialog")->Find("coin_container/coin_text")), "0");
   Tap("levelCompleteDialog", "enter_button");
   game.Seconds(1.5);
-  EXPECT_FALSE(CalledStartingWith("BrainData"));
+  EXPECT_FALSE(CommonData::settingsPrefs->GetUserBrainData().has_value());
 }
 
 TEST_F(LevelEnd, TheLastTutorialLevelPaysNothingAndTheNextOneBringsAFreeSpin) {
@@ -115,13 +116,12 @@ TEST_F(LevelEnd, TheLastTutorialLevelPaysNothingAndTheNextOneBringsAFreeSpin) {
   Organize(MakeLevel(LevelType::Riddle, {"CAT"}, {"CAT"}));
   board().LevelFinished(1);
   EXPECT_FLOAT_EQ(Coins(), 100);
-  EXPECT_TRUE(Called("EventController.TutorialCompleteEvent"));
   game.Seconds(3);
   Tap("levelCompleteDialog", "enter_button");
   game.Seconds(1.5);
   ASSERT_TRUE(Shows(L("YOU_WON_SPIN")));
   Tap("spin_w_effect", "button_container/buy_button");
-  EXPECT_TRUE(Called("ChangeFortuneSpin 1"));
+  EXPECT_EQ(CommonData::settingsPrefs->GetUserFortuneData().FortuneSpins(), 1);
 }
 
 TEST_F(LevelEnd, TheInterstitialWaitsForItsLevelAndThenComesEveryFewLevels) {
@@ -130,13 +130,13 @@ TEST_F(LevelEnd, TheInterstitialWaitsForItsLevelAndThenComesEveryFewLevels) {
     bool shown;
   } cases[] = {{8, false}, {9, false}, {12, true}, {13, false}};  // defaults: after level 9, every 4th
   for (const Case& c : cases) {
-    board_pending::Calls().clear();
+    int before = adverts->interstitials;
     // After the win the record's level index is `level`; the level number shown is level + 1.
     SetPlayer(c.level);
     Organize(MakeLevel(LevelType::Riddle, {"CAT"}, {"CAT"}));
     board().LevelFinished(1);
-    EXPECT_EQ(Called("AdsController.ShowInterstitial"), c.shown) << c.level;
     game.Seconds(3);
+    EXPECT_EQ(adverts->interstitials - before, c.shown ? 1 : 0) << c.level;
     Tap("levelCompleteDialog", "enter_button");
     game.Seconds(1.5);
   }

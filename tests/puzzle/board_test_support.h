@@ -10,6 +10,11 @@
 #include <vector>
 
 #include "app/common_data.h"
+#include "backend/database_manager.h"
+#include "backend/level_api.h"
+#include "offers/ads_controller.h"
+#include "platform/adverts.h"
+#include "player/settings_prefs.h"
 #include "player/db_user.h"
 #include "app/screen_controller.h"
 #include "engine/input.h"
@@ -60,6 +65,19 @@ class RecordingSound : public platform::SoundPlayer {
   bool IsMuted() const override { return false; }
 };
 
+// Counts the adverts asked for; one of each kind is always ready.
+class RecordingAdverts : public platform::AdvertProvider {
+ public:
+  int interstitials = 0, rewarded = 0;
+  bool IsRewardedReady() override { return true; }
+  bool IsInterstitialReady() override { return true; }
+  void ShowRewarded() override {
+    ++rewarded;
+    if (onRewardedCompleted) onRewardedCompleted("house", "rewarded");
+  }
+  void ShowInterstitial() override { ++interstitials; }
+};
+
 class BoardTest : public testing::Test {
  protected:
   BoardTest() {
@@ -70,20 +88,26 @@ class BoardTest : public testing::Test {
     auto recorder = std::make_unique<RecordingSound>();
     sound = recorder.get();
     platform::Sound::Install(std::move(recorder));
-    board_pending::Settings() = {};
+    auto recorded = std::make_unique<RecordingAdverts>();
+    adverts = recorded.get();
+    platform::Adverts::Install(std::move(recorded));
     board_pending::Calls().clear();
-    board_pending::LeaderboardAnswer().reset();
+    LevelAPI::levelLeaderboardLocal.clear();
+    DatabaseManager::ResetForTests();
     ScreenController::currScreen = ScreenController::Screens::AuthCanvas;
     SetPlayer(9);
     EXPECT_TRUE(game.LoadScene("Main"));
     game.Find("IntroCanvas")->SetActive(false);
     LocalizationManager::instance->currentLanguageID = 2;  // English texts read easily in failures
+    CommonData::settingsPrefs = std::make_shared<SettingsPrefs>();
+    game.Find("Managers")->AddComponent<AdsController>();
     game.Find("BoardCanvas")->SetActive(true);
     game.Frames(1);
   }
   ~BoardTest() override {
     Prices::TUTORIAL_END_LEVEL = tutorialEndLevel;
     platform::Sound::Install(nullptr);
+    platform::Adverts::Install(nullptr);
     platform::Notifications::Install(nullptr);
     platform::Prefs::Install(nullptr);
   }
@@ -169,6 +193,14 @@ class BoardTest : public testing::Test {
     return std::any_of(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
   }
 
+  // A level's best times as the cloud keeps them, with one other player's entry.
+  static void OthersTimeOn(int level) {
+    LevelUser other;
+    other.username = "other";
+    other.completeTime = 99;
+    LevelAPI::levelLeaderboardLocal[level] = {other};
+  }
+
   static std::string TextOf(engine::SceneObject* object) {
     auto* text = object ? object->GetComponent<engine::Text>() : nullptr;
     return text ? text->text : "<no text>";
@@ -180,6 +212,7 @@ class BoardTest : public testing::Test {
 
   testing_support::GameRuntime game;
   RecordingSound* sound = nullptr;
+  RecordingAdverts* adverts = nullptr;
   platform::MemoryNotificationScheduler* scheduler = nullptr;
   int tutorialEndLevel = Prices::TUTORIAL_END_LEVEL;
 };

@@ -18,6 +18,7 @@ class Clues : public BoardTest {
 }  // namespace
 
 TEST_F(Clues, EachClueRevealsTheNextLetterAndTheLastOneSolvesTheWordLikeARightAnswer) {
+  OthersTimeOn(9);
   Organize(Level());
   for (int clue = 0; clue < 2; ++clue) clues().BuyClue();
   EXPECT_FLOAT_EQ(Coins(), 100 - 2 * Prices::CLUE_PRICE);
@@ -36,7 +37,7 @@ TEST_F(Clues, EachClueRevealsTheNextLetterAndTheLastOneSolvesTheWordLikeARightAn
   // A four-letter word takes four clues; the fourth ends the level without recording its time.
   for (int clue = 0; clue < 4; ++clue) clues().BuyClue();
   EXPECT_TRUE(LetterController::boardWords.empty());
-  EXPECT_FALSE(CalledStartingWith("LevelAPI.SaveLevelTimeRemotly"));
+  EXPECT_EQ(LevelAPI::levelLeaderboardLocal[9].size(), 1u);
 }
 
 TEST_F(Clues, ACluePlayersCannotAffordTakesAndRevealsNothing) {
@@ -45,7 +46,7 @@ TEST_F(Clues, ACluePlayersCannotAffordTakesAndRevealsNothing) {
   clues().BuyClue();
   EXPECT_FLOAT_EQ(Coins(), Prices::CLUE_PRICE - 1);
   EXPECT_EQ(TileColor(0, 1), engine::Color::White());
-  EXPECT_TRUE(Called("Prices.BuyProduct free-coins offer"));
+  EXPECT_TRUE(Shows(L("EARN_FREE_COINS")));  // the free-coins offer instead
 }
 
 TEST_F(Clues, VIPPlayersPayHalfAndTheBarShowsIt) {

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/common_data.h"
+#include "backend/database_manager.h"
 #include "platform/connectivity.h"
 #include "player/db_user.h"
 #include "platform/prefs_store.h"
@@ -28,10 +29,18 @@ class OnlineConnectivity : public platform::ConnectivityMonitor {
   bool connected = true;
 };
 
-// The file storage: answers every request with `response` and remembers the addresses asked for.
+// The backend: the remote configuration names `version`; the file storage answers every other
+// request with `response` and remembers the addresses asked for.
 class FakeStorage : public platform::WebRequests {
  public:
   engine::Task<platform::HttpResponse> Send(platform::HttpRequest request) override {
+    if (request.url.find("/v1/config") != std::string::npos) {
+      std::string entries = version.empty() ? "{}" : R"({"bundle_version":")" + version + "\"}";
+      platform::HttpResponse config;
+      config.status = 200;
+      config.body = R"({"entries":)" + entries + "}";
+      return engine::Task<platform::HttpResponse>::FromResult(config);
+    }
     addresses.push_back(request.url);
     if (!holdAnswers) return engine::Task<platform::HttpResponse>::FromResult(response);
     held.emplace_back();
@@ -42,6 +51,7 @@ class FakeStorage : public platform::WebRequests {
     held.clear();
   }
   bool holdAnswers = false;
+  std::string version;
   std::vector<engine::TaskSource<platform::HttpResponse>> held;
   std::unique_ptr<platform::EventStream> OpenEventStream(platform::HttpRequest, platform::StreamCallbacks) override {
     return nullptr;
@@ -78,6 +88,7 @@ class BundleDownload : public testing::Test {
     settings.Set("dataDir", folder.Path());
     settings.Set("debugMode", "false");
     settings.Set("language", "he");
+    settings.Set("backendUrl", "http://127.0.0.1:8787");
     SetVersion("7");
 
     std::vector<unsigned char> picture;
@@ -97,19 +108,22 @@ class BundleDownload : public testing::Test {
     platform::Web::Install(nullptr);
     platform::Connectivity::Install(nullptr);
     auto& settings = platform::Settings::Current();
-    for (const char* key : {"dataDir", "debugMode", "language", "remote.bundle_version"}) settings.Set(key, "");
+    for (const char* key : {"dataDir", "debugMode", "language", "backendUrl"}) settings.Set(key, "");
+    DatabaseManager::ResetForTests();
   }
 
-  static void SetVersion(const std::string& version) {
-    platform::Settings::Current().Set("remote.bundle_version", version);
-  }
+  void SetVersion(const std::string& version) { storage->version = version; }
 
-  // A fresh process: a new runtime and catalogue that runs the content step to its end.
+  // A fresh process: a new runtime and catalogue that fetch the remote values and run the
+  // content step to its end.
   struct Run {
     testing_support::GameRuntime game;
     LevelController* levels = nullptr;
     Run() {
-      levels = game.runtime.CreateObject("Managers")->AddComponent<LevelController>();
+      DatabaseManager::ResetForTests();
+      engine::SceneObject* managers = game.runtime.CreateObject("Managers");
+      managers->AddComponent<DatabaseManager>()->RemoteConfigFetch();
+      levels = managers->AddComponent<LevelController>();
       levels->StartCoroutine(levels->LoadBundleFromServerIE());
       for (int frame = 0; frame < 10 && !levels->isDoneBundle; ++frame) game.Frames(1);
     }
@@ -165,7 +179,10 @@ TEST_F(BundleDownload, DownloadsOnceSortsTheLevelsAndReadsTheSameVersionFromTheD
 
 TEST_F(BundleDownload, ASecondStartWhileTheDownloadRunsAddsTheLevelsOnlyOnce) {
   testing_support::GameRuntime game;
-  auto* levels = game.runtime.CreateObject("Managers")->AddComponent<LevelController>();
+  DatabaseManager::ResetForTests();
+  engine::SceneObject* managers = game.runtime.CreateObject("Managers");
+  managers->AddComponent<DatabaseManager>()->RemoteConfigFetch();
+  auto* levels = managers->AddComponent<LevelController>();
   storage->holdAnswers = true;
   levels->StartCoroutine(levels->LoadBundleFromServerIE());
   game.Frames(2);
@@ -249,7 +266,7 @@ TEST(FoundWords, AWordInsideAStoredWordCountsAsFoundAndANewLevelStartsItsRecord)
   EXPECT_EQ(LevelDB::GetLevelPrefs(5)->words, "CATS");
   EXPECT_FALSE(LevelDB::IsWordExists(5, "DOG"));
   EXPECT_EQ(LevelDB::GetLevelPrefs(5)->words, "CATS,DOG");
-  EXPECT_EQ(platform::Prefs::Get().Get("Level_5"), R"({"level":5,"words":"CATS,DOG"})");
+  EXPECT_EQ(platform::Prefs::Get().Get("Level_5"), R"({"level":5,"words":"CATS,DOG"})");  // the stored form
   EXPECT_FALSE(LevelDB::IsLevelExist(6));
   platform::Prefs::Get().Write("Level_6", "not json");
   EXPECT_FALSE(LevelDB::IsWordExists(6, "CAT"));  // an unreadable record starts afresh

@@ -29,10 +29,16 @@ class LevelDialogs : public BoardTest {
     LevelDialog()->Find("exit_butt")->GetComponent<engine::Button>()->Click();
     game.Seconds(1);
   }
-  static std::vector<LevelTopUser> Entries(int count) {
-    std::vector<LevelTopUser> entries;
-    for (int i = 0; i < count; ++i) entries.push_back({"player" + std::to_string(i), "", 10.125f + float(i)});
-    return entries;
+  // The board of level 1 as the cloud records hold it.
+  static void Entries(int count) {
+    std::vector<LevelUser> entries;
+    for (int i = 0; i < count; ++i) {
+      LevelUser entry;
+      entry.username = "player" + std::to_string(i);
+      entry.completeTime = 10.125f + float(i);
+      entries.push_back(entry);
+    }
+    LevelAPI::levelLeaderboardLocal[1] = entries;
   }
 };
 
@@ -59,7 +65,7 @@ TEST_F(LevelDialogs, ShowsTheKindTheTitleAndBothRibbonsOfATimedGoldLevel) {
 }
 
 TEST_F(LevelDialogs, BestTimesFillOneRowPerEntryAndTheLeaderboardSwitchShowsOnlyItsButton) {
-  board_pending::LeaderboardAnswer() = Entries(2);
+  Entries(2);
   Open(1);
   engine::SceneObject* rows = LevelDialog()->Find("top_users");
   ASSERT_TRUE(rows->ActiveSelf());
@@ -70,13 +76,13 @@ TEST_F(LevelDialogs, BestTimesFillOneRowPerEntryAndTheLeaderboardSwitchShowsOnly
             dialogs().userImgDefault);
   Close();
 
-  board_pending::LeaderboardAnswer() = Entries(1);  // fewer entries: the first rows go
+  Entries(1);  // fewer entries: the first rows go
   Open(1);
   EXPECT_EQ(rows->ChildCount(), 1);
   EXPECT_EQ(TextOf(rows->Child(0)->Find("user_details/username")), "player0");
   Close();
 
-  board_pending::LeaderboardAnswer() = std::vector<LevelTopUser>{};  // no entries: nothing shows
+  Entries(0);  // no entries: nothing shows
   Open(1);
   EXPECT_FALSE(rows->ActiveSelf());
   Close();
@@ -85,7 +91,7 @@ TEST_F(LevelDialogs, BestTimesFillOneRowPerEntryAndTheLeaderboardSwitchShowsOnly
   Open(1);
   EXPECT_FALSE(LevelDialog()->Find("leaderboard_button")->ActiveSelf());  // still no entries
   Close();
-  board_pending::LeaderboardAnswer() = Entries(3);
+  Entries(3);
   Open(1);
   EXPECT_FALSE(rows->ActiveSelf());
   EXPECT_EQ(rows->ChildCount(), 0);
@@ -135,12 +141,13 @@ TEST_F(LevelDialogs, AWonLevelCreditsBrainPointsUnlessAClueWasUsed) {
   Organize(LevelController::instance->levels[0]);
   LetterController::instance->usedClues = true;
   dialogs().QuickBrainDialog(10, 20);
-  EXPECT_FALSE(CalledStartingWith("BrainData"));
+  EXPECT_FALSE(CommonData::settingsPrefs->GetUserBrainData().has_value());
   LetterController::instance->usedClues = false;
   dialogs().QuickBrainDialog(0, 20);  // no level
-  EXPECT_FALSE(CalledStartingWith("BrainData"));
+  EXPECT_FALSE(CommonData::settingsPrefs->GetUserBrainData().has_value());
   dialogs().QuickBrainDialog(10, 20);
-  EXPECT_TRUE(CalledStartingWith("BrainData"));
+  ASSERT_TRUE(CommonData::settingsPrefs->GetUserBrainData().has_value());
+  EXPECT_EQ(CommonData::settingsPrefs->GetUserBrainData()->currLevel, 1);
 }
 
 TEST(QuickBrainPoints, ALateFinishCostsPointsByHowMuchLaterAndTheKindSplitsThem) {

@@ -299,8 +299,8 @@ TEST_F(DialogTest, QueriesOverTheCanvas) {
 }
 
 TEST_F(DialogTest, MissingTemplateSlotIsAConfigurationErrorNotACrash) {
-  EXPECT_EQ(dialogs().CopyDialog(DialogController::Dialogs::BrainDialog), nullptr);
-  EXPECT_TRUE(Logged("no dialog template at index 9"));
+  EXPECT_EQ(dialogs().CopyDialog(DialogController::Dialogs::RateDialog), nullptr);
+  EXPECT_TRUE(Logged("no dialog template at index 8"));
 }
 
 TEST_F(DialogTest, LetterPopupRisesFromThePointerWithTheErrorGradient) {

@@ -176,6 +176,9 @@ class DialogController : public engine::ComponentOf<DialogController, GameBehavi
                                       float referenceTime);
   // Language, problem solving and memory shares of a kind's points.
   static std::array<float, 3> BrainWeights(LevelType levelType);
+  // Opens a scene dialog (shown and hidden, never destroyed) over a black screen that catches
+  // touches; answers the black screen.
+  engine::SceneObject* OpenSceneDialog(engine::SceneObject* dialog);
   // Adds a won level's points to the settings' brain record; a new brain level opens the brain
   // dialog once, until its gift is taken.
   void CreditBrainPoints(const BrainPoints& points);

@@ -59,16 +59,23 @@ std::string Seconds(float seconds, const std::string& unitKey) {
 
 }  // namespace
 
-// --- the level dialog
-
-void DialogController::OpenLevelDialog(int level, std::function<void()> callback) {
-  SceneObject* dialog = levelDialog.get();
-  if (!dialog || dialog->ActiveSelf()) return;
+// A scene dialog opens over a black screen that catches touches: nothing when it is open already.
+engine::SceneObject* DialogController::OpenSceneDialog(SceneObject* dialog) {
+  if (!dialog || dialog->ActiveSelf()) return nullptr;
   SceneObject* black = CreateBlackScreen(true);
   PlayDialogSound(true);
   currDialog = dialog;
   engine::Tweens::KillAll(dialog);
   UIAnimationUtility::ScaleAppear(dialog, 1.2f, 0.3f, true);
+  return black;
+}
+
+// --- the level dialog
+
+void DialogController::OpenLevelDialog(int level, std::function<void()> callback) {
+  SceneObject* dialog = levelDialog.get();
+  if (!dialog || dialog->ActiveSelf()) return;
+  SceneObject* black = OpenSceneDialog(dialog);
   engine::Ref<SceneObject> dialogRef(dialog), blackRef(black);
   engine::Ref<DialogController> self(this);
   auto close = [self, dialogRef, blackRef] {
@@ -163,11 +170,7 @@ engine::Step DialogController::LevelDialogIE(std::string levelTitle, std::string
 void DialogController::LevelCompleteDialog(float timeCompleted, float coinsEarned, std::function<void()> callback) {
   SceneObject* dialog = levelCompleteDialog.get();
   if (!dialog || dialog->ActiveSelf()) return;
-  SceneObject* black = CreateBlackScreen(true);
-  PlayDialogSound(true);
-  currDialog = dialog;
-  engine::Tweens::KillAll(dialog);
-  UIAnimationUtility::ScaleAppear(dialog, 1.2f, 0.3f, true);
+  SceneObject* black = OpenSceneDialog(dialog);
   Show(dialog->Find("fireworks_vfx"), true);
   TextUtils::SetText(dialog->Find("level_complete"), Localized("LEVEL_COMPLETE_TEXT"));
   TextUtils::SetText(dialog->Find("time_container/time_text"), Seconds(timeCompleted, "SECONDS"));

@@ -25,6 +25,7 @@
 #include "ui/text_format.h"
 #include "puzzle/utf8_letters.h"
 #include "ui/dialog_controller.h"
+#include "ui/localization_manager.h"
 #include "ui/hud_controller.h"
 #include "ui/text_utils.h"
 #include "ui/ui_animation_utility.h"
@@ -392,6 +393,9 @@ void BoardUI::SetBottomContainer() {
   if (isTimeLimited()) {
     TextUtils::SetText(Child(timeContainer, "time_title"), TextUtils::GetLocalText("TIME_TITLE") + ":");
     TextUtils::SetText(Child(timeContainer, "time_text"), GetTimeLeftString(currLevel->timeLimit));
+    // The time reads in the edition's direction: "Time: 30.0 seconds", or right to left.
+    if (auto* row = timeContainer->GetComponent<engine::HorizontalLayoutGroup>())
+      row->reverseArrangement = LocalizationManager::instance && LocalizationManager::instance->IsRTL();
     engine::SceneObject* clueButton = Child(timeContainer, "clue_coin_butt");
     SetSprite(clueButton, buttonSprite);
     Show(clueButton, !isDailyStage());

@@ -11,6 +11,7 @@
 #include "engine/world/camera.h"
 #include "platform/debug_hooks.h"
 #include "player/db_user.h"
+#include "player/player_api.h"
 #include "puzzle/board_ui.h"
 #include "puzzle/letter_controller.h"
 #include "puzzle/level_bundle.h"
@@ -88,9 +89,9 @@ std::string CreatePlayerHook(const Arguments& args) {
       (args.size() == 3 && (!ParseInt(args[2], level) || level < 1)))
     return "create_player takes a name, a number of coins and optionally a level";
   auto player = std::make_shared<DBUser>(args[0]);
-  player->SetCoins(static_cast<float>(coins));
   player->SetCurrentLevel(level - 1);
   CommonData::dbUser = std::move(player);
+  PlayerAPI::SetCoins(static_cast<float>(coins));  // saved, and shown on the coin counter
   return "";
 }
 

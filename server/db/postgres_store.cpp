@@ -31,7 +31,7 @@ CREATE TABLE IF NOT EXISTS events(id BIGSERIAL PRIMARY KEY, received BIGINT NOT 
 )SQL";
 
 constexpr long kSchemaLock = 0x4c455831;  // held while creating tables
-constexpr long kWriteLock = 0x4c455832;   // shared by writers of one key, exclusive for all
+constexpr int kScopeLocks = 0x4c58;       // first key of the advisory locks of write scopes
 
 std::string Num(double value) {
   char text[40];
@@ -73,7 +73,8 @@ void Prepare(pqxx::connection& conn) {
                "ON CONFLICT (path) DO UPDATE SET parent = EXCLUDED.parent, value = NULL");
   conn.prepare("put_index",
                "INSERT INTO idx(coll, child, key, vtype, vnum, vstr) VALUES($1, $2, $3, $4, $5::double precision, $6) "
-               "ON CONFLICT (coll, child, key) DO UPDATE SET vtype = EXCLUDED.vtype, vnum = EXCLUDED.vnum, vstr = EXCLUDED.vstr");
+               "ON CONFLICT (coll, child, key) DO UPDATE SET vtype = EXCLUDED.vtype, vnum = EXCLUDED.vnum, vstr = EXCLUDED.vstr "
+               "WHERE (idx.vtype, idx.vnum, idx.vstr) IS DISTINCT FROM (EXCLUDED.vtype, EXCLUDED.vnum, EXCLUDED.vstr)");
   conn.prepare("del_index", "DELETE FROM idx WHERE coll = $1 AND child = $2 AND key = $3");
   conn.prepare("del_index_self", "DELETE FROM idx WHERE coll = $1 AND child = $2");
   conn.prepare("del_index_range", "DELETE FROM idx WHERE coll >= $1 AND coll < $2 AND child = $3");
@@ -111,9 +112,9 @@ void Prepare(pqxx::connection& conn) {
   conn.prepare("event_add", "INSERT INTO events(received, body) VALUES($1, $2)");
   conn.prepare("event_list", "SELECT id, received, body FROM events WHERE id > $1 ORDER BY id LIMIT $2");
   conn.prepare("notify", "SELECT pg_notify($1, $2)");
-  conn.prepare("lock_all", "SELECT pg_advisory_xact_lock(" + std::to_string(kWriteLock) + ")");
-  conn.prepare("lock_shared", "SELECT pg_advisory_xact_lock_shared(" + std::to_string(kWriteLock) + ")");
-  conn.prepare("lock_key", "SELECT pg_advisory_xact_lock(hashtext($1))");
+  std::string scopes = std::to_string(kScopeLocks);
+  conn.prepare("lock_shared", "SELECT pg_advisory_xact_lock_shared(" + scopes + ", hashtext($1))");
+  conn.prepare("lock", "SELECT pg_advisory_xact_lock(" + scopes + ", hashtext($1))");
 }
 
 class PostgresStore;
@@ -254,14 +255,14 @@ class PostgresStore : public Store {
 
   std::unique_ptr<StoreTxn> BeginRead() override { return std::make_unique<PostgresTxn>(*this, Take(), false); }
 
-  std::unique_ptr<StoreTxn> BeginWrite(const std::string& lockKey) override {
+  std::unique_ptr<StoreTxn> BeginWrite(const std::string& scope) override {
     auto txn = std::make_unique<PostgresTxn>(*this, Take(), true);
-    if (lockKey.empty()) {
-      txn->Raw().exec_prepared("lock_all");
-    } else {
-      txn->Raw().exec_prepared("lock_shared");
-      txn->Raw().exec_prepared("lock_key", lockKey);
+    // Shared locks on the scopes above, from the top, then the scope itself: writers of
+    // unrelated scopes go side by side, a writer above waits for those below and back.
+    for (size_t slash = 0; !scope.empty() && slash != std::string::npos; slash = scope.find('/', slash + 1)) {
+      txn->Raw().exec_prepared("lock_shared", slash == 0 ? std::string() : scope.substr(0, slash));
     }
+    txn->Raw().exec_prepared("lock", scope);
     return txn;
   }
 

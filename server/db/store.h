@@ -93,10 +93,11 @@ class StoreTxn {
 class Store {
  public:
   virtual ~Store() = default;
-  // A read transaction sees one snapshot; a write transaction excludes other writers whose
-  // first path segment `lockKey` equals its own ("" excludes every writer).
+  // A read transaction sees one snapshot. A write transaction holds `scope` ("a/b") to itself:
+  // it excludes writers of that scope, of scopes below it and of the scopes above it ("a" and
+  // ""); "" excludes every writer.
   virtual std::unique_ptr<StoreTxn> BeginRead() = 0;
-  virtual std::unique_ptr<StoreTxn> BeginWrite(const std::string& lockKey) = 0;
+  virtual std::unique_ptr<StoreTxn> BeginWrite(const std::string& scope) = 0;
   // Messages from other processes: called on a store thread with (channel, payload).
   virtual void Listen(std::function<void(const std::string&, const std::string&)> callback) = 0;
   // Sends a message to the other processes at once, outside any transaction.

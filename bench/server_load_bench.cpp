@@ -116,6 +116,13 @@ class OurBackend : public Backend {
   std::string prefix_;
 };
 
+// Parse Server's PostgreSQL adapter fails on null fields of columns it has not seen; absent
+// fields mean the same.
+json WithoutNulls(json value) {
+  for (auto it = value.begin(); it != value.end();) it = it->is_null() ? value.erase(it) : std::next(it);
+  return value;
+}
+
 class ParseBackend : public Backend {
  public:
   ParseBackend(std::string prefix, std::string appId, std::string masterKey)
@@ -132,8 +139,8 @@ class ParseBackend : public Backend {
     return true;
   }
   bool Setup(HttpClient& c, Player& p) override {
-    auto record = c.Send("POST", prefix_ + "/classes/Users", Record(p, 1, 50).dump(), Headers(p.token));
-    auto entry = c.Send("POST", prefix_ + "/classes/UserLeaderboard", Entry(1, 50).dump(), Headers(p.token));
+    auto record = c.Send("POST", prefix_ + "/classes/Users", WithoutNulls(Record(p, 1, 50)).dump(), Headers(p.token));
+    auto entry = c.Send("POST", prefix_ + "/classes/UserLeaderboard", WithoutNulls(Entry(1, 50)).dump(), Headers(p.token));
     if (record.status != 201 || entry.status != 201) return false;
     p.objectId = json::parse(record.body)["objectId"];
     p.boardId = json::parse(entry.body)["objectId"];
@@ -143,10 +150,10 @@ class ParseBackend : public Backend {
     return c.Send("GET", prefix_ + "/classes/Users?where=" + server::UrlEncode(json{{"DeviceId", p.deviceId}}.dump()), "", Headers(p.token));
   }
   HttpResult Replace(HttpClient& c, const Player& p, int level, double coins) override {
-    return c.Send("PUT", prefix_ + "/classes/Users/" + p.objectId, Record(p, level, coins).dump(), Headers(p.token));
+    return c.Send("PUT", prefix_ + "/classes/Users/" + p.objectId, WithoutNulls(Record(p, level, coins)).dump(), Headers(p.token));
   }
   HttpResult WriteEntry(HttpClient& c, const Player& p, int level, double coins) override {
-    return c.Send("PUT", prefix_ + "/classes/UserLeaderboard/" + p.boardId, Entry(level, coins).dump(), Headers(p.token));
+    return c.Send("PUT", prefix_ + "/classes/UserLeaderboard/" + p.boardId, WithoutNulls(Entry(level, coins)).dump(), Headers(p.token));
   }
   HttpResult TopPage(HttpClient& c, const Player& p) override {
     return c.Send("GET", prefix_ + "/classes/UserLeaderboard?order=-CombinedLevelCoins&limit=5", "", Headers(p.token));
@@ -273,7 +280,9 @@ int main(int argc, char** argv) {
           r = backend->NextPage(client, p, level * 10000.0);
         }
         auto done = Clock::now();
-        if (r.status < 200 || r.status >= 300) ++errors;
+        if (r.status < 200 || r.status >= 300) {
+          if (errors++ == 0) std::cerr << "first error (" << kOperationNames[operation] << "): " << r.status << " " << r.body.substr(0, 300) << "\n";
+        }
         double ms = std::chrono::duration<double, std::milli>(done - sent).count();
         mine.push_back(ms);
         mineByOperation[static_cast<size_t>(operation)].push_back(ms);

@@ -60,11 +60,11 @@ std::string IndexQueryName(bool low, bool high, bool fromEnd) {
 
 void Prepare(pqxx::connection& conn) {
   conn.prepare("sub_self", "SELECT path, value FROM tree WHERE path = $1");
-  conn.prepare("sub_range", "SELECT path, value FROM tree WHERE path >= $1 AND path < $2 ORDER BY path");
+  conn.prepare("subtree", "SELECT path, value FROM tree WHERE path = $1 OR (path >= $2 AND path < $3) ORDER BY path");
   conn.prepare("children", "SELECT path, value FROM tree WHERE parent = $1 ORDER BY path");
   conn.prepare("has_children", "SELECT 1 FROM tree WHERE parent = $1 LIMIT 1");
   conn.prepare("del_self", "DELETE FROM tree WHERE path = $1");
-  conn.prepare("del_range", "DELETE FROM tree WHERE path >= $1 AND path < $2");
+  conn.prepare("del_subtree", "DELETE FROM tree WHERE path = $1 OR (path >= $2 AND path < $3)");
   conn.prepare("put_leaf",
                "INSERT INTO tree(path, parent, value) VALUES($1, $2, $3) "
                "ON CONFLICT (path) DO UPDATE SET parent = EXCLUDED.parent, value = EXCLUDED.value");
@@ -112,9 +112,13 @@ void Prepare(pqxx::connection& conn) {
   conn.prepare("event_add", "INSERT INTO events(received, body) VALUES($1, $2)");
   conn.prepare("event_list", "SELECT id, received, body FROM events WHERE id > $1 ORDER BY id LIMIT $2");
   conn.prepare("notify", "SELECT pg_notify($1, $2)");
+  // Locks of a write scope in one round trip, taken from the top down (left to right).
   std::string scopes = std::to_string(kScopeLocks);
-  conn.prepare("lock_shared", "SELECT pg_advisory_xact_lock_shared(" + scopes + ", hashtext($1))");
-  conn.prepare("lock", "SELECT pg_advisory_xact_lock(" + scopes + ", hashtext($1))");
+  std::string sql = "SELECT";
+  for (int depth = 0; depth <= 2; ++depth) {
+    conn.prepare("lock" + std::to_string(depth), sql + " pg_advisory_xact_lock(" + scopes + ", hashtext($" + std::to_string(depth + 1) + "))");
+    sql += " pg_advisory_xact_lock_shared(" + scopes + ", hashtext($" + std::to_string(depth + 1) + ")),";
+  }
 }
 
 class PostgresStore;
@@ -126,8 +130,7 @@ class PostgresTxn : public StoreTxn {
 
   std::vector<TreeRow> ReadSubtree(const std::string& path) override {
     std::vector<TreeRow> rows;
-    if (!path.empty()) Collect(txn_->exec_prepared("sub_self", path), &rows);
-    Collect(txn_->exec_prepared("sub_range", path + "/", path + "0"), &rows);
+    Collect(txn_->exec_prepared("subtree", path, path + "/", path + "0"), &rows);
     return rows;
   }
   std::vector<TreeRow> ReadRows(const std::vector<std::string>& paths) override {
@@ -141,10 +144,7 @@ class PostgresTxn : public StoreTxn {
     return rows;
   }
   bool HasChildren(const std::string& path) override { return !txn_->exec_prepared("has_children", path).empty(); }
-  void DeleteSubtree(const std::string& path) override {
-    if (!path.empty()) DeleteRow(path);
-    txn_->exec_prepared("del_range", path + "/", path + "0");
-  }
+  void DeleteSubtree(const std::string& path) override { txn_->exec_prepared("del_subtree", path, path + "/", path + "0"); }
   void DeleteRow(const std::string& path) override { txn_->exec_prepared("del_self", path); }
   void PutRow(const std::string& path, const std::string& parent, const std::optional<std::string>& value) override {
     if (value)
@@ -154,6 +154,18 @@ class PostgresTxn : public StoreTxn {
   }
   void PutIndex(const std::string& coll, const std::string& child, const std::string& key, const SortKey& sort) override {
     txn_->exec_prepared("put_index", coll, child, key, sort.type, Num(sort.num), sort.str);
+  }
+  void PutIndexes(const std::vector<IndexEntry>& entries) override {
+    if (entries.size() == 1) return PutIndex(entries[0].coll, entries[0].child, entries[0].key, entries[0].sort);
+    std::string sql = "INSERT INTO idx(coll, child, key, vtype, vnum, vstr) VALUES ";
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const auto& e = entries[i];
+      sql += (i ? ",(" : "(") + txn_->quote(e.coll) + "," + txn_->quote(e.child) + "," + txn_->quote(e.key) + "," +
+             std::to_string(e.sort.type) + ",'" + Num(e.sort.num) + "'::double precision," + txn_->quote(e.sort.str) + ")";
+    }
+    sql += " ON CONFLICT (coll, child, key) DO UPDATE SET vtype = EXCLUDED.vtype, vnum = EXCLUDED.vnum, vstr = EXCLUDED.vstr "
+           "WHERE (idx.vtype, idx.vnum, idx.vstr) IS DISTINCT FROM (EXCLUDED.vtype, EXCLUDED.vnum, EXCLUDED.vstr)";
+    txn_->exec(sql);
   }
   void DeleteIndex(const std::string& coll, const std::string& child, const std::string& key) override {
     txn_->exec_prepared("del_index", coll, child, key);
@@ -259,10 +271,13 @@ class PostgresStore : public Store {
     auto txn = std::make_unique<PostgresTxn>(*this, Take(), true);
     // Shared locks on the scopes above, from the top, then the scope itself: writers of
     // unrelated scopes go side by side, a writer above waits for those below and back.
-    for (size_t slash = 0; !scope.empty() && slash != std::string::npos; slash = scope.find('/', slash + 1)) {
-      txn->Raw().exec_prepared("lock_shared", slash == 0 ? std::string() : scope.substr(0, slash));
-    }
-    txn->Raw().exec_prepared("lock", scope);
+    std::vector<std::string> chain;
+    for (size_t slash = 0; !scope.empty() && slash != std::string::npos; slash = scope.find('/', slash + 1))
+      chain.push_back(slash == 0 ? std::string() : scope.substr(0, slash));
+    chain.push_back(scope);
+    if (chain.size() == 1) txn->Raw().exec_prepared("lock0", chain[0]);
+    else if (chain.size() == 2) txn->Raw().exec_prepared("lock1", chain[0], chain[1]);
+    else txn->Raw().exec_prepared("lock2", chain[0], chain[1], chain[2]);
     return txn;
   }
 
@@ -373,10 +388,11 @@ class PostgresStore : public Store {
 
 PostgresTxn::PostgresTxn(PostgresStore& store, pqxx::connection* conn, bool write) : store_(store), conn_(conn) {
   try {
+    // Reads run statement by statement, with no BEGIN and COMMIT around them.
     if (write)
       txn_ = std::make_unique<pqxx::work>(*conn);
     else
-      txn_ = std::make_unique<pqxx::read_transaction>(*conn);
+      txn_ = std::make_unique<pqxx::nontransaction>(*conn);
   } catch (...) {
     store_.GiveBack(conn);
     throw;

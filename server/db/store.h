@@ -63,6 +63,14 @@ class StoreTxn {
   // Indexes. `coll` is the collection's path, `child` the ordering child ("a/b" or ".value").
   virtual void PutIndex(const std::string& coll, const std::string& child, const std::string& key,
                         const SortKey& sort) = 0;
+  struct IndexEntry {
+    std::string coll, child, key;
+    SortKey sort;
+  };
+  // Several PutIndex at once (one round trip where the store can).
+  virtual void PutIndexes(const std::vector<IndexEntry>& entries) {
+    for (const auto& e : entries) PutIndex(e.coll, e.child, e.key, e.sort);
+  }
   virtual void DeleteIndex(const std::string& coll, const std::string& child, const std::string& key) = 0;
   // Removes the rows of `child` for `coll` and every collection below it.
   virtual void DeleteIndexBelow(const std::string& coll, const std::string& child) = 0;
@@ -112,6 +120,7 @@ class StoreError : public std::runtime_error {
 };
 
 // "sqlite:PATH" or a PostgreSQL connection string. Throws StoreError when it cannot connect.
-std::unique_ptr<Store> OpenStore(const std::string& spec, const std::string& sqliteSync = "normal");
+// `connections` bounds the PostgreSQL connection pool.
+std::unique_ptr<Store> OpenStore(const std::string& spec, const std::string& sqliteSync = "normal", int connections = 16);
 
 }  // namespace server

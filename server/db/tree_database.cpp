@@ -398,6 +398,8 @@ void TreeDatabase::IndexCollections(StoreTxn& txn, const IndexDef& def, const Se
 
 void TreeDatabase::UpdateIndexes(StoreTxn& txn, const WriteOp& op) {
   const Segments& path = op.path;
+  std::vector<StoreTxn::IndexEntry> entries;
+  std::optional<json> itemValue;  // read once for every index of the item
   for (const auto& def : indexes_) {
     size_t n = def.collection.size();
     if (path.size() <= n) {
@@ -410,25 +412,17 @@ void TreeDatabase::UpdateIndexes(StoreTxn& txn, const WriteOp& op) {
     Segments collection(path.begin(), path.begin() + static_cast<long>(n));
     std::string coll = JoinPath(collection);
     const std::string& key = path[n];
-    Segments item = Concat(collection, {key});
-    Segments child = SplitChild(def.child);
-    if (path.size() == n + 1) {
-      if (op.value.is_null()) {
-        txn.DeleteIndex(coll, def.child, key);
-      } else {
-        const json* sorted = Descend(op.value, child);
-        txn.PutIndex(coll, def.child, key, SortKeyOf(sorted ? *sorted : json(nullptr)));
-      }
-      continue;
+    if (!itemValue) {
+      itemValue = path.size() == n + 1 ? op.value : ReadValue(txn, Concat(collection, {key}));
     }
-    json itemValue = ReadValue(txn, item);
-    if (itemValue.is_null()) {
+    if (itemValue->is_null()) {
       txn.DeleteIndex(coll, def.child, key);
       continue;
     }
-    const json* sorted = Descend(itemValue, child);
-    txn.PutIndex(coll, def.child, key, SortKeyOf(sorted ? *sorted : json(nullptr)));
+    const json* sorted = Descend(*itemValue, SplitChild(def.child));
+    entries.push_back({coll, def.child, key, SortKeyOf(sorted ? *sorted : json(nullptr))});
   }
+  if (!entries.empty()) txn.PutIndexes(entries);
 }
 
 std::string TreeDatabase::NewPushKey() {

@@ -420,6 +420,9 @@ SqliteTxn::~SqliteTxn() {
 }  // namespace
 
 std::unique_ptr<Store> OpenSqliteStore(const std::string& file, const std::string& sync) {
+  // Every connection of the pool must see the same database.
+  if (file.empty() || file == ":memory:" || file.rfind("file:", 0) == 0)
+    throw StoreError("the SQLite store needs a file path, not \"" + file + "\"");
   return std::make_unique<SqliteStore>(file, sync);
 }
 

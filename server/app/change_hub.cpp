@@ -16,16 +16,6 @@ std::string Event(const std::string& name, const std::string& path, const std::s
   return "event: " + name + "\ndata: {\"path\":" + json(path).dump() + ",\"data\":" + data + "}\n\n";
 }
 
-const json* Descend(const json& value, const Segments& path) {
-  const json* node = &value;
-  for (const auto& key : path) {
-    if (!node->is_object()) return nullptr;
-    auto it = node->find(key);
-    if (it == node->end()) return nullptr;
-    node = &*it;
-  }
-  return node;
-}
 
 }  // namespace
 

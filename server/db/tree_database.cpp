@@ -19,24 +19,6 @@ Segments SplitChild(const std::string& child) {
   return out;
 }
 
-const json* Descend(const json& value, const Segments& path) {
-  const json* node = &value;
-  for (const auto& key : path) {
-    if (node->is_object()) {
-      auto it = node->find(key);
-      if (it == node->end()) return nullptr;
-      node = &*it;
-    } else if (node->is_array()) {
-      char* end = nullptr;
-      unsigned long index = std::strtoul(key.c_str(), &end, 10);
-      if (*end != '\0' || index >= node->size()) return nullptr;
-      node = &(*node)[index];
-    } else {
-      return nullptr;
-    }
-  }
-  return node;
-}
 
 json ArrayAsObject(const json& array) {
   json out = json::object();
@@ -161,6 +143,25 @@ std::string LockScope(const std::vector<WriteOp>& ops) {
 }
 
 }  // namespace
+
+const json* Descend(const json& value, const Segments& path) {
+  const json* node = &value;
+  for (const auto& key : path) {
+    if (node->is_object()) {
+      auto it = node->find(key);
+      if (it == node->end()) return nullptr;
+      node = &*it;
+    } else if (node->is_array()) {
+      char* end = nullptr;
+      unsigned long index = std::strtoul(key.c_str(), &end, 10);
+      if (*end != '\0' || index >= node->size()) return nullptr;
+      node = &(*node)[index];
+    } else {
+      return nullptr;
+    }
+  }
+  return node;
+}
 
 std::string CheckValue(const Segments& path, const json& value) { return CheckDepth(value, path.size()); }
 

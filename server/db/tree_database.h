@@ -91,6 +91,8 @@ class TreeDatabase {
   std::string lastRandom_;
 };
 
+// The node at `path` inside `value` (into objects and arrays), or nullptr.
+const json* Descend(const json& value, const Segments& path);
 // Reads a node through a transaction (null when absent).
 json ReadValue(StoreTxn& txn, const Segments& path);
 // Checks keys and depth of a value to be written at `path`; "" when fine.

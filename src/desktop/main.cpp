@@ -1,1 +1,23 @@
-int main() { return 0; }
+// lexicarta: the game on the desktop (see `lexicarta --help`).
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "desktop/command_line.h"
+#include "desktop/desktop_app.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  std::string error;
+  auto options = desktop::ParseCommandLine(arguments, error);
+  if (!options) {
+    std::cerr << "lexicarta: " << error << "\n" << desktop::UsageText();
+    return desktop::kExitBadStart;
+  }
+  if (options->help) {
+    std::cout << desktop::UsageText();
+    return desktop::kExitOk;
+  }
+  desktop::DesktopApp app(*options);
+  return app.Run();
+}

@@ -1,0 +1,73 @@
+// Word placement (SetWordIndexes) of a 10x10 level with 15 words, for a snake kind and for word
+// search. Run: build/release/bench/puzzle_placement_bench
+#include <random>
+
+#include <benchmark/benchmark.h>
+
+#include "puzzle/level.h"
+#include "puzzle/word_placement.h"
+
+namespace {
+
+// Random letters laid along a path that snakes through the rows; the words are consecutive
+// pieces of that path (six or seven letters each), so every word is there to be found.
+lex::Level SnakeLevel(lex::LevelType type) {
+  lex::Level level;
+  level.levelType = type;
+  level.lettersMatrix = lex::LettersMatrix(10, 10);
+  std::mt19937 random(12345);
+  std::vector<lex::GridPos> path;
+  for (int y = 0; y < 10; ++y) {
+    for (int i = 0; i < 10; ++i) path.push_back({y % 2 == 0 ? i : 9 - i, y});
+  }
+  std::size_t at = 0;
+  for (int w = 0; w < 15; ++w) {
+    const std::size_t length = w < 10 ? 7 : 6;
+    std::string word;
+    for (std::size_t i = 0; i < length; ++i, ++at) {
+      const std::string letter(1, static_cast<char>('A' + random() % 26));
+      level.lettersMatrix(path[at]) = letter;
+      word += letter;
+    }
+    level.words.push_back(word);
+  }
+  return level;
+}
+
+// Word search: the same words along rows and columns of a filled grid.
+lex::Level WordSearchLevel() {
+  lex::Level level;
+  level.levelType = lex::LevelType::WordSearch;
+  level.lettersMatrix = lex::LettersMatrix(10, 10);
+  std::mt19937 random(6789);
+  for (int x = 0; x < 10; ++x) {
+    for (int y = 0; y < 10; ++y) level.lettersMatrix(x, y) = std::string(1, static_cast<char>('A' + random() % 26));
+  }
+  for (int w = 0; w < 15; ++w) {
+    std::string word;
+    const bool across = w < 10;
+    for (int i = 0; i < (across ? 7 : 6); ++i) {
+      word += across ? level.lettersMatrix(i + w % 3, w) : level.lettersMatrix(w - 10, i + 2);
+    }
+    level.words.push_back(word);
+  }
+  return level;
+}
+
+void BM_SetWordIndexesSnake(benchmark::State& state) {
+  const lex::Level level = SnakeLevel(lex::LevelType::Proverb);
+  for (auto _ : state) benchmark::DoNotOptimize(lex::SetWordIndexes(level));
+  state.counters["placements"] = static_cast<double>(lex::SetWordIndexes(level).wordsIndexes.size());
+}
+BENCHMARK(BM_SetWordIndexesSnake)->Unit(benchmark::kMicrosecond);
+
+void BM_SetWordIndexesWordSearch(benchmark::State& state) {
+  const lex::Level level = WordSearchLevel();
+  for (auto _ : state) benchmark::DoNotOptimize(lex::SetWordIndexes(level));
+  state.counters["placements"] = static_cast<double>(lex::SetWordIndexes(level).wordsIndexes.size());
+}
+BENCHMARK(BM_SetWordIndexesWordSearch)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,48 @@
+#include "app/game_components.h"
+
+#include "app/app_debug_hooks.h"
+
+#include "app/scene_load.h"
+#include "app/screen_controller.h"
+#include "app/transitions_controller.h"
+#include "engine/component_registry.h"
+#include "engine/field_reader.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+
+namespace lex {
+
+namespace {
+
+// A persistent holder with no state of its own: it keeps its object alive across scene loads.
+class PlayerData : public engine::ComponentOf<PlayerData, GameBehaviour>, public SingleInstance<PlayerData> {
+ public:
+  std::string KindName() const override { return "PlayerData"; }
+  void Awake() override { RegisterInstance(this); }
+};
+
+}  // namespace
+
+void RegisterAppComponents(engine::ComponentRegistry& registry) {
+  registry.Register<ScreenController>("ScreenController", [](ScreenController& c, engine::FieldReader& f) {
+    f.Objects("screens", [&c](std::vector<engine::SceneObject*> screens) {
+      if (screens.size() != c.screens.size()) return;
+      for (size_t i = 0; i < screens.size(); ++i) c.screens[i] = screens[i];
+    });
+  });
+  registry.Register<TransitionsController>("TransitionsController", [](TransitionsController& c, engine::FieldReader& f) {
+    f.Object("black", [&c](engine::SceneObject* o) { c.black = o; });
+  });
+  registry.Register<SceneLoad>("SceneLoad", [](SceneLoad& c, engine::FieldReader& f) {
+    f.ComponentRef("fillText", c.fillText);
+    f.ComponentRef("loadingSlider", c.loadingSlider);
+  });
+  registry.Register<LoadingScene>("LoadingScene");
+  registry.Register<KestrixIntro>("KestrixIntro", [](KestrixIntro& c, engine::FieldReader& f) {
+    f.Object("introObj", [&c](engine::SceneObject* o) { c.introObj = o; });
+  });
+  registry.Register<PlayerData>("PlayerData");
+  RegisterAppDebugHooks();
+}
+
+}  // namespace lex

@@ -1,0 +1,63 @@
+#include "app/app_debug_hooks.h"
+
+#include <string>
+#include <vector>
+
+#include "app/screen_controller.h"
+#include "engine/resources.h"
+#include "platform/debug_hooks.h"
+#include "ui/dialog_controller.h"
+#include "ui/text_utils.h"
+
+namespace lex {
+
+namespace {
+
+using Arguments = std::vector<std::string>;
+
+std::string OpenScreenHook(const Arguments& args) {
+  if (!ScreenController::instance) return "there is no screen controller";
+  if (args.size() != 1) return "open_screen takes one screen name";
+  for (int i = 0; i < 4; ++i) {
+    auto screen = static_cast<ScreenController::Screens>(i);
+    if (ScreenController::ScreenName(screen) == args[0]) {
+      ScreenController::instance->OpenScreen(screen);
+      return "";
+    }
+  }
+  return "no screen \"" + args[0] + "\"";
+}
+
+std::string ShowDialogHook(const Arguments& args) {
+  DialogController* dialogs = DialogController::instance.get();
+  if (!dialogs) return "there is no dialog controller";
+  if (args.size() != 1) return "show_dialog takes one dialog kind";
+  auto text = [](const char* key) { return TextUtils::GetLocalText(key); };
+  const std::string& kind = args[0];
+  if (kind == "general") {
+    dialogs->GeneralDialog(text("QUIT_GAME_TITLE"), text("SURE_QUIT_GAME"), false, [] {}, [] {}, text("PLAY"),
+                           text("QUIT"));
+  } else if (kind == "zorel") {
+    dialogs->OpenZorelDialog("ZOREL_LEVEL_0", true, [] {});
+  } else if (kind == "success") {
+    dialogs->SuccessDialog(text("SUCCESS_DIALOG_TITLE"), text("REPORT_SENT"));
+  } else if (kind == "loading") {
+    dialogs->LoadingDialog();
+  } else if (kind == "promotion") {
+    engine::Runtime* runtime = engine::Runtime::Current();
+    dialogs->PromotionDialog(text("GIFT_TITLE"), runtime->Assets().GetSprite("UI/Items/coins_w_effect"),
+                             text("A_LITTLE_GIFT"), 50, std::nullopt, std::nullopt, std::nullopt, text("GET"));
+  } else {
+    return "no dialog kind \"" + kind + "\"";
+  }
+  return "";
+}
+
+}  // namespace
+
+void RegisterAppDebugHooks() {
+  platform::DebugHooks::Register("open_screen", OpenScreenHook);
+  platform::DebugHooks::Register("show_dialog", ShowDialogHook);
+}
+
+}  // namespace lex

@@ -1,0 +1,268 @@
+#include "desktop/desktop_app.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+#include "app/game_app.h"
+#include "desktop/desktop_services.h"
+#include "desktop/draw_target.h"
+#include "desktop/input_translator.h"
+#include "desktop/mixer_sound_player.h"
+#include "desktop/png_writer.h"
+#include "desktop/scene_renderer.h"
+#include "desktop/sdl_session.h"
+#include "desktop/startup_paths.h"
+#include "desktop/text/font_library.h"
+#include "desktop/text/text_shaper.h"
+#include "desktop/texture_cache.h"
+#include "engine/clock.h"
+#include "engine/log.h"
+#include "engine/runtime.h"
+#include "engine/scene_dump.h"
+#include "platform/settings.h"
+#include "platform/sound_player.h"
+#include "platform/system_services.h"
+#include "server/embedded_server.h"
+
+namespace desktop {
+
+namespace {
+
+constexpr const char* kTag = "Desktop";
+constexpr double kHeadlessStep = 1.0 / 60.0;
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+DesktopApp::DesktopApp(CommandLine options) : options_(std::move(options)) {
+  fixedStep_ = options_.fixedDt > 0 ? options_.fixedDt : options_.headless ? kHeadlessStep : 0;
+}
+
+DesktopApp::~DesktopApp() {
+  runtime_.reset();  // game objects go first; they may still reach the facilities
+  UninstallFacilities();
+}
+
+int DesktopApp::Fail(int code, const std::string& message) {
+  std::cerr << "lexicarta: " << message << "\n";
+  return code;
+}
+
+int DesktopApp::LoadSettings() {
+  platform::Settings settings;  // built afresh, then it becomes the process's settings
+  std::string error;
+  for (const std::string& folder : contentFolders_)
+    if (!settings.LoadFile(folder + "/settings.json", &error)) return Fail(kExitBadStart, error);
+  dataDir_ = !options_.dataDir.empty() ? options_.dataDir : settings.String("dataDir", DefaultDataFolder());
+  std::error_code ec;
+  std::filesystem::create_directories(dataDir_, ec);
+  if (!std::filesystem::is_directory(dataDir_, ec))
+    return Fail(kExitBadStart, "cannot make the data folder " + dataDir_);
+  if (!settings.LoadFile(dataDir_ + "/settings.json", &error)) return Fail(kExitBadStart, error);
+  if (!options_.language.empty()) settings.Set("language", options_.language);
+  if (options_.debug) settings.Set("debugMode", "true");
+  settings.Set("dataDir", dataDir_);
+  debug_ = settings.Bool("debugMode");
+  platform::Settings::Current() = settings;
+  return kExitOk;
+}
+
+int DesktopApp::Start() {
+  contentFolders_ = options_.contentFolders.empty() ? FindContentFolders(ExecutableFolder()) : options_.contentFolders;
+  std::error_code ec;
+  for (const std::string& folder : contentFolders_)
+    if (!std::filesystem::is_directory(folder, ec)) return Fail(kExitBadStart, "no content folder " + folder);
+  if (contentFolders_.empty())
+    return Fail(kExitBadStart, "cannot find the content folder (content/scenes/scenes.json) near " + ExecutableFolder() +
+                                   "; give it with --content DIR");
+  if (int code = LoadSettings(); code != kExitOk) return code;
+
+  sdl_ = std::make_unique<SdlSession>(!options_.headless);
+  if (!sdl_->Ok()) return Fail(kExitFailed, sdl_->Error());
+  std::string error;
+  target_ = options_.headless ? DrawTarget::OpenHeadless(options_.width, options_.height, error)
+                              : DrawTarget::OpenWindow(options_.width, options_.height, "Lexicarta", error);
+  if (!target_) return Fail(kExitFailed, error + (options_.headless ? "" : " (without a display, use --headless)"));
+
+  fonts_ = std::make_shared<FontLibrary>();
+  if (!fonts_->HasAnyFont()) engine::LogError(kTag, "no font found: texts will not show");
+  shaper_ = std::make_shared<TextShaper>(fonts_);
+  textures_ = std::make_unique<TextureCache>(target_->Renderer());
+  texts_ = std::make_unique<TextRenderer>(target_->Renderer(), shaper_);
+  sceneRenderer_ = std::make_unique<SceneRenderer>(target_->Renderer(), *textures_, *texts_);
+
+  runtime_ = fixedStep_ > 0 ? std::make_unique<engine::Runtime>()
+                            : std::make_unique<engine::Runtime>(std::make_unique<engine::SteadyClock>());
+  runtime_->SetScreenSize(target_->PixelSize());
+  runtime_->SetMeasurer(std::make_unique<ShapedTextMeasurer>(shaper_));
+  input_ = std::make_unique<InputTranslator>(*runtime_, *target_);
+  InstallFacilities();
+  StartBackend();
+
+  lex::GameStartOptions start;
+  start.contentFolders = contentFolders_;
+  if (!lex::StartGame(*runtime_, start, &error)) return Fail(kExitBadStart, "cannot start the game: " + error);
+  lastFrameEnd_ = Now();
+  return kExitOk;
+}
+
+void DesktopApp::InstallFacilities() {
+  bool headless = options_.headless;
+  auto application = std::make_unique<DesktopApplication>(!headless);
+  application_ = application.get();
+  platform::App::Install(std::move(application));
+  if (!headless) platform::ClipboardService::Install(std::make_unique<SdlClipboard>());
+  platform::Links::Install(std::make_unique<DesktopLinks>(headless));
+  platform::Capture::Install(std::make_unique<FrameCapture>([this] { return target_->ReadFrame(); }));
+  platform::Share::Install(std::make_unique<DesktopShareSheet>(dataDir_, headless));
+  // Headless runs (tests, servers) stay silent rather than play through the machine's speakers.
+  platform::Sound::Install(std::make_unique<MixerSoundPlayer>(contentFolders_, !headless));
+  facilitiesInstalled_ = true;
+}
+
+void DesktopApp::UninstallFacilities() {
+  if (!facilitiesInstalled_) return;
+  platform::Sound::Install(nullptr);
+  platform::Share::Install(nullptr);
+  platform::Capture::Install(nullptr);
+  platform::Links::Install(nullptr);
+  platform::ClipboardService::Install(nullptr);
+  platform::App::Install(nullptr);
+  application_ = nullptr;
+  facilitiesInstalled_ = false;
+}
+
+void DesktopApp::StartBackend() {
+  platform::Settings& settings = platform::Settings::Current();
+  if (!settings.String("backendUrl").empty()) {
+    engine::LogInfo(kTag, "using the backend at " + settings.String("backendUrl"));
+    return;
+  }
+  server::EmbeddedOptions options;
+  options.dataDir = dataDir_ + "/server";
+  for (const std::string& folder : contentFolders_) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder + "/server-seed", ec)) options.seedDir = folder + "/server-seed";
+  }
+  std::string error;
+  server_ = server::EmbeddedServer::Start(options, &error);
+  if (!server_) {
+    engine::LogError(kTag, "the embedded backend did not start (" + error + "): the game runs offline");
+    return;
+  }
+  settings.Set("backendUrl", server_->BaseUrl());
+  settings.Set("webApiKey", server_->WebApiKey());
+  settings.Set("storageBucket", server_->Bucket());
+  settings.Set("linkDomain", server_->LinkDomain());
+  engine::LogInfo(kTag, "the embedded backend serves at " + server_->BaseUrl());
+}
+
+bool DesktopApp::QuitRequested() const { return quit_ || (application_ && application_->QuitRequested()); }
+
+void DesktopApp::PumpEvents() {
+  if (options_.headless) return;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    if (event.type == SDL_QUIT) {
+      quit_ = true;
+    } else if (event.type == SDL_WINDOWEVENT) {
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
+          std::string error;
+          if (!target_->Refresh(error)) engine::LogError(kTag, error);
+          runtime_->SetScreenSize(target_->PixelSize());
+          break;
+        }
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          platform::App::Get().onPause.Invoke(true);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          platform::App::Get().onPause.Invoke(false);
+          break;
+        default:
+          break;
+      }
+    } else {
+      input_->Handle(event);
+    }
+  }
+  input_->FollowFocus();
+}
+
+void DesktopApp::Draw() {
+  target_->BeginFrame();
+  sceneRenderer_->Draw(*runtime_);
+  target_->EndFrame();
+}
+
+void DesktopApp::Pace() {
+  if (options_.headless) return;
+  // Vsync usually paces the window; this keeps a hidden window or a software renderer from
+  // spinning faster than the game's frame rate.
+  int fps = application_ ? application_->TargetFrameRate() : 60;
+  double frame = fps > 0 ? 1.0 / fps : 0;
+  double wait = lastFrameEnd_ + frame - Now();
+  if (wait > 0.001) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+  lastFrameEnd_ = Now();
+}
+
+void DesktopApp::RunFrame() {
+  PumpEvents();
+  auto draw = [this] { Draw(); };
+  if (fixedStep_ > 0) runtime_->AdvanceFrame(fixedStep_, draw);
+  else runtime_->RunFrame(draw);
+  Pace();
+}
+
+bool DesktopApp::SaveScreenshot(const std::string& path, std::string& error) {
+  SDL_Surface* frame = target_->ReadFrame();
+  if (!frame) {
+    error = "no frame has been drawn yet";
+    return false;
+  }
+  std::vector<unsigned char> png = EncodePng(frame);
+  SDL_FreeSurface(frame);
+  if (png.empty()) {
+    error = "cannot encode the frame as PNG";
+    return false;
+  }
+  return WriteFile(path, png, error);
+}
+
+TextCacheStats DesktopApp::TextStats() const { return texts_ ? texts_->Stats() : TextCacheStats{}; }
+
+int DesktopApp::Finish(int code) {
+  std::string error;
+  if (!options_.screenshot.empty()) {
+    if (SaveScreenshot(options_.screenshot, error)) std::cout << "screenshot: " << options_.screenshot << "\n";
+    else code = Fail(kExitFailed, "screenshot: " + error);
+  }
+  if (!options_.dumpScene.empty() && !engine::WriteSceneDump(*runtime_, options_.dumpScene, &error))
+    code = Fail(kExitFailed, "scene dump: " + error);
+  return code;
+}
+
+int DesktopApp::Run() {
+  if (int code = Start(); code != kExitOk) return code;
+  int code = kExitOk;
+  if (!options_.script.empty()) {
+    ScriptRunner runner(*this, options_.script);
+    std::string failure = runner.RunFile(options_.script);
+    if (!failure.empty()) code = Fail(kExitFailed, failure);
+  }
+  if (options_.frames >= 0) {
+    for (int i = 0; i < options_.frames && !QuitRequested(); ++i) RunFrame();
+  } else if (options_.script.empty()) {
+    while (!QuitRequested()) RunFrame();
+  }
+  return Finish(code);
+}
+
+}  // namespace desktop

@@ -1,0 +1,93 @@
+// The desktop front end of the game: start-up (settings, data folder, the embedded backend,
+// the game's first scene), the frame loop over a window or headless, drawing, input, the
+// platform facilities of the desktop, and the end-of-run screenshot and scene dump.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "desktop/command_line.h"
+#include "desktop/script_runner.h"
+#include "desktop/text/text_renderer.h"
+
+namespace engine {
+class Runtime;
+}
+namespace server {
+class EmbeddedServer;
+}
+
+namespace desktop {
+
+class SdlSession;
+class DrawTarget;
+class FontLibrary;
+class TextShaper;
+class TextureCache;
+class SceneRenderer;
+class InputTranslator;
+class DesktopApplication;
+
+// Exit codes of the lexicarta command.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;       // a script failed, or something broke while running
+inline constexpr int kExitBadStart = 2;     // bad options, missing content, a scene that does not load
+
+class DesktopApp : public FrameDriver {
+ public:
+  explicit DesktopApp(CommandLine options);
+  ~DesktopApp() override;
+  DesktopApp(const DesktopApp&) = delete;
+  DesktopApp& operator=(const DesktopApp&) = delete;
+
+  // Start-up, the frames, the end-of-run files; the process's exit code.
+  int Run();
+  // Start-up alone: kExitOk, or the exit code after printing why it cannot start.
+  int Start();
+
+  engine::Runtime& GameRuntime() override { return *runtime_; }
+  void RunFrame() override;
+  double FixedStep() const override { return fixedStep_; }
+  bool SaveScreenshot(const std::string& path, std::string& error) override;
+  bool DebugMode() const override { return debug_; }
+  bool QuitRequested() const override;
+
+  TextCacheStats TextStats() const;
+  const std::vector<std::string>& ContentFolders() const { return contentFolders_; }
+
+ private:
+  int Fail(int code, const std::string& message);
+  int LoadSettings();
+  void InstallFacilities();
+  void UninstallFacilities();
+  void StartBackend();
+  void PumpEvents();
+  void Draw();
+  void Pace();
+  int Finish(int code);
+
+  CommandLine options_;
+  std::vector<std::string> contentFolders_;
+  std::string dataDir_;
+  bool debug_ = false;
+  double fixedStep_ = 0;
+  bool quit_ = false;
+  double lastFrameEnd_ = 0;
+
+  // Declared in the order they are built; torn down in reverse (runtime first).
+  std::unique_ptr<SdlSession> sdl_;
+  std::shared_ptr<FontLibrary> fonts_;
+  std::shared_ptr<TextShaper> shaper_;
+  std::unique_ptr<DrawTarget> target_;
+  std::unique_ptr<TextureCache> textures_;
+  std::unique_ptr<TextRenderer> texts_;
+  std::unique_ptr<SceneRenderer> sceneRenderer_;
+  std::unique_ptr<server::EmbeddedServer> server_;
+  std::unique_ptr<engine::Runtime> runtime_;
+  std::unique_ptr<InputTranslator> input_;
+  DesktopApplication* application_ = nullptr;  // installed as the platform's application
+  bool facilitiesInstalled_ = false;
+};
+
+}  // namespace desktop

@@ -1,0 +1,106 @@
+#include "desktop/draw_target.h"
+
+#include "engine/log.h"
+
+namespace desktop {
+
+std::unique_ptr<DrawTarget> DrawTarget::OpenWindow(int width, int height, const std::string& title, std::string& error) {
+  std::unique_ptr<DrawTarget> target(new DrawTarget());
+  target->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!target->window_) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    return nullptr;
+  }
+  target->renderer_ = SDL_CreateRenderer(target->window_, -1,
+                                         SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+  if (!target->renderer_) {
+    engine::LogWarning("Window", std::string("no accelerated renderer (") + SDL_GetError() + "); drawing in software");
+    target->renderer_ = SDL_CreateRenderer(target->window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  }
+  if (!target->renderer_) {
+    error = std::string("cannot draw in the window: ") + SDL_GetError();
+    return nullptr;
+  }
+  if (!target->Refresh(error)) return nullptr;
+  return target;
+}
+
+std::unique_ptr<DrawTarget> DrawTarget::OpenHeadless(int width, int height, std::string& error) {
+  std::unique_ptr<DrawTarget> target(new DrawTarget());
+  target->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (target->surface_) target->renderer_ = SDL_CreateSoftwareRenderer(target->surface_);
+  if (!target->renderer_) {
+    error = std::string("cannot make an off-screen frame: ") + SDL_GetError();
+    return nullptr;
+  }
+  target->width_ = width;
+  target->height_ = height;
+  return target;
+}
+
+DrawTarget::~DrawTarget() {
+  if (frame_) SDL_DestroyTexture(frame_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (surface_) SDL_FreeSurface(surface_);
+  if (window_) SDL_DestroyWindow(window_);
+}
+
+bool DrawTarget::MakeFrameTexture(std::string& error) {
+  if (frame_) SDL_DestroyTexture(frame_);
+  frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width_, height_);
+  if (!frame_) {
+    error = std::string("cannot make the frame texture: ") + SDL_GetError();
+    return false;
+  }
+  drewFrame_ = false;
+  return true;
+}
+
+bool DrawTarget::Refresh(std::string& error) {
+  if (IsHeadless()) return true;
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  if (width <= 0 || height <= 0) return true;  // minimised
+  if (frame_ && width == width_ && height == height_) return true;
+  width_ = width;
+  height_ = height;
+  return MakeFrameTexture(error);
+}
+
+engine::Vec2 DrawTarget::WindowToPixels(float x, float y) const {
+  if (!window_) return {x, y};
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  return {w > 0 ? x * width_ / w : x, h > 0 ? y * height_ / h : y};
+}
+
+void DrawTarget::BeginFrame() {
+  if (frame_) SDL_SetRenderTarget(renderer_, frame_);
+}
+
+void DrawTarget::EndFrame() {
+  drewFrame_ = true;
+  if (!frame_) return;
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
+}
+
+SDL_Surface* DrawTarget::ReadFrame() {
+  if (!drewFrame_) return nullptr;
+  if (surface_) return SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_Surface* copy = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!copy) return nullptr;
+  SDL_SetRenderTarget(renderer_, frame_);
+  int result = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, copy->pixels, copy->pitch);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  if (result != 0) {
+    SDL_FreeSurface(copy);
+    return nullptr;
+  }
+  return copy;
+}
+
+}  // namespace desktop

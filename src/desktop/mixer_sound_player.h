@@ -1,0 +1,70 @@
+// The sound player on SDL_mixer. Groups, their variations (sound files under Sounds/ of the
+// content folders), volumes and looping come from the manifest sounds/sounds.json:
+//   {"groups": {"Dialog": {"volume": 0.7, "loop": false,
+//                          "variations": {"dialog_appear": "Dialog/dialog_appear.ogg", ...}}}}
+// Without an audio device (or when asked for none) the player stays silent, logs that once,
+// and still answers IsPlaying for loops that were started and not stopped.
+#pragma once
+
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/sound_player.h"
+
+struct Mix_Chunk;
+
+namespace desktop {
+
+struct SoundGroup {
+  float volume = 1;
+  bool loop = false;
+  std::vector<std::pair<std::string, std::string>> variations;  // name, file under Sounds/
+};
+
+// The manifest's groups; false and `error` when it is not one.
+bool ParseSoundManifest(const std::string& text, std::map<std::string, SoundGroup>& groups, std::string& error);
+
+class MixerSoundPlayer : public platform::SoundPlayer {
+ public:
+  // Reads the manifest from the first content folder that has one; sound files are looked up
+  // under Sounds/ of the folders in order.
+  MixerSoundPlayer(std::vector<std::string> contentFolders, bool openDevice);
+  ~MixerSoundPlayer() override;
+  MixerSoundPlayer(const MixerSoundPlayer&) = delete;
+  MixerSoundPlayer& operator=(const MixerSoundPlayer&) = delete;
+
+  void Play(const std::string& group, const std::string& variation = "", float volume = 1) override;
+  void Stop(const std::string& group) override;
+  bool IsPlaying(const std::string& group) const override;
+  void SetMuted(bool muted) override;
+  bool IsMuted() const override { return muted_; }
+  void SetLogging(bool on) override { logging_ = on; }
+
+  bool HasDevice() const { return device_; }
+  const std::map<std::string, SoundGroup>& Groups() const { return groups_; }
+
+ private:
+  const std::string* ChooseFile(const SoundGroup& group, const std::string& groupName, const std::string& variation);
+  Mix_Chunk* Load(const std::string& file);
+  void Warn(const std::string& message);
+
+  std::string Resolve(const std::string& relative) const;
+
+  std::vector<std::string> folders_;
+  std::map<std::string, SoundGroup> groups_;
+  std::map<std::string, Mix_Chunk*> chunks_;      // by file; null when it could not be read
+  std::vector<std::string> channelGroup_;         // the group each mixer channel last played
+  std::vector<float> channelVolume_;
+  std::set<std::string> silentLoops_;             // loops "playing" without a device
+  std::set<std::string> warned_;
+  std::mt19937 random_{std::random_device{}()};
+  bool device_ = false;
+  bool muted_ = false;
+  bool logging_ = true;
+};
+
+}  // namespace desktop

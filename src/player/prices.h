@@ -1,0 +1,85 @@
+#pragma once
+// Economy values: every price, reward, multiplier, waiting time and level threshold of the game,
+// with its built-in default. Remote tuning after sign-in may overwrite some of them (the keys are
+// RemoteConfigKeys below); nothing else writes them.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace lex {
+
+class Prices {
+ public:
+  Prices() = delete;
+
+  static std::string APP_VERSION_KEY;
+  static float CORRECT_ROW_MULTIPLIER;
+  static float LEVEL_MULTIPLIER;
+  static float WORD_COINS;
+  static float CLUE_PRICE;
+  static float WAIT_MIN_Q;
+  static float WAIT_TIME_MULTIPLIER;
+  static float PRICE_PER_MIN;
+  static bool HELP_IF_WRONG_3_TIMES;
+  static std::string NEW_APP_VERSION;
+  static std::int32_t INVITE_REWARD_COINS;
+  static std::string INVITE_URL_CODE;
+  static std::int32_t START_COINS;
+  static std::int32_t ADS_LEVEL;
+  static std::int32_t TUTORIAL_END_LEVEL;
+  static float HOURS_TO_WAIT_DAILY;
+  static std::int32_t INSTAGRAM_FOLLOW;
+  static std::int32_t FACEBOOK_LIKE;
+  static std::int32_t STORE_RATE;
+  static std::int32_t DAILY_LEVEL_LIMIT;
+  static std::int32_t DAILY_LEVEL_COINS;
+  static float DAILY_LEVEL_MULTIPLIER;
+  static std::int32_t RATE_DIALOG_LEVEL_START;
+  static std::int32_t RATE_DIALOG_EVERY_LEVELS;
+  static float START_UPGRADE_VAL;
+  static float PER_UPGRADE_MULTI;
+  static float VID_BUTT_COINS;
+  static float WAIT_MIN_VIP_Q;
+  static bool SEND_REPORTS;
+  static std::int32_t VIDEO_PROMOTION;
+  static std::int32_t PROMOTION_HOURS_TIME;
+  static std::int32_t RESET_PROMOTION_AFTER_DAYS;
+  static bool SHOW_LEVEL_LEADERBOARD_BUTTON;
+  static std::int32_t MIN_BRAIN_EXP;
+  static std::int32_t MIN_BRAIN_GIFT;
+  static std::int32_t ADS_LEVEL_START;
+  static std::int32_t INTERSTITIAL_MODULO;
+  static std::int32_t FORTUNE_OPEN_LEVEL;
+  static std::int32_t BRAIN_DIALOG_LEVEL;
+};
+
+// The remote configuration keys, in their fixed order; each key's text is its member name.
+enum class RemoteConfigKeys {
+  bundle_version,
+  price_per_min,
+  start_coins,
+  daily_level_multiplier,
+  correct_row_multiplier,
+  level_multiplier,
+  word_coins,
+  wait_time_multiplier,
+  app_version_android,
+  app_version_ios,
+  promotion_modulo,
+  clue_price,
+  help_if_wrong_3_times,
+  coins_per_invite,
+  invite_url_code,
+  force_update_version,
+  send_reports,
+  show_level_leaderboard_button,
+  min_brain_exp,
+  min_brain_gift,
+  ads_level_start,
+  ads_interstitial_modulo,
+};
+
+// The key's text as the remote configuration service names it ("bundle_version").
+std::string_view RemoteConfigKeyName(RemoteConfigKeys key);
+
+}  // namespace lex

@@ -1,0 +1,97 @@
+// The script runner driving the real game: failures stop the run at their line, and the back
+// key does on each screen what the screens ask of it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/common_data.h"
+#include "app/screen_controller.h"
+#include "desktop/desktop_app.h"
+#include "desktop_fixture.h"
+#include "engine/world/camera.h"
+
+using namespace desktop_testing;
+using Screens = lex::ScreenController::Screens;
+
+TEST(Script, AFailingLineStopsTheRunWithItsLineNumber) {
+  testing_support::TempContent data;
+  struct Case {
+    const char* script;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"until AuthCanvas active\nexpect AuthCanvas active\nexpect AuthCanvas/title text \"Nope\"\nexpect AuthCanvas missing\n",
+       "script.txt:3: expected text: AuthCanvas/title shows \"Lexicarta\", not \"Nope\""},
+      {"# a comment\n\nuntil AuthCanvas exists\nexpect BoardCanvas active\n", "script.txt:4: expected active: BoardCanvas is inactive"},
+      {"until AuthCanvas/nothing exists 0.5\n", "script.txt:1: waited 0.5 s, but AuthCanvas/nothing does not exist"},
+      {"frames 1\njump 3\n", "script.txt:2: unknown command \"jump\""},
+      {"tap Nowhere/button\n", "script.txt:1: tap: no object at Nowhere/button"},
+      {"call load_level 3\n", "script.txt:1: call needs debug mode (--debug)"},
+  };
+  for (const Case& c : cases) {
+    std::string script = data.Path() + "/script.txt";
+    std::ofstream(script) << c.script;
+    CommandResult run = RunLexicarta({"--headless", "--script", script, "--data-dir", data.Path()});
+    EXPECT_EQ(run.exitCode, 1) << c.script;
+    EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+  }
+}
+
+TEST(Script, APassingScriptEndsTheRunWell) {
+  testing_support::TempContent data;
+  std::string script = data.Path() + "/script.txt", shot = data.Path() + "/shot.png";
+  std::ofstream(script) << "until AuthCanvas active\nexpect AuthCanvas active\nexpect Maps inactive\nscreenshot " << shot
+                        << "\nexpect Nothing/here missing\n";
+  CommandResult run = RunLexicarta({"--headless", "--script", script, "--data-dir", data.Path()});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(Picture(shot).Ok());
+}
+
+namespace {
+
+struct BackKeyTest : testing::Test {
+  testing_support::TempContent data;
+  std::unique_ptr<desktop::DesktopApp> app;
+  void SetUp() override {
+    lex::CommonData::Reset();
+    lex::ScreenController::currScreen = Screens::AuthCanvas;
+    desktop::CommandLine options = HeadlessOptions({LEXICARTA_CONTENT_DIR, LEXICARTA_GENERATED_DIR}, data.Path());
+    options.width = 216;  // small frames: these tests look at the tree, not at pixels
+    options.height = 384;
+    app = std::make_unique<desktop::DesktopApp>(options);
+    ASSERT_EQ(app->Start(), desktop::kExitOk);
+    ASSERT_EQ(Run("until AuthCanvas active"), "");
+  }
+  void TearDown() override {
+    app.reset();
+    lex::CommonData::Reset();
+  }
+  std::string Run(const std::string& script) { return desktop::ScriptRunner(*app, "back.txt").Run(script); }
+  void Open(Screens screen) {
+    lex::ScreenController::instance->OpenScreen(screen);
+    ASSERT_EQ(Run("wait 1.2"), "");
+  }
+};
+
+}  // namespace
+
+TEST_F(BackKeyTest, OnTheSignInScreenNothingHappens) {
+  EXPECT_EQ(Run("wait 1\nkey back\nwait 1.2\nexpect AuthCanvas active\nexpect Maps inactive"), "");
+}
+
+TEST_F(BackKeyTest, OnTheBoardItGoesToTheMap) {
+  Open(Screens::BoardCanvas);
+  EXPECT_EQ(Run("expect BoardCanvas active\nkey back\nwait 1.2\nexpect Maps active\nexpect BoardCanvas inactive"), "");
+}
+
+TEST_F(BackKeyTest, InTheFortuneAreaItGoesBackToTheMapWithTheCameraHome) {
+  Open(Screens::FortuneArea);
+  EXPECT_EQ(Run("expect FortuneArea active\nkey back\nwait 1.2\nexpect Maps active\nexpect FortuneArea inactive"), "");
+  EXPECT_FLOAT_EQ(app->GameRuntime().MainCamera()->Object()->Position().x, 0);
+}
+
+TEST_F(BackKeyTest, OnTheMapItKeepsTheGameRunning) {
+  Open(Screens::Maps);
+  EXPECT_EQ(Run("key back\nwait 1.2\nexpect Maps active"), "");
+  EXPECT_FALSE(app->QuitRequested()) << "quitting waits for the player to confirm";
+}

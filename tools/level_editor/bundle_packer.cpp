@@ -1,0 +1,157 @@
+#include "tools/level_editor/bundle_packer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+#include "puzzle/level_bundle.h"
+#include "puzzle/text_file.h"
+#include "puzzle/utf8_letters.h"
+#include "puzzle/word_placement.h"
+#include "tools/artgen/picture_render.h"
+
+namespace lex::editor {
+
+namespace {
+
+constexpr int kEmojiPicturePx = 512;
+constexpr unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+bool IsPng(const std::vector<unsigned char>& bytes) {
+  return bytes.size() > sizeof kPngSignature && std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes.begin());
+}
+
+// Entry name from the picture's content, so that equal pictures share one entry.
+std::string PictureEntryName(const std::vector<unsigned char>& png) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (unsigned char byte : png) hash = (hash ^ byte) * 1099511628211ull;
+  char name[40];
+  std::snprintf(name, sizeof name, "pictures/%016llx.png", static_cast<unsigned long long>(hash));
+  return name;
+}
+
+// Emoji are drawn on a transparent square; cards in the board's picture colours, laid out in the
+// direction of their text.
+std::vector<unsigned char> DrawPicture(const PictureSource& picture) {
+  if (picture.kind == PictureSource::Kind::Emoji) return artgen::RenderEmojiPicture(picture.text, kEmojiPicturePx);
+  artgen::CardStyle style;
+  style.rightToLeft = HasHebrewLetters(picture.text);
+  return artgen::RenderTextCard(picture.text, style);
+}
+
+bool CheckWordsPlaced(const Level& level, std::string& error) {
+  if (level.words.empty()) {
+    error = "has no words";
+    return false;
+  }
+  const WordPlacements placements = SetWordIndexes(level);
+  for (const std::string& word : level.words) {
+    const bool placed = std::any_of(placements.wordsIndexes.begin(), placements.wordsIndexes.end(),
+                                    [&](const WordIndexes& entry) { return entry.word == word; });
+    if (!placed) {
+      error = "word " + word + " is not found in the grid";
+      return false;
+    }
+  }
+  return true;
+}
+
+class PicturePacker {
+ public:
+  // The entry name of the picture, packing it when it is new; "" for no picture.
+  std::optional<std::string> Add(const PictureSource& picture, const std::filesystem::path& levelDirectory,
+                                 std::string& error) {
+    if (picture.kind == PictureSource::Kind::None) return std::string();
+    std::optional<std::vector<unsigned char>> png = LoadPicture(picture, levelDirectory, error);
+    if (!png) return std::nullopt;
+    std::string name = PictureEntryName(*png);
+    const auto [existing, added] = entryOf.emplace(name, pictures.size());
+    if (added) {
+      pictures.push_back({name, std::move(*png)});
+    } else if (pictures[existing->second].png != *png) {
+      error = "two different pictures share the entry name " + name;
+      return std::nullopt;
+    }
+    return name;
+  }
+
+  std::vector<BundlePicture> pictures;
+
+ private:
+  std::map<std::string, std::size_t> entryOf;
+};
+
+}  // namespace
+
+std::optional<std::vector<unsigned char>> LoadPicture(const PictureSource& picture,
+                                                      const std::filesystem::path& levelDirectory, std::string& error) {
+  switch (picture.kind) {
+    case PictureSource::Kind::None:
+      error = "no picture";
+      return std::nullopt;
+    case PictureSource::Kind::File: {
+      const std::filesystem::path file = levelDirectory / picture.text;
+      std::optional<std::string> bytes = ReadTextFile(file, error);
+      if (!bytes) return std::nullopt;
+      std::vector<unsigned char> png(bytes->begin(), bytes->end());
+      if (!IsPng(png)) {
+        error = file.string() + " is not a PNG picture";
+        return std::nullopt;
+      }
+      return png;
+    }
+    case PictureSource::Kind::Emoji:
+    case PictureSource::Kind::Card: {
+      std::vector<unsigned char> png = DrawPicture(picture);
+      if (png.empty()) {
+        error = "could not draw the picture " + PictureDisplayName(picture) +
+                (picture.kind == PictureSource::Kind::Emoji ? " (is it one emoji the emoji font has?)" : "");
+        return std::nullopt;
+      }
+      return png;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<PackSummary> PackLevelFolder(const LevelFolder& folder, const std::filesystem::path& bundleFile,
+                                           std::string& error) {
+  PackSummary summary;
+  PicturePacker packer;
+  std::vector<Level> levels;
+  for (const FolderLevel& entry : folder.levels) {
+    const LevelSource& source = entry.source;
+    const std::string where = source.level.name + " (" + entry.file.string() + "): ";
+    Level level = source.level;
+    if (!CheckWordsPlaced(level, error)) {
+      error = where + error;
+      return std::nullopt;
+    }
+    const std::filesystem::path directory = entry.file.parent_path();
+    std::optional<std::string> image = packer.Add(source.levelImage, directory, error);
+    if (!image) {
+      error = where + error;
+      return std::nullopt;
+    }
+    level.levelImage = *image;
+    level.wordsearchImages.clear();
+    for (const PictureSource& picture : source.wordsearchImages) {
+      std::optional<std::string> name = packer.Add(picture, directory, error);
+      if (!name) {
+        error = where + error;
+        return std::nullopt;
+      }
+      level.wordsearchImages.push_back(*name);
+    }
+    ++(level.isVIP ? summary.vipLevels : level.isDailyLevel ? summary.dailyLevels : summary.mapLevels);
+    levels.push_back(std::move(level));
+  }
+  if (!WriteLevelBundle(bundleFile, levels, packer.pictures, error)) {
+    error = bundleFile.string() + ": " + error;
+    return std::nullopt;
+  }
+  summary.pictures = static_cast<int>(packer.pictures.size());
+  return summary;
+}
+
+}  // namespace lex::editor

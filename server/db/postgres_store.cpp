@@ -281,10 +281,14 @@ class PostgresStore : public Store {
     return txn;
   }
 
+  // Returns once the channels are listened to (or after a bound), so that a change made right
+  // after start is heard.
   void Listen(std::function<void(const std::string&, const std::string&)> callback) override {
     callback_ = std::move(callback);
     listening_ = true;
     listener_ = std::thread([this] { ListenLoop(); });
+    std::unique_lock<std::mutex> lock(mutex_);
+    available_.wait_for(lock, std::chrono::seconds(10), [this] { return listenerReady_; });
   }
 
   void Publish(const std::string& channel, const std::string& payload) override {
@@ -368,6 +372,11 @@ class PostgresStore : public Store {
         pqxx::connection conn(connection_);
         Receiver changes(conn, "lexicarta_changes", *this);
         Receiver push(conn, "lexicarta_push", *this);
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          listenerReady_ = true;
+        }
+        available_.notify_all();
         while (listening_) conn.await_notification(0, 200000);
       } catch (const std::exception&) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -383,6 +392,7 @@ class PostgresStore : public Store {
   std::vector<pqxx::connection*> free_;
   std::function<void(const std::string&, const std::string&)> callback_;
   std::atomic<bool> listening_{false};
+  bool listenerReady_ = false;
   std::thread listener_;
 };
 

@@ -224,9 +224,6 @@ class PostgresTxn : public StoreTxn {
       out.push_back(StoredEvent{row[0].as<int64_t>(), row[1].as<int64_t>(), row[2].as<std::string>()});
     return out;
   }
-  void Notify(const std::string& channel, const std::string& payload) override {
-    txn_->exec_prepared("notify", channel, payload);
-  }
   void Commit() override { txn_->commit(); }
 
   pqxx::transaction_base& Raw() { return *txn_; }
@@ -300,6 +297,8 @@ class PostgresStore : public Store {
     }
     GiveBack(conn);
   }
+
+  bool OrdersCommits() const override { return false; }
 
   bool Healthy() override {
     try {

@@ -284,8 +284,6 @@ class SqliteTxn : public StoreTxn {
     return out;
   }
 
-  void Notify(const std::string&, const std::string&) override {}
-
   void Commit() override {
     conn_->Exec("COMMIT");
     open_ = false;
@@ -346,6 +344,7 @@ class SqliteStore : public Store {
 
   void Listen(std::function<void(const std::string&, const std::string&)>) override {}
   void Publish(const std::string&, const std::string&) override {}
+  bool OrdersCommits() const override { return true; }  // the writer lock is held until the transaction goes
 
   bool Healthy() override {
     try {

@@ -92,9 +92,6 @@ class StoreTxn {
   virtual void EventAppend(int64_t received, const std::string& body) = 0;
   virtual std::vector<StoredEvent> EventList(int64_t afterId, int limit) = 0;
 
-  // A message to every process sharing the store, delivered after commit (no-op for SQLite).
-  virtual void Notify(const std::string& channel, const std::string& payload) = 0;
-
   virtual void Commit() = 0;
 };
 
@@ -110,6 +107,9 @@ class Store {
   virtual void Listen(std::function<void(const std::string&, const std::string&)> callback) = 0;
   // Sends a message to the other processes at once, outside any transaction.
   virtual void Publish(const std::string& channel, const std::string& payload) = 0;
+  // True when work done right after a commit, before the transaction object goes, still comes
+  // before every later writer's commit (then change events can carry the data written).
+  virtual bool OrdersCommits() const = 0;
   virtual bool Healthy() = 0;
   virtual std::string Kind() const = 0;
 };

@@ -319,9 +319,10 @@ bool TreeDatabase::Write(const std::vector<WriteOp>& ops, const Authorizer& auth
     ApplyOp(*txn, normal);
     UpdateIndexes(*txn, normal);
   }
-  if (!notice.empty()) txn->Notify("lexicarta_changes", notice);
   txn->Commit();
   if (onCommitted) onCommitted();
+  txn.reset();
+  if (!notice.empty()) store_.Publish("lexicarta_changes", notice);
   return true;
 }
 

@@ -55,8 +55,15 @@ TEST_P(EventStreamTest, NodeStreamSendsPutsAndPatches) {
 
   server.Admin("PATCH", "/Messages/1.json", R"({"Title":"changed","Show":true})");
   auto patch = NextEvent(stream);
-  EXPECT_EQ(patch.name, "patch");
-  EXPECT_EQ(patch.data, json::parse(R"({"path":"/1","data":{"Title":"changed","Show":true}})"));
+  if (GetParam() == StoreKind::kSqlite) {
+    EXPECT_EQ(patch.name, "patch");
+    EXPECT_EQ(patch.data, json::parse(R"({"path":"/1","data":{"Title":"changed","Show":true}})"));
+  } else {
+    // PostgreSQL commits may finish in another order than their events would leave, so the
+    // changed node is read again and sent whole.
+    EXPECT_EQ(patch.name, "put");
+    EXPECT_EQ(patch.data, json::parse(R"({"path":"/1","data":{"Title":"changed","Show":true}})"));
+  }
 
   server.Admin("PUT", "/.json", R"({"Messages":{"9":{"Title":"root"}},"Other":1})");
   auto above = NextEvent(stream);

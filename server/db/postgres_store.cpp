@@ -95,7 +95,14 @@ void Prepare(pqxx::connection& conn) {
         }
         sql += fromEnd ? " ORDER BY vtype DESC, vnum DESC, vstr DESC, key DESC" : " ORDER BY vtype, vnum, vstr, key";
         sql += " LIMIT $" + std::to_string(n) + "::bigint";
-        conn.prepare(IndexQueryName(low, high, fromEnd), sql);
+        // The keys with their rows, in one round trip.
+        std::string keys = sql;
+        keys.replace(0, std::string("SELECT key").size(), "SELECT key, vtype, vnum, vstr");
+        conn.prepare("rows_" + IndexQueryName(low, high, fromEnd),
+                     "SELECT $1 || '/' || k.key, t.value, t.path IS NOT NULL FROM (" + keys +
+                         ") k LEFT JOIN tree t ON t.path = $1 || '/' || k.key" +
+                         (fromEnd ? " ORDER BY k.vtype DESC, k.vnum DESC, k.vstr DESC, k.key DESC"
+                                  : " ORDER BY k.vtype, k.vnum, k.vstr, k.key"));
       }
     }
   }
@@ -175,23 +182,20 @@ class PostgresTxn : public StoreTxn {
     txn_->exec_prepared("del_index_range", coll + "/", coll + "0", child);
   }
   std::vector<std::string> QueryIndex(const std::string& coll, const std::string& child, const IndexRange& range) override {
-    std::string name = IndexQueryName(range.low.has_value(), range.high.has_value(), range.fromEnd);
-    std::string limit = range.limit < 0 ? "9223372036854775807" : std::to_string(range.limit);
-    pqxx::result result;
-    const auto& l = range.low;
-    const auto& h = range.high;
-    if (l && h)
-      result = txn_->exec_prepared(name, coll, child, l->type, Num(l->num), l->str, h->type, Num(h->num), h->str, limit);
-    else if (l)
-      result = txn_->exec_prepared(name, coll, child, l->type, Num(l->num), l->str, limit);
-    else if (h)
-      result = txn_->exec_prepared(name, coll, child, h->type, Num(h->num), h->str, limit);
-    else
-      result = txn_->exec_prepared(name, coll, child, limit);
     std::vector<std::string> keys;
-    for (const auto& row : result) keys.push_back(row[0].as<std::string>());
-    if (range.fromEnd) std::reverse(keys.begin(), keys.end());
+    for (const auto& row : QueryIndexRows(coll, child, range)) keys.push_back(row.path.substr(coll.size() + 1));
     return keys;
+  }
+  std::vector<TreeRow> QueryIndexRows(const std::string& coll, const std::string& child, const IndexRange& range) override {
+    pqxx::result result = RunIndexQuery(coll, child, range);
+    std::vector<TreeRow> rows;
+    for (const auto& row : result) {
+      TreeRow out{row[0].as<std::string>(), std::nullopt};
+      if (!row[1].is_null()) out.value = row[1].as<std::string>();
+      rows.push_back(std::move(out));
+    }
+    if (range.fromEnd) std::reverse(rows.begin(), rows.end());
+    return rows;
   }
   std::optional<std::string> KvGet(const std::string& ns, const std::string& key) override {
     auto result = txn_->exec_prepared("kv_get", ns, key);
@@ -229,6 +233,17 @@ class PostgresTxn : public StoreTxn {
   pqxx::transaction_base& Raw() { return *txn_; }
 
  private:
+  pqxx::result RunIndexQuery(const std::string& coll, const std::string& child, const IndexRange& range) {
+    std::string name = "rows_" + IndexQueryName(range.low.has_value(), range.high.has_value(), range.fromEnd);
+    std::string limit = range.limit < 0 ? "9223372036854775807" : std::to_string(range.limit);
+    const auto& l = range.low;
+    const auto& h = range.high;
+    if (l && h) return txn_->exec_prepared(name, coll, child, l->type, Num(l->num), l->str, h->type, Num(h->num), h->str, limit);
+    if (l) return txn_->exec_prepared(name, coll, child, l->type, Num(l->num), l->str, limit);
+    if (h) return txn_->exec_prepared(name, coll, child, h->type, Num(h->num), h->str, limit);
+    return txn_->exec_prepared(name, coll, child, limit);
+  }
+
   static void Collect(const pqxx::result& result, std::vector<TreeRow>* rows) {
     for (const auto& row : result) {
       TreeRow out{row[0].as<std::string>(), std::nullopt};

@@ -76,6 +76,17 @@ class StoreTxn {
   virtual void DeleteIndexBelow(const std::string& coll, const std::string& child) = 0;
   virtual std::vector<std::string> QueryIndex(const std::string& coll, const std::string& child,
                                               const IndexRange& range) = 0;
+  // The rows of the children QueryIndex finds, in its order; a child that is not kept in one row
+  // comes without a value (read it as a subtree).
+  virtual std::vector<TreeRow> QueryIndexRows(const std::string& coll, const std::string& child, const IndexRange& range) {
+    std::vector<TreeRow> rows;
+    for (const auto& key : QueryIndex(coll, child, range)) {
+      std::string path = coll + "/" + key;
+      auto found = ReadRows({path});
+      rows.push_back(found.empty() ? TreeRow{path, std::nullopt} : std::move(found[0]));
+    }
+    return rows;
+  }
 
   // Small key-value namespaces (configuration, accounts, links, push tokens, metadata).
   virtual std::optional<std::string> KvGet(const std::string& ns, const std::string& key) = 0;

@@ -289,7 +289,14 @@ std::string TreeDatabase::Query(const Segments& path, const QuerySpec& spec) {
       range.limit = spec.limitLast;
       range.fromEnd = true;
     }
-    keys = txn->QueryIndex(base, spec.child, range);
+    std::string out = "{";
+    for (const auto& row : txn->QueryIndexRows(base, spec.child, range)) {
+      json value = row.value ? json::parse(*row.value) : ReadValue(*txn, Concat(path, {row.path.substr(base.size() + 1)}));
+      if (value.is_null()) continue;
+      if (out.size() > 1) out += ',';
+      out += json(row.path.substr(base.size() + 1)).dump() + ":" + value.dump();
+    }
+    return out + "}";
   }
 
   std::string out = "{";

@@ -3,7 +3,7 @@
 # and Parse Server (npm) on the same PostgreSQL, each pinned to two cores, driven by
 # server_load_bench with the game's mixed workload. Prints one line per run.
 #
-#   bench/server/compare.sh [SECONDS]      (default 10 seconds per run)
+#   bench/server/compare.sh [SECONDS]      (default 10 seconds per run; FUZZ_SECONDS=30 per fuzz target after)
 #
 # Needs: the Debian postgresql package, node and npm (Parse Server is installed into a temp
 # folder with npm). Not part of CI.
@@ -48,11 +48,11 @@ wait_port() {
   echo "compare.sh: nothing listens on port $1"; return 1
 }
 
-run_ours() {  # label store
-  local label="$1" store="$2" port=$(( 30000 + RANDOM % 5000 )) name="${1//\//-}"
+run_ours() {  # label store workers
+  local label="$1" store="$2" workers="$3" port=$(( 30000 + RANDOM % 5000 )) name="${1//\//-}"
   echo "benchadmin" > "$root/admin.key"
   cat > "$root/ours.json" <<JSON
-{"listen":"127.0.0.1:$port","store":"$store","dataDir":"$root/data-$name","adminKeyFile":"$root/admin.key","workers":8}
+{"listen":"127.0.0.1:$port","store":"$store","dataDir":"$root/data-$name","adminKeyFile":"$root/admin.key","workers":$workers}
 JSON
   taskset -c "$server_cores" "$server_bin" serve --config "$root/ours.json" >"$root/$name.log" 2>&1 &
   local pid=$!
@@ -66,8 +66,8 @@ JSON
 }
 
 echo "== runs (server on cores $server_cores, load on cores $load_cores, ${seconds}s each)"
-run_ours "lexicarta/sqlite" "sqlite:$root/ours.sqlite"
-run_ours "lexicarta/postgres" "postgresql://postgres@127.0.0.1:$pg_port/bench_ours"
+run_ours "lexicarta/sqlite" "sqlite:$root/ours.sqlite" 8
+run_ours "lexicarta/postgres" "postgresql://postgres@127.0.0.1:$pg_port/bench_ours" 16
 
 parse_dir=/tmp/lexicarta-parse-server
 if [ ! -d "$parse_dir/node_modules/parse-server" ]; then
@@ -88,3 +88,10 @@ as_postgres "$pg_bin/psql" -q -h "$root/sock" -p "$pg_port" -U postgres bench_pa
   -c 'CREATE INDEX ON "Users"("DeviceId")' -c 'CREATE INDEX ON "UserLeaderboard"("CombinedLevelCoins")'
 taskset -c "$load_cores" "$load_bin" "${parse_args[@]}" --seconds "$seconds" --connections 32 --label "parse-server/postgres unthrottled" || true
 taskset -c "$load_cores" "$load_bin" "${parse_args[@]}" --seconds "$seconds" --connections 32 --rate 2000 --label "parse-server/postgres @2000/s" || true
+
+# The fuzz targets, for a bounded time each (FUZZ_SECONDS=0 skips them).
+fuzz_seconds="${FUZZ_SECONDS:-30}"
+if [ "$fuzz_seconds" -gt 0 ]; then
+  echo "== fuzzing, ${fuzz_seconds}s per target"
+  bench/server/fuzz.sh "$fuzz_seconds"
+fi

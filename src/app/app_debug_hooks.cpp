@@ -7,6 +7,7 @@
 #include "engine/resources.h"
 #include "platform/debug_hooks.h"
 #include "ui/dialog_controller.h"
+#include "ui/text_format.h"
 #include "ui/text_utils.h"
 
 namespace lex {
@@ -45,7 +46,7 @@ std::string ShowDialogHook(const Arguments& args) {
     dialogs->LoadingDialog();
   } else if (kind == "promotion") {
     engine::Runtime* runtime = engine::Runtime::Current();
-    dialogs->PromotionDialog(text("GIFT_TITLE"), runtime->Assets().GetSprite("UI/Items/coins_w_effect"),
+    dialogs->PromotionDialog(FormatText(text("GIFT_TITLE"), {"3"}), runtime->Assets().GetSprite("UI/Items/coins_w_effect"),
                              text("A_LITTLE_GIFT"), 50, std::nullopt, std::nullopt, std::nullopt, text("GET"));
   } else {
     return "no dialog kind \"" + kind + "\"";

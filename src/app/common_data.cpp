@@ -1,18 +1,19 @@
 #include "app/common_data.h"
 
-#include "app/game_behaviour.h"
+#include "backend/upgrade_item_api.h"
 #include "platform/system_services.h"
+#include "player/player_api.h"
 
 namespace lex {
 
 void CommonData::SetDBUser(std::shared_ptr<DBUser> user) {
   dbUser = std::move(user);
-  GameBehaviour::Debugy("CommonData: saving the player record on the device is not built yet");
+  PlayerAPI::SaveUserLocaly();
 }
 
 void CommonData::SetDBUpgradeItem(std::shared_ptr<DBUpgradeItem> items) {
   dbUpgradeItem = std::move(items);
-  GameBehaviour::Debugy("CommonData: saving the upgrade record on the device is not built yet");
+  UpgradeItemAPI::SaveLocaly();
 }
 
 bool CommonData::IsAndroid() { return platform::App::Get().IsAndroid(); }

@@ -1,10 +1,19 @@
 #include "app/screen_controller.h"
 
-#include "app/pending_parts.h"
 #include "app/transitions_controller.h"
 #include "engine/input.h"
 #include "engine/world/camera.h"
 #include "platform/sound_player.h"
+#include "platform/system_services.h"
+#include "player/prices.h"
+#include "puzzle/board_ui.h"
+#include "puzzle/level_controller.h"
+#include "puzzle/tutorial_controller.h"
+#include "social/event_controller.h"
+#include "ui/dialog_controller.h"
+#include "ui/hud_controller.h"
+#include "ui/text_format.h"
+#include "ui/text_utils.h"
 
 namespace lex {
 
@@ -24,6 +33,17 @@ ScreenMusic MusicOf(ScreenController::Screens screen) {
     case ScreenController::Screens::FortuneArea: return {"GameLoop", "heaven_loop", 0.4f};
   }
   return {"GameLoop", "", 0.4f};
+}
+
+void ShowHud(ScreenController::Screens screen) {
+  HUDController* hud = HUDController::instance.get();
+  if (!hud) return;
+  switch (screen) {
+    case ScreenController::Screens::AuthCanvas: hud->AuthHUD(); break;
+    case ScreenController::Screens::BoardCanvas: hud->BoardHUD(); break;
+    case ScreenController::Screens::Maps: hud->MapHUD(); break;
+    case ScreenController::Screens::FortuneArea: hud->FortuneHUD(); break;
+  }
 }
 
 engine::SceneObject* MainCameraObject() {
@@ -81,30 +101,30 @@ void ScreenController::SwitchTo(Screens screen) {
   if (engine::SceneObject* shown = GetScreen(screen)) shown->SetActive(true);
   ScreenMusic music = MusicOf(screen);
   sound.Play(music.group, music.variation, music.volume);
-  switch (screen) {
-    case Screens::AuthCanvas: pending::HudAuth(); break;
-    case Screens::BoardCanvas: pending::HudBoard(); break;
-    case Screens::Maps: pending::HudMap(); break;
-    case Screens::FortuneArea:
-      pending::HudFortune();
-      if (engine::SceneObject* camera = MainCameraObject()) camera->SetPosition(kFortuneCameraPosition);
-      break;
-  }
-  pending::SetCurrScreen(ScreenName(screen));
+  ShowHud(screen);
+  if (screen == Screens::FortuneArea)
+    if (engine::SceneObject* camera = MainCameraObject()) camera->SetPosition(kFortuneCameraPosition);
+  EventController::SetCurrScreen(ScreenName(screen));
 }
 
 void ScreenController::GoToMap(std::function<void()> callback) {
-  pending::ShutOffTutorial();
-  if (pending::LevelTimerRuns()) pending::PlayerHadQuitTimeStage();
+  if (TutorialController::instance) TutorialController::instance->ShutOffTutorial();
+  // Leaving a timed level loses it.
+  if (BoardUI::instance && BoardUI::instance->startTime != -1) BoardUI::instance->PlayerHadQuitTimeStage();
   platform::Sound::Get().Play("Button");
-  pending::CloseEnlargedImageIfOpen();
+  DialogController* dialogs = DialogController::instance.get();
+  if (dialogs && dialogs->enlargedImageDialog && dialogs->enlargedImageDialog->ActiveSelf())
+    dialogs->CloseEnlargeImageDialog();
   OpenScreen(Screens::Maps, std::move(callback));
 }
 
 void ScreenController::GoToFortuneArea(std::function<void()> callback) {
-  int openLevel = pending::FortuneOpenLevel();
-  if (pending::PlayerLevel() < openLevel) {
-    pending::ShowFortuneUnavailable(openLevel);
+  if (LevelController::GetLevel() < Prices::FORTUNE_OPEN_LEVEL) {
+    if (DialogController::instance) {
+      std::string text = FormatText(TextUtils::GetLocalText("FORTUNE_AREA_UNAVAILABLE"),
+                                    {std::to_string(Prices::FORTUNE_OPEN_LEVEL)});
+      DialogController::instance->GeneralDialog(TextUtils::GetLocalText("OOPS_DIALOG_TITLE"), text, true);
+    }
     if (callback) callback();
     return;
   }
@@ -114,7 +134,14 @@ void ScreenController::GoToFortuneArea(std::function<void()> callback) {
 void ScreenController::ExitFortuneArea() {
   ResetCameraPos();
   GoToMap();
-  pending::SetFortuneIcon();
+  if (HUDController::instance) HUDController::instance->SetFortuneIcon();
+}
+
+void ScreenController::AskToQuit() {
+  if (!DialogController::instance) return;
+  DialogController::instance->GeneralDialog(
+      TextUtils::GetLocalText("QUIT_GAME_TITLE"), TextUtils::GetLocalText("SURE_QUIT_GAME"), false, [] {},
+      [] { platform::App::Get().Quit(); }, TextUtils::GetLocalText("PLAY"), TextUtils::GetLocalText("QUIT"));
 }
 
 void ScreenController::ResetCameraPos() {
@@ -124,7 +151,7 @@ void ScreenController::ResetCameraPos() {
 
 void ScreenController::OnBackKey() {
   switch (currScreen) {
-    case Screens::Maps: pending::AskToQuit(); break;
+    case Screens::Maps: AskToQuit(); break;
     case Screens::BoardCanvas: GoToMap(); break;
     case Screens::FortuneArea: ExitFortuneArea(); break;
     case Screens::AuthCanvas: break;

@@ -41,6 +41,7 @@ class ScreenController : public engine::ComponentOf<ScreenController, GameBehavi
  private:
   void SwitchTo(Screens screen);
   void OnBackKey();
+  void AskToQuit();
 };
 
 }  // namespace lex

@@ -23,10 +23,15 @@
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "engine/scene_dump.h"
+#include "offers/house_adverts.h"
+#include "platform/adverts.h"
+#include "platform/notifications_file.h"
+#include "platform/platform_services.h"
 #include "platform/settings.h"
 #include "platform/sound_player.h"
 #include "platform/system_services.h"
 #include "server/embedded_server.h"
+#include "social/notification_banner.h"
 
 namespace desktop {
 
@@ -46,7 +51,8 @@ DesktopApp::DesktopApp(CommandLine options) : options_(std::move(options)) {
 }
 
 DesktopApp::~DesktopApp() {
-  runtime_.reset();  // game objects go first; they may still reach the facilities
+  UninstallPlatformServices();  // while the runtime exists: analytics sends what has gathered
+  runtime_.reset();             // then the game objects; they may still reach the desktop facilities
   UninstallFacilities();
 }
 
@@ -105,6 +111,7 @@ int DesktopApp::Start() {
   input_ = std::make_unique<InputTranslator>(*runtime_, *target_);
   InstallFacilities();
   StartBackend();
+  InstallPlatformServices();
 
   lex::GameStartOptions start;
   start.contentFolders = contentFolders_;
@@ -162,6 +169,25 @@ void DesktopApp::StartBackend() {
   settings.Set("storageBucket", server_->Bucket());
   settings.Set("linkDomain", server_->LinkDomain());
   engine::LogInfo(kTag, "the embedded backend serves at " + server_->BaseUrl());
+}
+
+void DesktopApp::InstallPlatformServices() {
+  const platform::Settings& settings = platform::Settings::Current();
+  std::string serverUrl = settings.String("backendUrl");
+  auto options = platform::ServiceOptions::From(settings, serverUrl, dataDir_);
+  platform::FileNotificationScheduler& scheduler = platform::InstallPlatformServices(*runtime_, options);
+  scheduler.onDelivered = [](const platform::PendingNotification& notification) {
+    lex::NotificationBanner::Show(notification.content.title, notification.content.body);
+  };
+  platform::Adverts::Install(std::make_unique<lex::HouseAdvertProvider>(serverUrl, settings.String("language", "he")));
+  platformServicesInstalled_ = true;
+}
+
+void DesktopApp::UninstallPlatformServices() {
+  if (!platformServicesInstalled_) return;
+  platform::Adverts::Install(nullptr);
+  platform::UninstallPlatformServices();
+  platformServicesInstalled_ = false;
 }
 
 bool DesktopApp::QuitRequested() const { return quit_ || (application_ && application_->QuitRequested()); }

@@ -62,6 +62,9 @@ class DesktopApp : public FrameDriver {
   void InstallFacilities();
   void UninstallFacilities();
   void StartBackend();
+  // Web requests, preferences, device id, connectivity, notifications, analytics and adverts.
+  void InstallPlatformServices();
+  void UninstallPlatformServices();
   void PumpEvents();
   void Draw();
   void Pace();
@@ -88,6 +91,7 @@ class DesktopApp : public FrameDriver {
   std::unique_ptr<InputTranslator> input_;
   DesktopApplication* application_ = nullptr;  // installed as the platform's application
   bool facilitiesInstalled_ = false;
+  bool platformServicesInstalled_ = false;
 };
 
 }  // namespace desktop

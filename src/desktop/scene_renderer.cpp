@@ -54,17 +54,30 @@ float QuantizedRenderScale(float itemScale, float canvasScale) {
   return canvasScale * std::exp2(steps / 4);
 }
 
+bool SceneRenderer::CoversScreen(const engine::DrawItem& item, Vec2 screen) const {
+  if (item.kind != engine::DrawItem::Kind::Image || item.clipped) return false;
+  auto& image = static_cast<const engine::Image&>(*item.component);
+  if (image.sprite || image.color.a * item.alpha < 1 || (image.type == engine::Image::Type::Filled && image.fillAmount < 1))
+    return false;
+  const Affine2D& m = item.toScreen;
+  if (m.b != 0 || m.c != 0) return false;
+  Rect bounds = engine::ScreenBounds(m, item.localRect);
+  return bounds.x <= 0 && bounds.y <= 0 && bounds.x + bounds.width >= screen.x && bounds.y + bounds.height >= screen.y;
+}
+
 void SceneRenderer::Draw(engine::Runtime& runtime) {
-  engine::Camera* camera = runtime.MainCamera();
-  engine::Color background = camera ? camera->backgroundColor : engine::Color::Black();
   SDL_RenderSetClipRect(renderer_, nullptr);
   clipping_ = false;
-  SDL_Color clear = ToSdl(background.WithAlpha(1), 1);
-  SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
-  SDL_RenderClear(renderer_);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-
   engine::BuildDrawList(runtime, items_);
+  engine::Camera* camera = runtime.MainCamera();
+  worldToScreen_ = camera ? camera->WorldToScreen(runtime.ScreenSize()) : Affine2D{};
+  // A full-screen opaque background makes clearing the frame first wasted work.
+  if (items_.empty() || !CoversScreen(items_.front(), runtime.ScreenSize())) {
+    SDL_Color clear = ToSdl((camera ? camera->backgroundColor : engine::Color::Black()).WithAlpha(1), 1);
+    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
+    SDL_RenderClear(renderer_);
+  }
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   for (const engine::DrawItem& item : items_) {
     if (item.clipped && (item.clip.width <= 0 || item.clip.height <= 0)) continue;
     SetClip(item);
@@ -121,10 +134,17 @@ void SceneRenderer::DrawQuad(SDL_Texture* texture, const Quad& quad, const Affin
     SDL_FRect dst{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::fabs(p1.x - p0.x), std::fabs(p1.y - p0.y)};
     if (dst.w < 0.01f || dst.h < 0.01f) return;
     if (!texture) {
+      // Opaque fills skip blending, which the software renderer does pixel by pixel.
+      if (color.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
       SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
       SDL_RenderFillRectF(renderer_, &dst);
+      if (color.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
       return;
     }
+    // Drawn at its own size: snap to whole pixels, which keeps text sharp and lets the software
+    // renderer copy instead of resampling.
+    if (std::fabs(dst.w - static_cast<float>(source.w)) < 0.05f && std::fabs(dst.h - static_cast<float>(source.h)) < 0.05f)
+      dst = {std::round(dst.x), std::round(dst.y), static_cast<float>(source.w), static_cast<float>(source.h)};
     int flip = (p1.x < p0.x ? SDL_FLIP_HORIZONTAL : 0) | (p1.y > p0.y ? SDL_FLIP_VERTICAL : 0);
     if (flip) SDL_RenderCopyExF(renderer_, texture, &source, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
     else SDL_RenderCopyF(renderer_, texture, &source, &dst);
@@ -291,11 +311,7 @@ void SceneRenderer::DrawText(engine::Runtime& runtime, const engine::DrawItem& i
   for (engine::SceneObject* o = item.object; o; o = o->Parent())
     if (o->GetComponent<engine::Canvas>()) canvasObject = o;
   float canvasScale = itemScale;
-  if (canvasObject && canvasObject != item.object) {
-    engine::Camera* camera = runtime.MainCamera();
-    Affine2D worldToScreen = camera ? camera->WorldToScreen(runtime.ScreenSize()) : Affine2D{};
-    canvasScale = ScaleOf(worldToScreen * canvasObject->WorldMatrix());
-  }
+  if (canvasObject && canvasObject != item.object) canvasScale = ScaleOf(worldToScreen_ * canvasObject->WorldMatrix());
   float renderScale = QuantizedRenderScale(itemScale, canvasScale);
 
   int alignment = static_cast<int>(text.alignment);
@@ -305,7 +321,10 @@ void SceneRenderer::DrawText(engine::Runtime& runtime, const engine::DrawItem& i
   request.fontSize = fontSize;
   request.renderScale = renderScale;
   request.bold = text.bold;
-  request.rightToLeft = text.isRightToLeft;
+  // A right-to-left-aware text that is not told its direction finds it from its letters.
+  request.direction = text.isRightToLeft ? BaseDirection::RightToLeft
+                      : text.kind == engine::Text::Kind::RtlAware ? BaseDirection::Auto
+                                                                  : BaseDirection::LeftToRight;
   request.wrapWidth = text.wrap ? r.width : 0;
   request.lineSpacing = text.lineSpacing;
   request.align = static_cast<LineAlign>(horizontal);

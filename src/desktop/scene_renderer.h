@@ -51,12 +51,14 @@ class SceneRenderer {
   void DrawPolygon(SDL_Texture* texture, const std::vector<engine::Vec2>& local, const std::vector<engine::Vec2>& uv,
                    const std::vector<int>& indices, const engine::Affine2D& toScreen, SDL_Color color);
   void SetClip(const engine::DrawItem& item);
+  bool CoversScreen(const engine::DrawItem& item, engine::Vec2 screen) const;
 
   SDL_Renderer* renderer_;
   TextureCache& textures_;
   TextRenderer& texts_;
   std::vector<engine::DrawItem> items_;
   std::vector<SDL_Vertex> vertices_;
+  engine::Affine2D worldToScreen_;  // of this frame's main camera
   bool clipping_ = false;
   SDL_Rect clip_{};
 };

@@ -5,8 +5,8 @@
 
 namespace lex {
 
-DBUser::DBUser(OptionalText username, OptionalText email, OptionalText fbId, OptionalText photoUrl,
-               OptionalText userId, OptionalText deviceId, OptionalText appleId)
+DBUser::DBUser(OptionalText username, OptionalText email, OptionalText fbId, OptionalText photoUrl, OptionalText userId,
+               OptionalText deviceId, OptionalText appleId)
     : deviceId_(std::move(deviceId)),
       userId_(std::move(userId)),
       email_(std::move(email)),

@@ -18,7 +18,9 @@
 namespace lex {
 
 template <class T>
-concept JsonRecord = requires { T::kRecordName; };
+concept JsonRecord = requires {
+  T::kRecordName;
+};
 
 namespace json_form {
 
@@ -43,16 +45,20 @@ class Writer {
   void ConstructorText(const char* key, const ObscuredText& text) { Field(key, text); }
   void Field(const char* key, const ObscuredText& text) {
     std::optional<std::string> plain = text.Get();
-    if (plain) ObsConvert::WriteJson(out_[key], text);
-    else out_[key] = nullptr;
+    if (plain)
+      ObsConvert::WriteJson(out_[key], text);
+    else
+      out_[key] = nullptr;
   }
   template <class T>
   void Field(const char* key, const Obscured<T>& value) {
     ObsConvert::WriteJson(out_[key], value);
   }
   void Field(const char* key, const std::optional<std::string>& text) {
-    if (text) out_[key] = *text;
-    else out_[key] = nullptr;
+    if (text)
+      out_[key] = *text;
+    else
+      out_[key] = nullptr;
   }
   void Field(const char* key, std::int32_t value) { out_[key] = value; }
   void Field(const char* key, float value) { out_[key] = FloatForJson(value); }
@@ -68,13 +74,17 @@ class Writer {
   }
   template <JsonRecord R>
   void Field(const char* key, const std::optional<R>& record) {
-    if (record) ToJsonValue(*record, out_[key]);
-    else out_[key] = nullptr;
+    if (record)
+      ToJsonValue(*record, out_[key]);
+    else
+      out_[key] = nullptr;
   }
   template <JsonRecord R>
   void Field(const char* key, const std::shared_ptr<R>& record) {
-    if (record) ToJsonValue(*record, out_[key]);
-    else out_[key] = nullptr;
+    if (record)
+      ToJsonValue(*record, out_[key]);
+    else
+      out_[key] = nullptr;
   }
   template <JsonRecord R>
   void Field(const char* key, const std::vector<R>& records) {
@@ -251,8 +261,8 @@ std::optional<T> FromJsonText(std::string_view text) {
 }  // namespace lex
 
 // Instantiates the JSON form of one record type; use once, in the record's .cpp.
-#define LEX_JSON_FORM(Type)                                                              \
-  template void ::lex::ToJsonValue<Type>(const Type&, ::lex::JsonValue&);                \
+#define LEX_JSON_FORM(Type)                                                                     \
+  template void ::lex::ToJsonValue<Type>(const Type&, ::lex::JsonValue&);                       \
   template std::optional<Type> lex::FromJsonValue<Type>(const ::lex::JsonValue&, std::string&); \
-  template std::string lex::ToJsonText<Type>(const Type&);                               \
+  template std::string lex::ToJsonText<Type>(const Type&);                                      \
   template std::optional<Type> lex::FromJsonText<Type>(std::string_view)

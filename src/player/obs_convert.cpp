@@ -6,8 +6,10 @@ namespace lex {
 
 template <class T>
 void ObsConvert::WriteJson(JsonValue& out, const Obscured<T>& value) {
-  if constexpr (std::is_same_v<T, float>) out = json_form::FloatForJson(value.Get());
-  else out = value.Get();
+  if constexpr (std::is_same_v<T, float>)
+    out = json_form::FloatForJson(value.Get());
+  else
+    out = value.Get();
 }
 
 void ObsConvert::WriteJson(JsonValue& out, const ObscuredText& value) { out = value.Value(); }
@@ -17,10 +19,14 @@ std::optional<Obscured<T>> ObsConvert::ReadJson(const JsonValue& in, std::string
   if (in.is_null()) return std::nullopt;
   T plain{};
   bool read = false;
-  if constexpr (std::is_same_v<T, std::int32_t>) read = json_form::ReadInt(in, plain, error);
-  else if constexpr (std::is_same_v<T, float>) read = json_form::ReadFloat(in, plain, error);
-  else if constexpr (std::is_same_v<T, double>) read = json_form::ReadDouble(in, plain, error);
-  else if constexpr (std::is_same_v<T, bool>) read = json_form::ReadBool(in, plain, error);
+  if constexpr (std::is_same_v<T, std::int32_t>)
+    read = json_form::ReadInt(in, plain, error);
+  else if constexpr (std::is_same_v<T, float>)
+    read = json_form::ReadFloat(in, plain, error);
+  else if constexpr (std::is_same_v<T, double>)
+    read = json_form::ReadDouble(in, plain, error);
+  else if constexpr (std::is_same_v<T, bool>)
+    read = json_form::ReadBool(in, plain, error);
   if (!read) return std::nullopt;
   return Obscured<T>(plain);
 }

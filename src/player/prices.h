@@ -1,12 +1,15 @@
 #pragma once
 // Economy values: every price, reward, multiplier, waiting time and level threshold of the game,
 // with its built-in default. Remote tuning after sign-in may overwrite some of them (the keys are
-// RemoteConfigKeys below); nothing else writes them.
+// RemoteConfigKeys below); nothing else writes them. Also the two shared economy operations:
+// the clue price and spending coins with a free-coins offer when the balance is too low.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace lex {
+
+enum class RemoteConfigKeys;
 
 class Prices {
  public:
@@ -51,6 +54,20 @@ class Prices {
   static std::int32_t INTERSTITIAL_MODULO;
   static std::int32_t FORTUNE_OPEN_LEVEL;
   static std::int32_t BRAIN_DIALOG_LEVEL;
+
+  // CLUE_PRICE, halved for a VIP player.
+  static float GetCluePrice();
+  // Spends `price` coins of the current record; when they are not there, opens the free-coins
+  // offer and answers false.
+  static bool BuyProduct(float price, bool saveOnline = true);
+  // The reward of the free-coins offer's advert.
+  static void FreeCoinsOfferReward();
+
+  // Remote tuning: applies every tunable key that has a remote value, in the start-up order.
+  // Each key stands alone: a value that does not parse as its kind keeps the current value.
+  static void ApplyRemoteValues();
+  // Applies one remote text value; false (and nothing changes) when it does not parse.
+  static bool ApplyRemoteValue(RemoteConfigKeys key, std::string_view text);
 };
 
 // The remote configuration keys, in their fixed order; each key's text is its member name.
@@ -81,5 +98,26 @@ enum class RemoteConfigKeys {
 
 // The key's text as the remote configuration service names it ("bundle_version").
 std::string_view RemoteConfigKeyName(RemoteConfigKeys key);
+
+// The tunable keys in the order start-up applies them.
+inline constexpr RemoteConfigKeys kTunedRemoteKeys[] = {
+    RemoteConfigKeys::price_per_min,
+    RemoteConfigKeys::start_coins,
+    RemoteConfigKeys::daily_level_multiplier,
+    RemoteConfigKeys::correct_row_multiplier,
+    RemoteConfigKeys::level_multiplier,
+    RemoteConfigKeys::word_coins,
+    RemoteConfigKeys::wait_time_multiplier,
+    RemoteConfigKeys::clue_price,
+    RemoteConfigKeys::help_if_wrong_3_times,
+    RemoteConfigKeys::coins_per_invite,
+    RemoteConfigKeys::invite_url_code,
+    RemoteConfigKeys::send_reports,
+    RemoteConfigKeys::show_level_leaderboard_button,
+    RemoteConfigKeys::min_brain_exp,
+    RemoteConfigKeys::min_brain_gift,
+    RemoteConfigKeys::ads_level_start,
+    RemoteConfigKeys::ads_interstitial_modulo,
+};
 
 }  // namespace lex

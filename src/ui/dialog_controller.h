@@ -8,6 +8,7 @@
 // floating letter popup. The game's other dialogs are built on the same mechanisms.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,6 +16,9 @@
 #include <vector>
 
 #include "app/game_behaviour.h"
+#include "engine/math.h"
+#include "puzzle/level.h"
+#include "puzzle/level_top_user.h"
 #include "engine/sprite.h"
 #include "engine/step.h"
 #include "engine/template.h"
@@ -135,6 +139,43 @@ class DialogController : public engine::ComponentOf<DialogController, GameBehavi
   std::string CurrDialogName() const;
   // Empties `blackList` and destroys every child of the canvas whose name holds "dialog" or "black".
   void CloseAllDialogs();
+
+  // --- level-play dialogs (level_play_dialogs.cpp) ------------------------------------------
+  // The dialog before map level `level` (one-based): its kind, ribbons and three best times;
+  // `callback` runs when the player enters the level.
+  void OpenLevelDialog(int level, std::function<void()> callback);
+  // Fills the level dialog's best times, or shows its leaderboard button instead.
+  engine::Step SetLevelTopUsers(engine::Ref<engine::SceneObject> createdDialog,
+                                engine::Ref<engine::SceneObject> topUsers, std::vector<LevelTopUser> topUsersList,
+                                int level);
+  // The leaderboard of a level's completion times; -1 is the player's current level.
+  void OpenLevelLeaderboard(int level = -1);
+  // The banner shown while a board is laid out; it goes by itself after 6 s.
+  engine::Step LevelDialogIE(std::string levelTitle, std::string levelType, engine::Color levelTypeColor,
+                             std::string words);
+  void LevelCompleteDialog(float timeCompleted, float coinsEarned, std::function<void()> callback);
+  void EnlargedImageDialog(const engine::Sprite& sprite);
+  void CloseEnlargeImageDialog();
+  // The hint that the level picture opens large when tapped.
+  void EnlargeImageTutorial(engine::SceneObject* imageObj);
+  void BrainDialog();
+  // Credits the brain points of a finished level; a brain level-up opens the brain dialog.
+  void QuickBrainDialog(int level, float completeTime);
+
+  // The brain points a level earns and could have earned, by category.
+  struct BrainPoints {
+    float possible = 0;  // the level's worth
+    float earned = 0;
+    float language[2] = {0, 0};  // possible, earned
+    float problemSolving[2] = {0, 0};
+    float memory[2] = {0, 0};
+  };
+  // Finishing in `completeTime` seconds against a reference time: slower than 1.01 x the
+  // reference costs points by how much slower; the level's kind splits them into categories.
+  static BrainPoints LevelBrainPoints(LevelType levelType, float levelDifficulity, float completeTime,
+                                      float referenceTime);
+  // Language, problem solving and memory shares of a kind's points.
+  static std::array<float, 3> BrainWeights(LevelType levelType);
 
  private:
   engine::Ref<DialogController> Self() { return this; }

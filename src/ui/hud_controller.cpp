@@ -1,11 +1,19 @@
 #include "ui/hud_controller.h"
 
+#include "app/common_data.h"
 #include "app/screen_controller.h"
 #include "engine/log.h"
+#include "offers/ads_controller.h"
+#include "player/player_api.h"
+#include "player/prices.h"
+#include "player/settings_prefs.h"
 #include "ui/remap.h"
 #include "ui/scene_object_extension.h"
+#include "ui/text_utils.h"
 
 namespace lex {
+
+using engine::SceneObject;
 
 void HUDController::Awake() { RegisterInstance(this); }
 
@@ -49,8 +57,33 @@ void HUDController::SetMapButton() {
       GetHUD(HUDTypes::MapButton),
       [] {
         if (ScreenController::instance) ScreenController::instance->GoToMap(nullptr);
+        else engine::LogError("hud", "the map button needs the screen controller");
       },
       true);
+}
+
+void HUDController::SetVideoButton() {
+  SceneObject* button = GetHUD(HUDTypes::VideoButton);
+  if (!button) return;
+  TextUtils::SetText(button->Find("coins_container/coins_text"), "+" + TextUtils::ShortestDecimal(Prices::VID_BUTT_COINS), true);
+  SceneObjectExtension::AddButtonListener(
+      button,
+      [] {
+        if (!AdsController::instance) return;
+        AdsController::instance->ShowRewardedAd([] { PlayerAPI::AddCoins(Prices::VID_BUTT_COINS, true, true); });
+      },
+      true);
+}
+
+void HUDController::SetFortuneIcon() {
+  SceneObject* fortune = GetFortuneHUD();
+  if (!fortune) return;
+  bool show = false;
+  if (CommonData::settingsPrefs) {
+    const UserFortuneData& record = CommonData::settingsPrefs->GetUserFortuneData();
+    show = !record.IsPiggyBroke() && record.PiggyCoinsNum() > 1000;
+  }
+  SceneObjectExtension::SetActive(fortune->Find("promotion_bar"), show);
 }
 
 }  // namespace lex

@@ -1,15 +1,23 @@
 // HUDController: the heads-up display over the map, the board and the fortune area. Its seven
 // groups (coin counter, map button, general buttons, video button, arrow, special buttons with
 // the brain bar and fortune button, the fortune area's spin counter) are shown per screen.
+// It also runs the fly-ins when coins, spins or brain points are gained, keeps the brain bar
+// and the spin count up to date, and shows a countdown icon for each server promotion shown.
 #pragma once
 
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "app/game_behaviour.h"
+#include "engine/step.h"
 #include "engine/template.h"
 
 namespace lex {
+
+class BrainData;
+class CustomDialog;
 
 class HUDController : public engine::ComponentOf<HUDController, GameBehaviour>, public SingleInstance<HUDController> {
  public:
@@ -47,9 +55,51 @@ class HUDController : public engine::ComponentOf<HUDController, GameBehaviour>, 
 
   // The map button takes the player back to the map.
   void SetMapButton();
+  // The video button shows its coins and plays a rewarded advert that pays them.
+  void SetVideoButton();
+  // The fortune button's bar shows while an intact piggy bank holds more than 1000 coins.
+  void SetFortuneIcon();
+
+  // --- coins
+  // The counter slides to the new balance.
+  void ChangeTextEffect(float coins);
+  // Coins fly from the middle to the counter (at most 6), then the "+N" label.
+  void AddCoinAnim(float coins);
+  engine::Step AddCoinAnimIE(float coins);
+  void NumberTextEffect(int coinsToAdd);
+
+  // --- brain bar
+  engine::SceneObject* GetBrainHUD() const;
+  // `oldBrainPoints` (0 or more) is the earned total before the points just earned: the bar
+  // starts there and the fly-in adds the difference.
+  void UpdateBrain(const std::optional<BrainData>& brainData, float oldBrainPoints = -1);
+  engine::Step AddBrainsAnimIE(int pointsToAdd, BrainData brainData);
+
+  // --- fortune
+  engine::SceneObject* GetFortuneHUD() const;
+  void SetFortuneSpins(int value);
+  engine::Step AddSpinAnimIE(int spins);
+
+  // --- server promotions
+  // An icon for a shown server dialog, with its countdown; nothing without an icon address.
+  void AddPromotionEventButtons(const CustomDialog& customDialog);
+  // Remembers when the promotion was first shown and starts the countdown ticker.
+  void SavePromotionTime(const std::string& promotionTitle);
+  // Every second on the map: each icon shows the time left; an expired one goes.
+  void UpdatePromotionEventTime();
 
  private:
   void ShowOnly(const std::vector<HUDTypes>& groups);
+  engine::SceneObject* FindInGroup(HUDTypes type, const std::string& path) const;
+  // A copy of `prefab` that fades in from the middle of the HUD, flies to `target`, presses it
+  // and goes (the coin and spin fly-ins).
+  void FlyIn(const engine::Template& prefab, engine::SceneObject* target);
+  engine::Step PromotionTickerIE();
+  void ShowBrainPoints(engine::SceneObject* brain, const BrainData& brainData, float oldBrainPoints);
+
+  engine::StepHandle slidingCoins_;
+  bool promotionTickerRuns_ = false;
+  std::mt19937 random_{std::random_device{}()};
 };
 
 }  // namespace lex

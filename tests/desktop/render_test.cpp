@@ -163,3 +163,20 @@ TEST(Render, NineSliceBordersKeepTheirSizeWhenStretched) {
   EXPECT_TRUE(red(panel.left + 300, panel.top + 5));
   EXPECT_TRUE(blue(panel.left + 300, panel.top + 15));
 }
+
+TEST(Render, SvgPicturesDraw) {
+  testing_support::TempContent pictures;
+  pictures.Write("Images/dot.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10" viewBox="0 0 10 10">
+      <rect x="0" y="0" width="10" height="10" fill="#00FF00"/></svg>)");
+  pictures.Write("Images/sprites.json", R"({"sprites": {"UI/dot": {"file": "dot.svg", "size": [64, 64]}}})");
+  SceneFixture scene(R"({"name": "dot", "rect": {"anchor": [0.5, 0.5], "size": [200, 200]},
+      "components": [{"type": "Image", "sprite": "UI/dot"}]})",
+                     {pictures.Path()});
+  ASSERT_TRUE(scene.Started());
+  auto shot = scene.Shot();
+  ASSERT_TRUE(shot && shot->Ok());
+  Box dot = scene.ScreenRect("C/dot");
+  Rgb inside = shot->At(dot.left + 10, dot.top + 10);
+  EXPECT_TRUE(inside.g > 200 && inside.r < 60) << inside.r << "," << inside.g << "," << inside.b;
+  EXPECT_EQ(shot->At(dot.left - 10, dot.top + 10).b, 0x41) << "nothing beyond the picture";
+}

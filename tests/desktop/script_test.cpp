@@ -58,6 +58,7 @@ struct BackKeyTest : testing::Test {
     desktop::CommandLine options = HeadlessOptions({LEXICARTA_CONTENT_DIR, LEXICARTA_GENERATED_DIR}, data.Path());
     options.width = 216;  // small frames: these tests look at the tree, not at pixels
     options.height = 384;
+    options.debug = true;  // for the open_screen hook
     app = std::make_unique<desktop::DesktopApp>(options);
     ASSERT_EQ(app->Start(), desktop::kExitOk);
     ASSERT_EQ(Run("until AuthCanvas active"), "");
@@ -67,10 +68,6 @@ struct BackKeyTest : testing::Test {
     lex::CommonData::Reset();
   }
   std::string Run(const std::string& script) { return desktop::ScriptRunner(*app, "back.txt").Run(script); }
-  void Open(Screens screen) {
-    lex::ScreenController::instance->OpenScreen(screen);
-    ASSERT_EQ(Run("wait 1.2"), "");
-  }
 };
 
 }  // namespace
@@ -80,18 +77,15 @@ TEST_F(BackKeyTest, OnTheSignInScreenNothingHappens) {
 }
 
 TEST_F(BackKeyTest, OnTheBoardItGoesToTheMap) {
-  Open(Screens::BoardCanvas);
-  EXPECT_EQ(Run("expect BoardCanvas active\nkey back\nwait 1.2\nexpect Maps active\nexpect BoardCanvas inactive"), "");
+  EXPECT_EQ(Run("call open_screen BoardCanvas\nwait 1.2\nexpect BoardCanvas active\nkey back\nwait 1.2\nexpect Maps active\nexpect BoardCanvas inactive"), "");
 }
 
 TEST_F(BackKeyTest, InTheFortuneAreaItGoesBackToTheMapWithTheCameraHome) {
-  Open(Screens::FortuneArea);
-  EXPECT_EQ(Run("expect FortuneArea active\nkey back\nwait 1.2\nexpect Maps active\nexpect FortuneArea inactive"), "");
+  EXPECT_EQ(Run("call open_screen FortuneArea\nwait 1.2\nexpect FortuneArea active\nkey back\nwait 1.2\nexpect Maps active\nexpect FortuneArea inactive"), "");
   EXPECT_FLOAT_EQ(app->GameRuntime().MainCamera()->Object()->Position().x, 0);
 }
 
 TEST_F(BackKeyTest, OnTheMapItKeepsTheGameRunning) {
-  Open(Screens::Maps);
-  EXPECT_EQ(Run("key back\nwait 1.2\nexpect Maps active"), "");
+  EXPECT_EQ(Run("call open_screen Maps\nwait 1.2\nkey back\nwait 1.2\nexpect Maps active"), "");
   EXPECT_FALSE(app->QuitRequested()) << "quitting waits for the player to confirm";
 }

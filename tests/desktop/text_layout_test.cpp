@@ -27,29 +27,34 @@ struct TextLayoutTest : testing::Test {
 }  // namespace
 
 TEST_F(TextLayoutTest, LinesRunInVisualOrder) {
+  using desktop::BaseDirection;
   struct Case {
     const char* text;
-    bool rightToLeft;
+    BaseDirection direction;
     const char* visual;
   };
   const Case cases[] = {
-      {"רמה 12", true, "12 המר"},
-      {"Level 12", false, "Level 12"},
-      {"abc אבג def", false, "abc גבא def"},
-      {"שלום world", true, "world םולש"},
-      {"שלום, עולם!", true, "!םלוע ,םולש"},
-      {"3 מילים ו-2 מספרים", true, "םירפסמ 2-ו םילימ 3"},
-      {"א😀ב", true, "ב😀א"},
+      {"רמה 12", BaseDirection::RightToLeft, "12 המר"},
+      {"Level 12", BaseDirection::LeftToRight, "Level 12"},
+      {"abc אבג def", BaseDirection::LeftToRight, "abc גבא def"},
+      {"שלום world", BaseDirection::RightToLeft, "world םולש"},
+      {"שלום, עולם!", BaseDirection::RightToLeft, "!םלוע ,םולש"},
+      {"שלום, עולם!", BaseDirection::LeftToRight, "םלוע ,םולש!"},
+      {"3 מילים ו-2 מספרים", BaseDirection::RightToLeft, "םירפסמ 2-ו םילימ 3"},
+      {"א😀ב", BaseDirection::RightToLeft, "ב😀א"},
+      // Found from the first strong letter.
+      {"12 שלום, עולם!", BaseDirection::Auto, "!םלוע ,םולש 12"},
+      {"Hello, עולם!", BaseDirection::Auto, "Hello, םלוע!"},
   };
   for (const Case& c : cases) {
-    auto layout = shaper->Layout(c.text, 48, false, c.rightToLeft, 0);
+    auto layout = shaper->Layout(c.text, 48, false, c.direction, 0);
     ASSERT_EQ(layout->lines.size(), 1u) << c.text;
     EXPECT_EQ(VisualText(layout->lines[0]), c.visual) << c.text;
   }
 }
 
 TEST_F(TextLayoutTest, EachRunTakesTheFaceThatHasItsGlyphs) {
-  auto layout = shaper->Layout("מטבע 25😀", 48, false, true, 0);
+  auto layout = shaper->Layout("מטבע 25😀", 48, false, desktop::BaseDirection::RightToLeft, 0);
   ASSERT_EQ(layout->lines.size(), 1u);
   std::map<std::string, desktop::Face> faces;
   for (const auto& segment : layout->lines[0].segments) faces[segment.utf8] = segment.face;
@@ -59,14 +64,15 @@ TEST_F(TextLayoutTest, EachRunTakesTheFaceThatHasItsGlyphs) {
 }
 
 TEST_F(TextLayoutTest, WrapsAtSpacesAndKeepsParagraphs) {
-  float word = shaper->Layout("שלום", 40, false, true, 0)->width;
-  auto layout = shaper->Layout("שלום שלום שלום\nעולם", 40, false, true, word * 2.5f);
+  constexpr auto kRtl = desktop::BaseDirection::RightToLeft;
+  float word = shaper->Layout("שלום", 40, false, kRtl, 0)->width;
+  auto layout = shaper->Layout("שלום שלום שלום\nעולם", 40, false, kRtl, word * 2.5f);
   ASSERT_EQ(layout->lines.size(), 3u);
   EXPECT_EQ(VisualText(layout->lines[0]), "םולש םולש");
   EXPECT_EQ(VisualText(layout->lines[1]), "םולש");
   EXPECT_EQ(VisualText(layout->lines[2]), "םלוע");
   // A word wider than the whole width stands alone rather than being cut.
-  auto narrow = shaper->Layout("שלום שלום", 40, false, true, word / 2);
+  auto narrow = shaper->Layout("שלום שלום", 40, false, kRtl, word / 2);
   ASSERT_EQ(narrow->lines.size(), 2u);
   EXPECT_EQ(VisualText(narrow->lines[0]), "םולש");
 }

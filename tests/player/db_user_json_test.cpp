@@ -91,7 +91,8 @@ TEST(DBUserJson, NullNumbersAndFlagsReadAsZeroAndFalse) {
 }
 
 TEST(DBUserJson, WholeAndFractionalNumbersBothReadBack) {
-  std::optional<DBUser> whole = FromJsonText<DBUser>(R"({"Coins":50,"DailyLevelTime":1718012345678,"CurrentLevel":12.0})");
+  std::optional<DBUser> whole =
+      FromJsonText<DBUser>(R"({"Coins":50,"DailyLevelTime":1718012345678,"CurrentLevel":12.0})");
   ASSERT_TRUE(whole);
   EXPECT_EQ(whole->Coins(), 50.0f);
   EXPECT_EQ(whole->DailyLevelTime(), 1718012345678.0);

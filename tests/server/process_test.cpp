@@ -1,6 +1,8 @@
 // Whole server processes: a crash in the middle of writes, and two processes over one
 // PostgreSQL database.
 #include <gtest/gtest.h>
+
+#include <chrono>
 #include <signal.h>
 
 #include <atomic>

@@ -277,7 +277,8 @@ TEST_F(DialogTest, CloseAllDialogsDestroysDialogsAndBlackScreensButNotSceneDialo
   dialogs().CloseAllDialogs();
   EXPECT_FALSE(dialogs().IsDialogActive());
   game.Frames(1);
-  EXPECT_EQ(ChildNames(), (std::vector<std::string>{"letterAppearDialog", "floating_thing"}));
+  EXPECT_EQ(ChildNames(), (std::vector<std::string>{"letterAppearDialog", "levelDialog", "levelCompleteDialog",
+                                                    "enlargedImageDialog", "floating_thing"}));
   EXPECT_TRUE(other);
 }
 

@@ -6,9 +6,9 @@
 
 namespace desktop {
 
-std::vector<uint8_t> ParagraphLevels(const std::u32string& paragraph, bool rightToLeft) {
-  uint8_t base = rightToLeft ? 1 : 0;
-  std::vector<uint8_t> result(paragraph.size(), base);
+std::vector<uint8_t> ParagraphLevels(const std::u32string& paragraph, BaseDirection base, uint8_t& baseLevel) {
+  baseLevel = base == BaseDirection::RightToLeft ? 1 : 0;
+  std::vector<uint8_t> result(paragraph.size(), baseLevel);
   if (paragraph.empty()) return result;
   const auto* chars = reinterpret_cast<const FriBidiChar*>(paragraph.data());
   auto length = static_cast<FriBidiStrIndex>(paragraph.size());
@@ -17,9 +17,12 @@ std::vector<uint8_t> ParagraphLevels(const std::u32string& paragraph, bool right
   std::vector<FriBidiLevel> levels(paragraph.size());
   fribidi_get_bidi_types(chars, length, types.data());
   fribidi_get_bracket_types(chars, length, types.data(), brackets.data());
-  FriBidiParType direction = rightToLeft ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
+  FriBidiParType direction = base == BaseDirection::RightToLeft ? FRIBIDI_PAR_RTL
+                             : base == BaseDirection::LeftToRight ? FRIBIDI_PAR_LTR
+                                                                  : FRIBIDI_PAR_ON;
   if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), length, &direction, levels.data()) == 0)
     return result;  // out of memory: keep the base direction throughout
+  baseLevel = FRIBIDI_DIR_TO_LEVEL(direction);
   for (size_t i = 0; i < levels.size(); ++i) result[i] = static_cast<uint8_t>(levels[i]);
   return result;
 }

@@ -64,7 +64,7 @@ std::string CacheKey(const TextRequest& r, int pixelSize) {
   char buffer[160];
   auto hex = [](const engine::Color& c) { return Pack(c.r, c.g, c.b, c.a); };
   std::snprintf(buffer, sizeof buffer, "\x1f%d|%.2f|%d%d|%.1f|%.2f|%d|%08x|%d|%08x|%08x", pixelSize, r.fontSize,
-                r.bold, r.rightToLeft, r.wrapWidth, r.lineSpacing, static_cast<int>(r.align),
+                r.bold, static_cast<int>(r.direction), r.wrapWidth, r.lineSpacing, static_cast<int>(r.align),
                 hex(r.color.WithAlpha(1)), r.gradient, r.gradient ? hex(r.gradientTop) : 0,
                 r.gradient ? hex(r.gradientBottom) : 0);
   return key + buffer;
@@ -81,10 +81,9 @@ TextRenderer::~TextRenderer() {
 
 SDL_Surface* TextRenderer::RenderSurface(const TextRequest& request, RenderedText& placement) {
   if (request.text.empty() || request.fontSize <= 0) return nullptr;
-  int layoutSize = std::max(1, static_cast<int>(std::lround(request.fontSize)));
-  float toLayout = static_cast<float>(layoutSize) / request.fontSize;
-  auto layout = shaper_->Layout(request.text, layoutSize, request.bold, request.rightToLeft,
-                                request.wrapWidth > 0 ? request.wrapWidth * toLayout : 0);
+  LayoutScale scale = LayoutScaleFor(request.fontSize);
+  auto layout = shaper_->Layout(request.text, scale.pixelSize, request.bold, request.direction,
+                                request.wrapWidth > 0 ? request.wrapWidth * scale.unitsToPixels : 0);
   int pixelSize = std::max(1, static_cast<int>(std::lround(request.fontSize * request.renderScale)));
   float lineHeight = TextShaper::LineHeight(static_cast<float>(pixelSize), request.lineSpacing);
   float baseline = TextShaper::Baseline(static_cast<float>(pixelSize), request.lineSpacing);

@@ -24,7 +24,7 @@ struct TextRequest {
   float fontSize = 48;     // layout units (canvas units for UI texts)
   float renderScale = 1;   // screen pixels per layout unit
   bool bold = false;
-  bool rightToLeft = false;
+  BaseDirection direction = BaseDirection::LeftToRight;
   float wrapWidth = 0;     // layout units; 0 = no wrapping
   float lineSpacing = 1;
   LineAlign align = LineAlign::Center;

@@ -129,10 +129,10 @@ TextLine TextShaper::BuildLine(const std::u32string& paragraph, const std::vecto
   return line;
 }
 
-void TextShaper::LayoutParagraph(const std::u32string& paragraph, TextLayout& layout, bool rightToLeft,
+void TextShaper::LayoutParagraph(const std::u32string& paragraph, TextLayout& layout, BaseDirection direction,
                                  float maxWidth) {
-  uint8_t baseLevel = rightToLeft ? 1 : 0;
-  std::vector<uint8_t> levels = ParagraphLevels(paragraph, rightToLeft);
+  uint8_t baseLevel = 0;
+  std::vector<uint8_t> levels = ParagraphLevels(paragraph, direction, baseLevel);
   auto rangeWidth = [&](size_t begin, size_t end) {
     float width = 0;
     for (const Piece& piece : Pieces(paragraph, levels, begin, end))
@@ -175,11 +175,11 @@ void TextShaper::LayoutParagraph(const std::u32string& paragraph, TextLayout& la
   emit(lineBegin, paragraph.size());
 }
 
-std::shared_ptr<const TextLayout> TextShaper::Layout(std::string_view text, int pixelSize, bool bold, bool rightToLeft,
-                                                     float maxWidth) {
+std::shared_ptr<const TextLayout> TextShaper::Layout(std::string_view text, int pixelSize, bool bold,
+                                                     BaseDirection direction, float maxWidth) {
   pixelSize = std::max(pixelSize, 1);
   std::string key(text);
-  key += '\x1f' + std::to_string(pixelSize) + (bold ? "b" : "r") + (rightToLeft ? "<" : ">") +
+  key += '\x1f' + std::to_string(pixelSize) + (bold ? "b" : "r") + std::to_string(static_cast<int>(direction)) +
          std::to_string(static_cast<int>(std::lround(maxWidth * 4)));
   if (auto it = byKey_.find(key); it != byKey_.end()) {
     recent_.splice(recent_.begin(), recent_, it->second);
@@ -194,7 +194,7 @@ std::shared_ptr<const TextLayout> TextShaper::Layout(std::string_view text, int 
     size_t newline = all.find(U'\n', start);
     std::u32string paragraph = all.substr(start, newline == std::u32string::npos ? std::u32string::npos : newline - start);
     if (!paragraph.empty() && paragraph.back() == U'\r') paragraph.pop_back();
-    LayoutParagraph(paragraph, *layout, rightToLeft, maxWidth);
+    LayoutParagraph(paragraph, *layout, direction, maxWidth);
     if (newline == std::u32string::npos) break;
     start = newline + 1;
   }
@@ -207,12 +207,19 @@ std::shared_ptr<const TextLayout> TextShaper::Layout(std::string_view text, int 
   return layout;
 }
 
+LayoutScale LayoutScaleFor(float fontSize) {
+  constexpr float kSmallest = 24;
+  if (fontSize <= 0) return {};
+  float target = std::max(fontSize, kSmallest);
+  int pixelSize = static_cast<int>(std::lround(target));
+  return {pixelSize, static_cast<float>(pixelSize) / fontSize};
+}
+
 engine::Vec2 ShapedTextMeasurer::Measure(std::string_view text, const engine::TextStyle& style, float maxWidth) const {
-  if (text.empty()) return {0, 0};
-  int size = std::max(1, static_cast<int>(std::lround(style.fontSize)));
-  float toCanvas = style.fontSize / static_cast<float>(size);
-  auto layout = shaper_->Layout(text, size, style.bold, false, maxWidth > 0 ? maxWidth / toCanvas : 0);
-  return {layout->width * toCanvas, LineHeight(style) * static_cast<float>(layout->lines.size())};
+  if (text.empty() || style.fontSize <= 0) return {0, 0};
+  LayoutScale scale = LayoutScaleFor(style.fontSize);
+  auto layout = shaper_->Layout(text, scale.pixelSize, style.bold, BaseDirection::Auto, maxWidth > 0 ? maxWidth * scale.unitsToPixels : 0);
+  return {layout->width / scale.unitsToPixels, LineHeight(style) * static_cast<float>(layout->lines.size())};
 }
 
 }  // namespace desktop

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "desktop/text/bidi.h"
 #include "desktop/text/font_library.h"
 #include "engine/text_measurer.h"
 
@@ -36,13 +37,22 @@ struct TextLayout {
   float width = 0;  // the widest line
 };
 
+// The pixel size a text of `fontSize` layout units is laid out at, and the factor from its
+// units to those pixels: its own size, or larger for texts smaller than a readable size (world
+// texts sized in world units), so that line breaks come from real glyph widths.
+struct LayoutScale {
+  int pixelSize = 1;
+  float unitsToPixels = 1;
+};
+LayoutScale LayoutScaleFor(float fontSize);
+
 class TextShaper {
  public:
   explicit TextShaper(std::shared_ptr<FontLibrary> fonts);
 
   // The text laid out at `pixelSize`, wrapped at word boundaries to `maxWidth` (no wrapping
-  // when <= 0). `rightToLeft` is the base direction of every paragraph. Cached.
-  std::shared_ptr<const TextLayout> Layout(std::string_view text, int pixelSize, bool bold, bool rightToLeft,
+  // when <= 0), every paragraph with that base direction. Cached.
+  std::shared_ptr<const TextLayout> Layout(std::string_view text, int pixelSize, bool bold, BaseDirection direction,
                                            float maxWidth);
   // The width of a segment drawn at another pixel size.
   float Width(const TextSegment& segment, int pixelSize, bool bold);
@@ -69,7 +79,7 @@ class TextShaper {
   // The face of one character; `previous` is the face of the character before it on the line.
   Face SegmentFace(const std::u32string& paragraph, size_t index, const Face* previous);
   float MeasureUtf8(const std::string& utf8, Face face, bool rightToLeft, int pixelSize, bool bold);
-  void LayoutParagraph(const std::u32string& paragraph, TextLayout& layout, bool rightToLeft, float maxWidth);
+  void LayoutParagraph(const std::u32string& paragraph, TextLayout& layout, BaseDirection direction, float maxWidth);
   TextLine BuildLine(const std::u32string& paragraph, const std::vector<uint8_t>& levels, size_t begin, size_t end,
                      uint8_t baseLevel, int pixelSize, bool bold);
 

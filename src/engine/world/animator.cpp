@@ -59,8 +59,11 @@ bool Animator::TakeTransition() {
 }
 
 void Animator::Update() {
+  if (current_.empty()) OnEnable();  // states given after the animator woke
   stateTime_ += Runtime::Current()->DeltaTime() * speed;
-  if (!TakeTransition()) Apply();
+  // The frame reached is shown before any transition, so a clip that ends leaves its last keys.
+  Apply();
+  TakeTransition();
 }
 
 void Animator::Apply() {
@@ -69,6 +72,7 @@ void Animator::Apply() {
   const AnimationClip& clip = state->clip;
   float time = stateTime_;
   if (clip.loop && clip.length > 0) time = std::fmod(time, clip.length);
+  else time = std::min(time, clip.length);
   for (const AnimationTrack& track : clip.tracks) {
     SceneObject* target = track.path.empty() ? Object() : Object()->Find(track.path);
     if (!target) continue;

@@ -1,0 +1,28 @@
+// MessagesAPI: the operators' messages ("Messages"), each shown once per device in a general
+// dialog and then remembered under "Messages_<id>".
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/task.h"
+
+namespace lex {
+
+class Message;
+
+class MessagesAPI {
+ public:
+  MessagesAPI() = delete;
+  static constexpr const char* key = "Messages";
+
+  // Shows the new messages meant for this device; answers the ones shown, in list order.
+  static engine::Task<std::vector<Message>> GetMessages();
+  static std::string GetKey(int messageId);
+  static bool IsExistOnPrefs(int messageId);
+  // Whether a message is meant for this device: its platforms (when named) must include the
+  // device's operating system; a named version alone decides when there is one.
+  static bool IsEligible(const Message& message, const std::string& osDescription, const std::string& appVersion);
+};
+
+}  // namespace lex

@@ -1,0 +1,13 @@
+// Registers the component kinds of the player, cloud and adverts code (TimeHandler,
+// DatabaseManager, AdsController), so scene files can name them.
+#pragma once
+
+namespace engine {
+class ComponentRegistry;
+}
+
+namespace lex {
+
+void RegisterPlayerComponents(engine::ComponentRegistry& registry);
+
+}  // namespace lex

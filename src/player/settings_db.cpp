@@ -1,0 +1,22 @@
+#include "player/settings_db.h"
+
+#include "app/common_data.h"
+#include "player/prefs_manager.h"
+#include "player/settings_prefs.h"
+
+namespace lex {
+
+void SettingsDB::SaveSettings() { PrefsManager::SaveObject(SETTINGS_KEY, CommonData::settingsPrefs); }
+
+std::shared_ptr<SettingsPrefs> SettingsDB::GetSettings() {
+  if (std::optional<SettingsPrefs> stored = PrefsManager::GetObject<SettingsPrefs>(SETTINGS_KEY)) {
+    stored->ApplyLoadedValues();
+    return std::make_shared<SettingsPrefs>(std::move(*stored));
+  }
+  auto fresh = std::make_shared<SettingsPrefs>();
+  CommonData::SetSettingsPrefs(fresh);
+  SaveSettings();
+  return fresh;
+}
+
+}  // namespace lex

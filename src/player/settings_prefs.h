@@ -1,0 +1,95 @@
+// SettingsPrefs: the device-only state of the player (sound and vibration switches, the
+// notification choice, waiting-gate times, counters, brain points, the fortune record and the
+// seen times of server dialogs), stored as one record under "Settings". Every setter saves the
+// whole current settings record; some have a further effect, named at the setter.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "player/brain_data.h"
+#include "player/user_fortune_data.h"
+
+namespace lex {
+
+class SettingsPrefs {
+ public:
+  static constexpr const char* kRecordName = "SettingsPrefs";
+  SettingsPrefs() = default;
+
+  bool IsMuted() const { return isMuted_; }
+  void SetIsMuted(bool value);  // also mutes or unmutes the sound player
+  bool IsCancelVibrate() const { return isCancelVibrate_; }
+  void SetIsCancelVibrate(bool value);
+  bool WasOffline() const { return wasOffline_; }
+  void SetWasOffline(bool value);
+  bool SeenUpgradeItemTutorial() const { return seenUpgradeItemTutorial_; }
+  void SetSeenUpgradeItemTutorial(bool value);
+  bool HadReceivedHelp() const { return hadReceivedHelp_; }
+  void SetHadReceivedHelp(bool value);
+  bool DontShowNotifications() const { return dontShowNotifications_; }
+  void SetDontShowNotifications(bool value);  // true also cancels every pending notification
+  double RegularTimeOfWrongAns() const { return regularTimeOfWrongAns_; }
+  void SetRegularTimeOfWrongAns(double value);
+  double VIPTimeOfWrongAns() const { return vipTimeOfWrongAns_; }
+  void SetVIPTimeOfWrongAns(double value);
+  std::int32_t SeenPromotionTimes() const { return seenPromotionTimes_; }
+  void SetSeenPromotionTimes(std::int32_t value);
+  std::int32_t QuestionWrongTimes() const { return questionWrongTimes_; }
+  void SetQuestionWrongTimes(std::int32_t value);
+  // Empty until the first finished level creates it.
+  const std::optional<BrainData>& GetUserBrainData() const { return userBrainData_; }
+  void SetUserBrainData(std::optional<BrainData> value);
+  // Changes made through the reference are kept once the settings are saved.
+  UserFortuneData& GetUserFortuneData() { return userFortuneData_; }
+  const UserFortuneData& GetUserFortuneData() const { return userFortuneData_; }
+  void SetUserFortuneData(const UserFortuneData& value);  // also shows the spin count
+  // Server dialog title -> server time (ms) it was last shown.
+  std::map<std::string, double>& GetPromotionSeenTime() { return promotionSeenTime_; }
+  const std::map<std::string, double>& GetPromotionSeenTime() const { return promotionSeenTime_; }
+  void SetPromotionSeenTime(std::map<std::string, double> value);
+
+  // The further effects of the setters, for a record just read from the device: the sound
+  // player follows the mute switch, notifications switched off are cancelled again, and the
+  // spin count is shown.
+  void ApplyLoadedValues() const;
+
+  static SettingsPrefs ForReading() { return {}; }
+  template <class Self, class V>
+  static void Fields(Self& self, V& v) {
+    v.Field("IsMuted", self.isMuted_);
+    v.Field("IsCancelVibrate", self.isCancelVibrate_);
+    v.Field("WasOffline", self.wasOffline_);
+    v.Field("SeenUpgradeItemTutorial", self.seenUpgradeItemTutorial_);
+    v.Field("HadReceivedHelp", self.hadReceivedHelp_);
+    v.Field("DontShowNotifications", self.dontShowNotifications_);
+    v.Field("RegularTimeOfWrongAns", self.regularTimeOfWrongAns_);
+    v.Field("VIPTimeOfWrongAns", self.vipTimeOfWrongAns_);
+    v.Field("SeenPromotionTimes", self.seenPromotionTimes_);
+    v.Field("QuestionWrongTimes", self.questionWrongTimes_);
+    v.Field("UserBrainData", self.userBrainData_);
+    v.Field("UserFortuneData", self.userFortuneData_);
+    v.Field("PromotionSeenTime", self.promotionSeenTime_);
+  }
+
+ private:
+  bool isMuted_ = false;
+  bool isCancelVibrate_ = false;
+  bool wasOffline_ = false;
+  bool seenUpgradeItemTutorial_ = false;
+  bool hadReceivedHelp_ = false;
+  bool dontShowNotifications_ = false;
+  double regularTimeOfWrongAns_ = 0;
+  double vipTimeOfWrongAns_ = 0;
+  std::int32_t seenPromotionTimes_ = 0;
+  std::int32_t questionWrongTimes_ = 0;
+  std::optional<BrainData> userBrainData_;
+  // Created with the record (0 spins, an intact piggy bank, an empty map), so the first save
+  // already stores them.
+  UserFortuneData userFortuneData_{0, false, 0};
+  std::map<std::string, double> promotionSeenTime_;
+};
+
+}  // namespace lex

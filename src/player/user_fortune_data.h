@@ -1,0 +1,50 @@
+// UserFortuneData: the fortune-area record (spins held, the piggy bank and its coins, spins
+// used since the record was made), kept inside the settings record. Its two operations always
+// act on the settings' current fortune record and save it through the settings.
+#pragma once
+
+#include <cstdint>
+
+#include "player/obscured.h"
+
+namespace lex {
+
+class UserFortuneData {
+ public:
+  static constexpr const char* kRecordName = "UserFortuneData";
+
+  UserFortuneData(std::int32_t fortuneSpins, bool isPiggyBroke, std::int32_t piggyCoinsNum)
+      : fortuneSpins_(fortuneSpins), isPiggyBroke_(isPiggyBroke), piggyCoinsNum_(piggyCoinsNum) {}
+
+  std::int32_t FortuneSpins() const { return fortuneSpins_; }
+  void SetFortuneSpins(std::int32_t value) { fortuneSpins_ = value; }
+  bool IsPiggyBroke() const { return isPiggyBroke_; }
+  void SetIsPiggyBroke(bool value) { isPiggyBroke_ = value; }
+  std::int32_t PiggyCoinsNum() const { return piggyCoinsNum_; }
+  void SetPiggyCoinsNum(std::int32_t value) { piggyCoinsNum_ = value; }
+  std::int32_t TotalSpinsFromStart() const { return totalSpinsFromStart_; }
+  void SetTotalSpinsFromStart(std::int32_t value) { totalSpinsFromStart_ = value; }
+
+  // Adds spins (a negative amount uses them, counting one use whatever the amount); nothing
+  // while the settings are not loaded.
+  static void ChangeFortuneSpin(int numToAdd);
+  // Uses one spin: false when none is left.
+  static bool UseSpinCurrency();
+
+  static UserFortuneData ForReading() { return UserFortuneData(0, false, 0); }
+  template <class Self, class V>
+  static void Fields(Self& self, V& v) {
+    v.Field("FortuneSpins", self.fortuneSpins_);
+    v.Field("IsPiggyBroke", self.isPiggyBroke_);
+    v.Field("PiggyCoinsNum", self.piggyCoinsNum_);
+    v.Field("TotalSpinsFromStart", self.totalSpinsFromStart_);
+  }
+
+ private:
+  Obscured<std::int32_t> fortuneSpins_;
+  Obscured<bool> isPiggyBroke_;
+  Obscured<std::int32_t> piggyCoinsNum_;
+  Obscured<std::int32_t> totalSpinsFromStart_;
+};
+
+}  // namespace lex

@@ -1,0 +1,484 @@
+#include "puzzle/board_ui.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/common_data.h"
+#include "engine/resources.h"
+#include "engine/runtime.h"
+#include "engine/scene_object.h"
+#include "engine/tweens.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/layout_components.h"
+#include "engine/ui/text.h"
+#include "puzzle/board_pending.h"
+#include "puzzle/clue_controller.h"
+#include "puzzle/letter.h"
+#include "puzzle/letter_controller.h"
+#include "puzzle/level_controller.h"
+#include "puzzle/player_progress.h"
+#include "puzzle/tutorial_controller.h"
+#include "ui/text_format.h"
+#include "puzzle/utf8_letters.h"
+#include "ui/dialog_controller.h"
+#include "ui/hud_controller.h"
+#include "ui/text_utils.h"
+#include "ui/ui_animation_utility.h"
+#include "ui/vfx_ui.h"
+
+namespace lex {
+
+namespace {
+
+namespace pending = board_pending;
+
+DialogController* Dialogs() { return DialogController::instance.get(); }
+
+engine::Color Hex(const char* text) {
+  engine::Color color = engine::Color::White();
+  engine::ParseHtmlColor(text, color);
+  return color;
+}
+
+engine::SceneObject* Child(engine::SceneObject* parent, const char* path) {
+  return parent ? parent->Find(path) : nullptr;
+}
+
+void Show(engine::SceneObject* object, bool shown) {
+  if (object) object->SetActive(shown);
+}
+
+// Removes every child now from layout and drawing; the objects go at the end of the frame.
+void ClearChildren(engine::SceneObject* parent) {
+  if (!parent) return;
+  for (engine::SceneObject* child : parent->Children()) {
+    child->SetActive(false);
+    engine::Destroy(child);
+  }
+}
+
+void SetSprite(engine::SceneObject* object, const engine::Sprite& sprite) {
+  if (!sprite || !object) return;
+  if (auto* image = object->GetComponent<engine::Image>()) image->sprite = sprite;
+}
+
+// Rotation shake of the clue button: a quick wobble that settles back to rest.
+void ShakeRotation(engine::SceneObject* object, float duration, float strength, int vibrato) {
+  if (!object) return;
+  engine::Tweens::KillAll(object, true);
+  engine::Ref<engine::SceneObject> target(object);
+  float rest = object->LocalRotation();
+  engine::Tweens::To([] { return 0.0f; },
+                     [target, rest, duration, strength, vibrato](float t) {
+                       if (!target) return;
+                       float fade = 1 - t / duration;
+                       float wave = std::sin(t / duration * static_cast<float>(vibrato) * 6.2831853f);
+                       target->SetLocalRotation(rest + strength * fade * wave);
+                     },
+                     duration, duration, object)
+      .SetEase(engine::Ease::Linear);
+}
+
+}  // namespace
+
+void BoardUI::Awake() { RegisterInstance(this); }
+
+float BoardUI::Now() const {
+  engine::Runtime* runtime = Object()->OwnerRuntime();
+  return runtime ? static_cast<float>(runtime->RealtimeSinceStartup()) : 0.0f;
+}
+
+engine::SceneObject* BoardUI::GetBoardItem(BoardItems item) const {
+  return boardItems[static_cast<size_t>(item)].get();
+}
+
+// --- the level on the board
+
+bool BoardUI::isTimeLimited(bool checkNextStage) const {
+  LevelPtr level;
+  LevelController* levels = LevelController::instance.get();
+  if (checkNextStage) level = levels ? levels->GetLevelSO(-1, true) : nullptr;
+  else level = currLevel ? currLevel : (levels ? levels->GetLevelSO(-1, false) : nullptr);
+  return level && level->timeLimit > 0;
+}
+
+bool BoardUI::isReplayingLevel(bool lowerOne) const {
+  int currentLevel = RecordCurrentLevel();
+  if (lowerOne) return currentLevel != CommonData::currLevelPlaying + 1;
+  return CommonData::currLevelPlaying != currentLevel;
+}
+
+int BoardUI::GetCurrentLevelOfAnyType(bool toAddOne) const {
+  int level = CommonData::currLevelPlaying;
+  if (isVIPLevel()) level = RecordVIPLevelNum();
+  else if (isDailyStage()) level = RecordDailyLevelNum();
+  return toAddOne ? level + 1 : level;
+}
+
+std::string BoardUI::GetLevelTypeText(const Level* level) {
+  if (!level) return "";
+  switch (level->levelType) {
+    case LevelType::Proverb: return "PROVERB";
+    case LevelType::RelatedWords: return "RELATED_WORDS";
+    case LevelType::WordSearch: return "WORDSEARCH";
+    case LevelType::Riddle: return "RIDDLE";
+    case LevelType::GeneralKnowledge: return "GENERAL_KNOWLEDGE";
+    case LevelType::WordBuilding: return "";
+  }
+  return "";
+}
+
+engine::Color BoardUI::GetLevelTypeColor() const {
+  switch (currGameType) {
+    case LevelType::Proverb: return Hex("#FFD495");
+    case LevelType::RelatedWords: return Hex("#95D8FF");
+    case LevelType::WordSearch: return Hex("#B7FF95");
+    case LevelType::Riddle: return Hex("#9E95FF");
+    case LevelType::GeneralKnowledge: return Hex("#6DFEFF");
+    case LevelType::WordBuilding: return engine::Color::White();
+  }
+  return engine::Color::White();
+}
+
+engine::Sprite BoardUI::GetButtonSprite() const {
+  if (!Dialogs()) return nullptr;
+  return currLevel && currLevel->isGoldLevel ? Dialogs()->yellowButtSprite : Dialogs()->blueButtSprite;
+}
+
+// --- laying a level out
+
+void BoardUI::OrganizeBoard(LevelPtr levelToLoad) {
+  if (!levelToLoad) return;
+  currLevel = std::move(levelToLoad);
+  currGameType = currLevel->levelType;
+  startTime = -1;  // a timer starts with its own level only
+  LetterController::ResetLetters();
+
+  if (auto* image = background ? background->GetComponent<engine::Image>() : nullptr) {
+    const engine::Sprite& sprite = currLevel->isGoldLevel ? boardGoldBG : boardBG;
+    if (sprite) image->sprite = sprite;
+  }
+
+  LayOutLettersContainer();
+  for (auto& item : boardItems) Show(item.get(), false);
+  ResetSizes();
+
+  engine::SceneObject* letters = GetBoardItem(BoardItems::LettersContainer);
+  engine::SceneObject* fill = GetBoardItem(BoardItems::WordFillContainer);
+  if (!IsWordSearchGame() && letters && fill) {
+    letters->Layout().SetOffsets(letters->Layout().OffsetMin(), {0, -(fill->RectSize().y + 30)});
+    Show(fill, true);
+  }
+  Show(letters, true);
+
+  OrganizeScreen();
+  OrganizeLetters(currLevel->lettersMatrix);
+  OrganizeFill(currLevel->words);
+  LetterController::NewLevelReset();
+  SetBottomContainer();
+  std::string title = SetLevelTitle();
+  SetLevelTypeTitle();
+  SetWordIndexes();
+  Show(GetBoardItem(BoardItems::ScreenContainer), true);
+  Show(GetBoardItem(BoardItems::BoardContainer), true);
+  SetTutorial();
+
+  if (Dialogs()) {
+    std::string kind = GetLevelTypeText(currLevel.get());
+    Dialogs()->StartCoroutine(Dialogs()->LevelDialogIE(
+        title, kind.empty() ? "" : TextUtils::GetLocalText(kind), GetLevelTypeColor(),
+        FormatText(TextUtils::GetLocalText("LEVEL_DIALOG_WORDS"), {std::to_string(wordsIndexes.size())})));
+  }
+  pending::LogEvent("LogLevelStart");
+  levelStartTime = hintShakeTime = Now();
+  totalCoinsLevelEarned = 0;
+}
+
+void BoardUI::LayOutLettersContainer() {
+  engine::SceneObject* letters = GetBoardItem(BoardItems::LettersContainer);
+  if (!letters) return;
+  if (auto* image = letters->GetComponent<engine::Image>())
+    image->color = (currLevel->isGoldLevel ? Hex("#BC6A00") : engine::Color::White()).WithAlpha(0.295f);
+  auto* grid = letters->GetComponent<engine::GridLayoutGroup>();
+  if (!grid) return;
+  if (IsWordSearchGame()) {
+    if (!letters->GetComponent<engine::Mask>()) letters->AddComponent<engine::Mask>();
+    grid->padding = {0, 0, 0, 0};
+    grid->spacing = {2, 2};
+  } else {
+    grid->padding = {15, 15, 15, 15};
+    grid->spacing = {15, 15};
+  }
+}
+
+void BoardUI::ResetSizes() {
+  engine::SceneObject* letters = GetBoardItem(BoardItems::LettersContainer);
+  if (!letters) return;
+  if (auto* fitter = letters->GetComponent<engine::ContentSizeFitter>()) {
+    fitter->horizontalFit = engine::ContentSizeFitter::Fit::Unconstrained;
+    fitter->verticalFit = engine::ContentSizeFitter::Fit::Unconstrained;
+  }
+  letters->Layout().SetOffsets({0, 0}, {0, 0});
+}
+
+void BoardUI::ShowPictureArea(bool shown) { Show(GetBoardItem(BoardItems::ScreenContainer), shown); }
+
+void BoardUI::OrganizeScreen() {
+  engine::SceneObject* screen = GetBoardItem(BoardItems::ScreenContainer);
+  if (!screen) return;
+  engine::Color color = currLevel->isGoldLevel ? Hex("#5E4000") : Hex("#183241");
+  if (!currLevel->customBoardColor.empty()) {
+    std::string text = currLevel->customBoardColor;
+    if (text.front() != '#') text = "#" + text;
+    engine::ParseHtmlColor(text, color);
+  }
+  if (auto* image = screen->GetComponent<engine::Image>()) image->color = color.WithAlpha(1);
+
+  engine::SceneObject* screenImage = screen->Find("screen_image");
+  engine::SceneObject* pictures = screen->Find("wordsearch_container");
+  if (IsWordSearchGame()) {
+    Show(screenImage, false);
+    OrganizeWordsearchPictures();
+    return;
+  }
+  engine::Sprite picture = LevelPicture(currLevel->levelImage);
+  SetImage(picture, currLevel->imageMargin, currLevel->imagePresaveAspect);
+  if (screenImage) {
+    auto* button = screenImage->GetComponent<engine::Button>();
+    if (!button) button = screenImage->AddComponent<engine::Button>();
+    if (auto* image = screenImage->GetComponent<engine::Image>()) image->raycastTarget = true;
+    engine::Ref<BoardUI> self(this);
+    std::string name = currLevel->levelImage;
+    button->onClick.ReplaceListeners([self, name] {
+      if (self) self->EnlargeImage(name);
+    });
+  }
+  Show(screenImage, true);
+  Show(pictures, false);
+}
+
+engine::Color BoardUI::WordsearchPictureTint() const {
+  bool singleDigitRegular = !isDailyStage() && LevelController::GetLevel() < 10;
+  return currLevel->wordsearchBlackImages && !singleDigitRegular ? Hex("#3B6A85") : Hex("#6996B0");
+}
+
+void BoardUI::OrganizeWordsearchPictures() {
+  engine::SceneObject* screen = GetBoardItem(BoardItems::ScreenContainer);
+  engine::SceneObject* pictures = screen->Find("wordsearch_container");
+  if (!pictures) return;
+  ClearChildren(pictures);
+  Show(pictures, true);
+  auto* grid = pictures->GetComponent<engine::GridLayoutGroup>();
+  const int n = static_cast<int>(currLevel->wordsearchImages.size());
+  if (grid) {
+    engine::Vec2 area = screen->RectSize();
+    const engine::Padding& p = grid->padding;
+    float width = area.x - float(p.left + p.right) - grid->spacing.x * 2.0f * float(n);
+    float height = area.y - float(p.top + p.bottom);
+    grid->cellSize.x = width * (n >= 5 && n < 7 ? 1.0f / 3 : 0.25f);
+    grid->cellSize.y = n < 5 ? height : (height - grid->spacing.y) * 0.5f;
+  }
+  engine::Color tint = WordsearchPictureTint();
+  for (int i = 0; i < n && i < static_cast<int>(currLevel->words.size()); ++i) {
+    engine::SceneObject* cell = pictures->CreateChild(currLevel->words[i], true);
+    auto* image = cell->AddComponent<engine::Image>();
+    image->sprite = LevelPicture(currLevel->wordsearchImages[i]);
+    image->preserveAspect = true;
+    image->color = tint;
+    std::string name = currLevel->wordsearchImages[i];
+    engine::Ref<BoardUI> self(this);
+    cell->AddComponent<engine::Button>()->onClick.AddListener([self, name] {
+      if (self) self->EnlargeImage(name);
+    });
+  }
+}
+
+void BoardUI::SetImage(const engine::Sprite& sprite, float margin, bool saveAspect) {
+  engine::SceneObject* screenImage = Child(GetBoardItem(BoardItems::ScreenContainer), "screen_image");
+  if (!screenImage) return;
+  screenImage->Layout().SetOffsets({margin, margin}, {-margin, -margin});
+  if (auto* image = screenImage->GetComponent<engine::Image>()) {
+    image->sprite = sprite;
+    image->preserveAspect = saveAspect;
+  }
+}
+
+void BoardUI::EnlargeImage(const std::string& levelImage) {
+  if (levelImage.empty()) return;
+  if (Dialogs()) Dialogs()->EnlargedImageDialog(LevelPicture(levelImage));
+}
+
+void BoardUI::OrganizeLetters(const LettersMatrix& lettersMatrix) {
+  engine::SceneObject* letters = GetBoardItem(BoardItems::LettersContainer);
+  if (!letters) return;
+  const int columns = lettersMatrix.Columns(), rows = lettersMatrix.Rows();
+  for (int i = letters->ChildCount() - 1; i >= columns * rows; --i) {
+    letters->Child(i)->SetActive(false);
+    engine::Destroy(letters->Child(i));
+  }
+  LetterController::boardLetters.Reset(columns, rows);
+  LetterController::boardWords = currLevel->words;
+  if (columns == 0 || rows == 0) return;
+
+  auto* grid = letters->GetComponent<engine::GridLayoutGroup>();
+  float margin = grid ? float(grid->padding.top) : 0;
+  engine::Vec2 spacing = grid ? grid->spacing : engine::Vec2{0, 0};
+  engine::Vec2 area = letters->RectSize();
+  float size = std::min((area.x - 2 * margin - spacing.x * float(columns - 1)) / float(columns),
+                        (area.y - 2 * margin - spacing.y * float(rows - 1)) / float(rows));
+  if (grid) {
+    grid->cellSize = {size, size};
+    grid->constraint = engine::GridLayoutGroup::Constraint::FixedColumnCount;
+    grid->constraintCount = columns;
+  }
+
+  const int existing = letters->ChildCount();
+  for (int j = 0; j < rows; ++j) {
+    for (int i = 0; i < columns; ++i) {
+      int index = j * columns + i;
+      engine::SceneObject* tile = index < existing ? letters->Child(index) : engine::Instantiate(letterPrefab, letters);
+      if (!tile) continue;
+      Show(tile->Find("letterData/interactableArea"), true);
+      if (Letter* letter = Letter::OfTile(tile)) {
+        letter->SetLetterData(lettersMatrix(i, j), std::to_string(i) + "," + std::to_string(j));
+        letter->SetLetterLayout(IsWordSearchGame(), size);
+      }
+      tile->SetName("letter_" + std::to_string(i) + "_" + std::to_string(j));  // scripts trace tiles by name
+      LetterController::boardLetters.Set({i, j}, tile);
+    }
+  }
+  letters->SetSize({2 * margin + spacing.x * float(columns - 1) + size * float(columns),
+                    2 * margin + spacing.y * float(rows - 1) + size * float(rows)});
+}
+
+void BoardUI::OrganizeFill(const std::vector<std::string>& words) {
+  engine::SceneObject* fill = GetBoardItem(BoardItems::WordFillContainer);
+  if (!fill) return;
+  ClearChildren(fill);
+  const bool gold = currLevel->isGoldLevel;
+  size_t letterCount = 0;
+  for (const std::string& word : words) {
+    letterCount += CountLetters(word);
+    engine::SceneObject* slot = engine::Instantiate(wordFillPrefab, fill);
+    if (!slot) continue;
+    slot->SetName(word);
+    SetSprite(slot, gold ? fillGoldBG : fillBG);
+    TextUtils::SetText(slot->Find("word_size_tester"), word);
+    TextUtils::SetText(slot->Find("word_fill_color/word_text"), TextUtils::CorrectHebrewEnding(word));
+    Show(slot->Find("word_fill_color"), false);
+  }
+  // Slots follow the reading order of the words.
+  if (auto* row = fill->GetComponent<engine::HorizontalLayoutGroup>())
+    row->reverseArrangement = !words.empty() && HasHebrewLetters(words.front());
+  float scale = letterCount > 35 ? 0.68f : 1.0f;
+  fill->SetLocalScale({scale, scale, 1});
+}
+
+void BoardUI::SetBottomContainer() {
+  engine::SceneObject* bottom = GetBoardItem(BoardItems::BottomContainer);
+  if (!bottom) return;
+  engine::SceneObject* timeContainer = bottom->Find("time_container");
+  engine::SceneObject* clueContainer = bottom->Find("clue_container");
+  Show(timeContainer, false);
+  Show(clueContainer, false);
+  engine::Sprite buttonSprite = GetButtonSprite();
+  if (isTimeLimited()) {
+    TextUtils::SetText(Child(timeContainer, "time_title"), TextUtils::GetLocalText("TIME_TITLE") + ":");
+    TextUtils::SetText(Child(timeContainer, "time_text"), GetTimeLeftString(currLevel->timeLimit));
+    engine::SceneObject* clueButton = Child(timeContainer, "clue_coin_butt");
+    SetSprite(clueButton, buttonSprite);
+    Show(clueButton, !isDailyStage());
+    Show(timeContainer, true);
+  } else {
+    for (const char* button : {"clue_vid_butt", "share_butt", "clue_coin_butt"})
+      SetSprite(Child(clueContainer, button), buttonSprite);
+    Show(clueContainer, true);
+  }
+  if (ClueController::instance) ClueController::instance->InitClues(isTimeLimited());
+  Show(bottom, true);
+}
+
+std::string BoardUI::SetLevelTitle() {
+  Show(Child(boardCanvas.get(), "BoardSafe/vip_title"), isVIPLevel());
+  std::string title = TextUtils::GetLocalText(isVIPLevel() ? "FLOOR" : "LEVEL_TITLE") + " " +
+                      std::to_string(GetCurrentLevelOfAnyType(true));
+  TextUtils::SetText(Child(boardCanvas.get(), "BoardSafe/level_title_text"), title);
+  return title;
+}
+
+void BoardUI::SetLevelTypeTitle() {
+  engine::SceneObject* typeText = Child(boardCanvas.get(), "BoardSafe/screen_container/level_type_text");
+  if (!typeText) return;
+  if (auto* text = typeText->GetComponent<engine::Text>()) text->color = GetLevelTypeColor().WithAlpha(1);
+  std::string kind = GetLevelTypeText(currLevel.get());
+  TextUtils::SetText(typeText, kind.empty() ? "" : TextUtils::GetLocalText(kind));
+}
+
+void BoardUI::SetWordIndexes() {
+  WordPlacements placements = lex::SetWordIndexes(*currLevel);
+  wordsIndexes = std::move(placements.wordsIndexes);
+  for (GridPos cell : placements.disabledCells) LetterController::SetDisabledLetter(cell);
+}
+
+void BoardUI::SetTutorial() {
+  if (!isDailyStage()) {
+    if (isRegularLevel() && TutorialController::IsTutorialLevel() && TutorialController::instance)
+      TutorialController::instance->StartTutorial(true);
+    if (isTimeLimited()) startTime = Now();
+    return;
+  }
+  ShowPictureArea(false);
+  engine::Ref<BoardUI> self(this);
+  auto startDaily = [self] {
+    if (self) self->StartDailyLevel();
+  };
+  if (RecordDailyLevelNum() != 0) startDaily();
+  else if (Dialogs())
+    Dialogs()->GeneralDialog(TextUtils::GetLocalText("TIME_LEVEL_TUTORIAL_TITLE"),
+                             TextUtils::GetLocalText("TIME_LEVEL_TUTORIAL"), false, startDaily);
+}
+
+void BoardUI::StartDailyLevel() {
+  engine::Ref<BoardUI> self(this);
+  std::string title = TextUtils::GetLocalText("LEVEL_TITLE") + " " + std::to_string(RecordDailyLevelNum() + 1);
+  std::string text = TextUtils::GetLocalText("TIME_LEVEL_START") + " \n" + std::to_string(GetCoinsBasedOnTime(1)) + " " +
+                     TextUtils::GetLocalText("COINS");
+  if (!Dialogs()) return;
+  Dialogs()->GeneralDialog(title, text, false, [self] {
+    if (!self) return;
+    self->ShowPictureArea(true);
+    if (self->isTimeLimited()) {
+      self->startTime = self->Now();
+      pending::NextDailyLevel();
+    }
+  });
+}
+
+// --- during play
+
+void BoardUI::RevealFillWord(const std::string& word) {
+  engine::SceneObject* slot = Child(GetBoardItem(BoardItems::WordFillContainer), (word + "/word_fill_color").c_str());
+  if (!slot) return;
+  slot->SetName(slot->Name() + "_done");
+  TextUtils::SetText(slot->Find("word_text"), TextUtils::CorrectHebrewEnding(word));
+  UIAnimationUtility::ScaleAppear(slot, 1.2f, 0.3f, true);
+}
+
+void BoardUI::RevealWordsearchImage(const std::string& word) {
+  engine::SceneObject* picture = Child(GetBoardItem(BoardItems::ScreenContainer), ("wordsearch_container/" + word).c_str());
+  if (!picture) return;
+  UIAnimationUtility::ScaleAppear(picture, 1.2f, 0.3f, false);
+  UIAnimationUtility::SetColor(picture, engine::Color::White(), 0.5f);
+  engine::SceneObject* hud = HUDController::instance ? HUDController::instance->HUDCanvas.get() : nullptr;
+  if (hud && VFXUI::instance) UIAnimationUtility::AddUIPrefabAnim(hud, VFXUI::instance->FireworkYellow, picture->Position());
+}
+
+void BoardUI::ShakeHintButton() {
+  engine::SceneObject* bottom = GetBoardItem(BoardItems::BottomContainer);
+  if (isTimeLimited()) ShakeRotation(Child(bottom, "time_container/clue_coin_butt"), 1, 90, 10);
+  else ShakeRotation(Child(bottom, "clue_container/clue_coin_butt"), 1, 40, 10);
+}
+
+}  // namespace lex

@@ -1,0 +1,106 @@
+#pragma once
+// BoardUI: the board screen. Lays a level out (background, the picture area or the word-search
+// pictures, the grid of letter tiles, the word slots, the bottom bar and the titles), works out
+// where every answer lies in the grid, disables the tiles of no answer, starts the tutorial or
+// the timer and opens the level's start banner; during play it reveals found words and nudges
+// the player towards clues. Its other half (board_ui_level_end.cpp) runs the timer of timed
+// levels, ends won and lost levels and computes the coin rewards.
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/game_behaviour.h"
+#include "engine/math.h"
+#include "engine/sprite.h"
+#include "engine/step.h"
+#include "engine/template.h"
+#include "puzzle/level_catalogue.h"
+#include "puzzle/word_placement.h"
+
+namespace lex {
+
+class BoardUI : public engine::ComponentOf<BoardUI, GameBehaviour>, public SingleInstance<BoardUI> {
+ public:
+  enum class BoardItems {
+    ScreenContainer = 0,
+    BoardContainer = 1,
+    WordFillContainer = 2,
+    LettersContainer = 3,
+    WordsearchContainer = 4,
+    BottomContainer = 5,
+  };
+
+  std::string KindName() const override { return "BoardUI"; }
+
+  engine::Ref<engine::SceneObject> boardCanvas;
+  std::array<engine::Ref<engine::SceneObject>, 6> boardItems;
+  LevelPtr currLevel;
+  LevelType currGameType = LevelType::Proverb;
+  engine::Ref<engine::SceneObject> background;
+  engine::Ref<engine::SceneObject> timeLeftText;
+  engine::Template letterPrefab;
+  engine::Template wordFillPrefab;
+  std::vector<WordIndexes> wordsIndexes;
+  engine::Sprite boardBG, boardGoldBG;
+  engine::Sprite fillBG, fillGoldBG;
+  float levelStartTime = 0;
+  float hintShakeTime = 0;
+  float totalCoinsLevelEarned = 0;
+  float startTime = -1;
+
+  void Awake() override;
+  void Update() override;
+
+  // --- layout
+  void OrganizeBoard(LevelPtr levelToLoad);
+  engine::SceneObject* GetBoardItem(BoardItems item) const;
+  bool IsWordSearchGame() const { return currGameType == LevelType::WordSearch; }
+  bool isDailyStage() const { return currLevel && currLevel->isDailyLevel; }
+  bool isVIPLevel() const { return currLevel && currLevel->isVIP; }
+  bool isRegularLevel() const { return !isDailyStage() && !isVIPLevel(); }
+  bool isTimeLimited(bool checkNextStage = false) const;
+  bool isReplayingLevel(bool lowerOne = false) const;
+  int GetCurrentLevelOfAnyType(bool toAddOne) const;
+  static std::string GetLevelTypeText(const Level* level);
+  engine::Color GetLevelTypeColor() const;
+  std::string SetLevelTitle();
+  void SetImage(const engine::Sprite& sprite, float margin = 50, bool saveAspect = true);
+  void EnlargeImage(const std::string& levelImage);
+  void RevealFillWord(const std::string& word);
+  void RevealWordsearchImage(const std::string& word);
+  engine::Sprite GetButtonSprite() const;
+  void ShakeHintButton();
+
+  // --- timer, completion and rewards
+  std::string GetTimeLeftString(float timeLeft) const;
+  void TimeOver(bool success, std::function<void()> callback, bool showWinDialog = true, bool hasQuit = false);
+  void PlayerHadQuitTimeStage();
+  void LevelFinished(int correctAnsInRow = 1);
+  float GetCoinsReward(bool isEndLevel, int inRow = 1);
+  int GetCoinsBasedOnTime(float normalized = 1) const;
+  float ResetTime() const;
+  engine::Step EndLevelDialogIE(float numOfCoinsAdded, float completeTime, std::function<void()> callback = nullptr);
+  engine::Step FinishRegularLevelMapIE(float timeComplete);
+  engine::Step CollapseBuilding();
+  static std::string GenerateLoseTextID();
+
+ private:
+  void ResetSizes();
+  void LayOutLettersContainer();
+  void OrganizeScreen();
+  void OrganizeWordsearchPictures();
+  void OrganizeLetters(const LettersMatrix& lettersMatrix);
+  void OrganizeFill(const std::vector<std::string>& words);
+  void SetBottomContainer();
+  void SetLevelTypeTitle();
+  void SetWordIndexes();
+  void SetTutorial();
+  void StartDailyLevel();
+  void ShowPictureArea(bool shown);
+  engine::Color WordsearchPictureTint() const;
+  void VipFollowUp();
+  float Now() const;
+};
+
+}  // namespace lex

@@ -1,0 +1,299 @@
+// The timer of timed levels, the end of won and lost levels, and the coin rewards.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+#include "app/screen_controller.h"
+#include "engine/runtime.h"
+#include "engine/scene_object.h"
+#include "platform/sound_player.h"
+#include "player/prices.h"
+#include "puzzle/board_pending.h"
+#include "puzzle/board_ui.h"
+#include "puzzle/letter_controller.h"
+#include "puzzle/level_controller.h"
+#include "puzzle/level_rewards.h"
+#include "puzzle/player_progress.h"
+#include "ui/text_format.h"
+#include "puzzle/tutorial_controller.h"
+#include "ui/camera_shake.h"
+#include "ui/dialog_controller.h"
+#include "ui/text_utils.h"
+#include "ui/ui_animation_utility.h"
+#include "engine/world/camera.h"
+
+namespace lex {
+
+namespace {
+
+namespace pending = board_pending;
+
+DialogController* Dialogs() { return DialogController::instance.get(); }
+
+void OpenZorelDialog(const std::string& textID, bool isHappy, std::function<void()> greenCallback = nullptr) {
+  if (Dialogs()) Dialogs()->OpenZorelDialog(textID, isHappy, std::move(greenCallback));
+}
+
+// The free-spin card: one spin, and what taking it does.
+void SpinGift(const std::string& text, std::function<void()> take) {
+  if (Dialogs())
+    Dialogs()->PromotionDialog(TextUtils::GetLocalText("YOU_WON_SPIN"), Dialogs()->spinEffects, text, 1, std::nullopt,
+                               std::nullopt, std::nullopt, TextUtils::GetLocalText("GET"), std::move(take));
+}
+
+CameraShake* MainCameraShake() {
+  engine::Runtime* runtime = engine::Runtime::Current();
+  engine::Camera* camera = runtime ? runtime->MainCamera() : nullptr;
+  return camera ? camera->Object()->GetComponent<CameraShake>() : nullptr;
+}
+
+void GoToMap(std::function<void()> callback = nullptr) {
+  if (ScreenController::instance) ScreenController::instance->GoToMap(std::move(callback));
+}
+
+void StopExtraWin() {
+  auto& sound = platform::Sound::Get();
+  if (sound.IsPlaying("ExtraWin")) sound.Stop("ExtraWin");
+}
+
+std::string Localized(const std::string& key) { return TextUtils::GetLocalText(key); }
+
+int CurrentLevelIndex() { return RecordCurrentLevel(); }
+
+}  // namespace
+
+void BoardUI::Update() {
+  if (!currLevel) return;
+  const float now = Now();
+  if (startTime > -1) {
+    float timeLeft = currLevel->timeLimit - (now - startTime);
+    TextUtils::SetText(timeLeftText.get(), GetTimeLeftString(timeLeft));
+    if (timeLeft <= 0) TimeOver(false, [] { GoToMap(); }, true, false);
+  }
+  if (now - hintShakeTime > 40) {
+    ShakeHintButton();
+    hintShakeTime = now;
+  }
+}
+
+std::string BoardUI::GetTimeLeftString(float timeLeft) const {
+  char number[32];
+  std::snprintf(number, sizeof number, "%.1f", std::max(timeLeft, 0.0f));
+  return std::string(number) + " " + Localized("SECONDS");
+}
+
+float BoardUI::ResetTime() const {
+  if (!currLevel || currLevel->timeLimit <= 0) return 0;
+  float elapsed = Now() - startTime;
+  float left = std::max(currLevel->timeLimit - elapsed, 1.0f);
+  return std::clamp(left / currLevel->timeLimit, 0.0f, 1.0f);
+}
+
+std::string BoardUI::GenerateLoseTextID() {
+  static const char* lines[] = {"ZOREL_LOSE_TIME1", "ZOREL_LOSE_TIME2", "ZOREL_LOSE_TIME3"};
+  static std::mt19937 random{std::random_device{}()};
+  return lines[std::uniform_int_distribution<int>(0, 2)(random)];
+}
+
+void BoardUI::TimeOver(bool success, std::function<void()> callback, bool showWinDialog, bool hasQuit) {
+  startTime = -1;
+  if (success) {
+    if (!showWinDialog) {
+      if (callback) callback();
+      return;
+    }
+    platform::Sound::Get().Play("LevelComplete");
+    if (Dialogs())
+      Dialogs()->SuccessDialog(Localized("WOW_TITLE"), Localized("WELL_DONE") + " \n  " + Localized("TIME_LEVEL_FINISHED"),
+                               std::move(callback));
+    return;
+  }
+
+  OpenZorelDialog(GenerateLoseTextID(), true, std::move(callback));
+  engine::Ref<BoardUI> self(this);
+  auto storeWrongAnswerTime = [](double* into) {
+    pending::GetServerTime().ContinueWith([into](const engine::Task<double>& time) {
+      if (time.IsCompletedSuccessfully()) *into = time.Result();
+    });
+  };
+  if (isVIPLevel()) {
+    storeWrongAnswerTime(&pending::Settings().VIPTimeOfWrongAns);
+    return;
+  }
+  if (isDailyStage() || isReplayingLevel()) return;
+
+  pending::BoardSettings& settings = pending::Settings();
+  if (CurrentLevelIndex() > 15 && !hasQuit) {
+    pending::OpenCustomDialog();
+    settings.QuestionWrongTimes += 1;
+    if (Prices::HELP_IF_WRONG_3_TIMES && settings.QuestionWrongTimes % 3 == 0) {
+      if (Dialogs())
+        Dialogs()->GeneralDialog("", FormatText(Localized("FAILURE_IN_ROW"), {"20"}), false,
+                                 [] { pending::AddCoins(20, true, true); });
+    }
+  }
+  pending::LogEvent("FailedTimeLevel");
+  storeWrongAnswerTime(&settings.RegularTimeOfWrongAns);
+  if (!settings.dontShowNotifications) {
+    double minutes = std::floor(Prices::WAIT_MIN_Q + Prices::WAIT_TIME_MULTIPLIER * float(LevelController::GetLevel()));
+    pending::ScheduleNotification(Localized("LEVEL_AVAILABLE_TITLE"), Localized("LEVEL_AVAILABLE_DESC"),
+                                  "notifications.words.levelavailable", minutes);
+  }
+}
+
+void BoardUI::PlayerHadQuitTimeStage() { TimeOver(false, [] {}, true, true); }
+
+float BoardUI::GetCoinsReward(bool isEndLevel, int inRow) {
+  if (isRegularLevel() && (isReplayingLevel() || TutorialController::IsTutorialLevel())) return 0;
+  float coins = LevelRewards::GetCoinsReward(isEndLevel, inRow, LevelController::GetLevel());
+  totalCoinsLevelEarned += coins;
+  return coins;
+}
+
+int BoardUI::GetCoinsBasedOnTime(float normalized) const {
+  float dailyCoins = static_cast<float>(Prices::DAILY_LEVEL_COINS);
+  float next = static_cast<float>(RecordDailyLevelNum() + 1);
+  return static_cast<int>((dailyCoins + Prices::DAILY_LEVEL_MULTIPLIER * dailyCoins * next) * normalized);
+}
+
+void BoardUI::LevelFinished(int correctAnsInRow) {
+  const float levelTime = Now() - levelStartTime;
+  const bool replaying = isReplayingLevel();
+  const bool timed = isTimeLimited();
+  engine::Ref<BoardUI> self(this);
+
+  if (isRegularLevel() && !replaying) {
+    bool usedClues = LetterController::instance && LetterController::instance->usedClues;
+    pending::SaveLevelTimeRemotly(CurrentLevelIndex() + 1, levelTime, usedClues);
+    if (LevelController::GetLevel() == Prices::TUTORIAL_END_LEVEL) pending::LogEvent("TutorialCompleteEvent");
+  }
+
+  if (isDailyStage()) {
+    if (timed) {
+      float fraction = ResetTime();
+      TimeOver(true, [] { GoToMap(); }, true, false);
+      pending::AddCoins(static_cast<float>(GetCoinsBasedOnTime(fraction)), true, true);
+    } else {
+      pending::NextDailyLevel();
+      float coins = GetCoinsReward(true, 1);
+      pending::AddCoins(coins, true, true);
+      StartCoroutine(EndLevelDialogIE(coins, 0, [] {
+        StopExtraWin();
+        GoToMap();
+      }));
+    }
+  } else if (isVIPLevel()) {
+    auto followUp = [self] {
+      if (self) self->VipFollowUp();
+    };
+    pending::NextVIPLevel();
+    if (timed) {
+      ResetTime();
+      TimeOver(true, followUp, true, false);
+      pending::AddCoins(GetCoinsReward(true, 1), true, true);
+    } else {
+      float coins = GetCoinsReward(true, 1);
+      pending::AddCoins(coins, true, true);
+      StartCoroutine(EndLevelDialogIE(coins, 0, [followUp] {
+        StopExtraWin();
+        followUp();
+      }));
+    }
+  } else {
+    if (TutorialController::instance) TutorialController::instance->ShutOffTutorial();
+    float finalCoins = GetCoinsReward(true, correctAnsInRow);
+    if (!replaying) {
+      pending::AddCoins(finalCoins, true, true);
+      pending::LogEvent("LogLevelComplete", std::to_string(static_cast<int>(finalCoins)));
+      pending::NextLevel();
+      pending::Settings().QuestionWrongTimes = 0;
+    }
+    auto endDialog = [self, finalCoins, levelTime] {
+      if (!self) return;
+      self->StartCoroutine(self->EndLevelDialogIE(finalCoins, levelTime, [self, levelTime] {
+        StopExtraWin();
+        if (!self || !LevelController::instance) return;
+        LevelController::instance->UpdateAndGoToMap([self, levelTime] {
+          if (self) self->StartCoroutine(self->FinishRegularLevelMapIE(levelTime));
+        });
+      }));
+    };
+    if (timed) TimeOver(true, endDialog, false);
+    else endDialog();
+  }
+
+  LetterController::NewLevelReset();
+  if (LevelController::GetLevel() > Prices::ADS_LEVEL_START && Prices::INTERSTITIAL_MODULO > 0 &&
+      CurrentLevelIndex() % Prices::INTERSTITIAL_MODULO == 0)
+    pending::ShowInterstitial(1.5f);
+}
+
+engine::Step BoardUI::EndLevelDialogIE(float numOfCoinsAdded, float completeTime, std::function<void()> callback) {
+  platform::Sound::Get().Play("LevelComplete");
+  std::string title = Localized("BONUS_TITLE");
+  if (RecordIsVIP()) title += " - " + Localized("VIP");
+  char coins[32];
+  std::snprintf(coins, sizeof coins, "%g", numOfCoinsAdded);
+  if (UIAnimationUtility::instance)
+    UIAnimationUtility::instance->PopupText(title + ":", std::string(coins) + " " + Localized("COINS") + "!", false, 1);
+  std::string line = Localized("FINISHED_STAGE") + std::to_string(GetCurrentLevelOfAnyType(isRegularLevel()));
+  co_await engine::WaitSeconds(1.4000001f);
+  platform::Sound::Get().Play("ExtraWin");
+  if (completeTime != 0 && Dialogs()) Dialogs()->LevelCompleteDialog(completeTime, totalCoinsLevelEarned, std::move(callback));
+  else if (Dialogs()) Dialogs()->SuccessDialog(Localized("WOW_TITLE"), line, std::move(callback));
+}
+
+void BoardUI::VipFollowUp() {
+  engine::Ref<BoardUI> self(this);
+  GoToMap([self] {
+    pending::MoveCameraToVIPIsland([self] {
+      pending::SetVIPData();
+      int vipLevelNum = RecordVIPLevelNum();
+      if (vipLevelNum == 1) OpenZorelDialog("ZOREL_VIP_2", false);
+      else if (vipLevelNum == 2) OpenZorelDialog("ZOREL_VIP_31", true);
+      LevelController* levels = LevelController::instance.get();
+      if (levels && vipLevelNum == static_cast<int>(levels->vipLevels.size())) {
+        OpenZorelDialog("ZOREL_VIP_END", false, [self] {
+          if (self) self->StartCoroutine(self->CollapseBuilding());
+        });
+      }
+    });
+  });
+}
+
+engine::Step BoardUI::CollapseBuilding() {
+  pending::TriggerVIPIsland("explosion");
+  engine::Ref<CameraShake> shake = MainCameraShake();
+  if (shake) {
+    shake->shakeDuration = 4.5f;
+    shake->SetEnabled(true);
+  }
+  co_await engine::WaitSeconds(4.5);
+  if (shake) shake->SetEnabled(false);
+}
+
+engine::Step BoardUI::FinishRegularLevelMapIE(float timeComplete) {
+  const int level = LevelController::GetLevel();
+  if (level == Prices::TUTORIAL_END_LEVEL + 1) {
+    SpinGift(FormatText(Localized("FINISH_TUTORIAL_SPIN"), {std::to_string(Prices::FORTUNE_OPEN_LEVEL)}),
+             [] { pending::ChangeFortuneSpin(1); });
+  }
+  if (level == 7) OpenZorelDialog("ZOREL_LEVEL_6_1", false);
+  if (level == Prices::RATE_DIALOG_LEVEL_START ||
+      (Prices::RATE_DIALOG_EVERY_LEVELS > 0 && level % Prices::RATE_DIALOG_EVERY_LEVELS == 0))
+    pending::OpenRateDialog();
+  if (level == Prices::DAILY_LEVEL_LIMIT && Dialogs())
+    Dialogs()->GeneralDialog(Localized("WELL_DONE"), Localized("DAILY_LEVEL_AVAILABLE"), false);
+  if (!isReplayingLevel(true) && isRegularLevel() && Dialogs()) Dialogs()->QuickBrainDialog(level, timeComplete);
+  if (auto island = pending::CurrentIslandLevels();
+      island && island->second == CurrentLevelIndex() && !pending::IsPiggyBroke()) {
+    SpinGift(Localized("FINISH_ISLAND_SPIN"), [] {
+      if (ScreenController::instance)
+        ScreenController::instance->GoToFortuneArea([] { pending::ChangeFortuneSpin(1); });
+    });
+  }
+  co_await engine::NextFrame();
+}
+
+}  // namespace lex

@@ -1,0 +1,101 @@
+#include "puzzle/puzzle_debug_hooks.h"
+
+#include <charconv>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/common_data.h"
+#include "engine/input.h"
+#include "engine/runtime.h"
+#include "engine/world/camera.h"
+#include "platform/debug_hooks.h"
+#include "player/db_user.h"
+#include "puzzle/board_ui.h"
+#include "puzzle/letter_controller.h"
+#include "puzzle/level_controller.h"
+
+namespace lex {
+
+namespace {
+
+using Arguments = std::vector<std::string>;
+
+bool ParseInt(const std::string& text, int& out) {
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+DBUser& EnsurePlayer() {
+  if (!CommonData::dbUser) CommonData::dbUser = std::make_shared<DBUser>("tester");
+  return *CommonData::dbUser;
+}
+
+// Waits for the level content (starting its download when nothing has), then opens the level.
+engine::Step LoadWhenReadyIE(engine::Ref<LevelController> levels, std::string list, int number) {
+  if (!levels->isDoneBundle) levels->StartCoroutine(levels->LoadBundleFromServerIE());
+  co_await engine::WaitUntil([&levels] { return !levels || levels->isDoneBundle; });
+  if (!levels) co_return;
+  const std::vector<LevelPtr>& chosen = list == "map" ? levels->levels : list == "daily" ? levels->dailyLevels : levels->vipLevels;
+  if (number < 1 || number > static_cast<int>(chosen.size())) {
+    GameBehaviour::Debugy("load_level: there is no " + list + " level " + std::to_string(number));
+    co_return;
+  }
+  DBUser& player = EnsurePlayer();
+  if (list == "map") CommonData::currLevelPlaying = number - 1;
+  else if (list == "daily") player.SetDailyLevelNum(number - 1);
+  else player.SetVIPLevelNum(number - 1);
+  levels->LoadLevel(chosen[number - 1], list != "daily");
+}
+
+std::string LoadLevelHook(const Arguments& args) {
+  int number = 0;
+  if (args.size() != 2 || (args[0] != "map" && args[0] != "daily" && args[0] != "vip") || !ParseInt(args[1], number))
+    return "load_level takes map, daily or vip and a level number";
+  LevelController* levels = LevelController::instance.get();
+  if (!levels) return "there is no level catalogue";
+  levels->StartCoroutine(LoadWhenReadyIE(levels, args[0], number));
+  return "";
+}
+
+std::string CreatePlayerHook(const Arguments& args) {
+  int coins = 0, level = 1;
+  if (args.size() < 2 || args.size() > 3 || !ParseInt(args[1], coins) || coins < 0 ||
+      (args.size() == 3 && (!ParseInt(args[2], level) || level < 1)))
+    return "create_player takes a name, a number of coins and optionally a level";
+  auto player = std::make_shared<DBUser>(args[0]);
+  player->SetCoins(static_cast<float>(coins));
+  player->SetCurrentLevel(level - 1);
+  CommonData::dbUser = std::move(player);
+  return "";
+}
+
+std::string TraceAnswerHook(const Arguments& args) {
+  if (!args.empty()) return "trace_answer takes no arguments";
+  engine::Runtime* runtime = engine::Runtime::Current();
+  engine::Camera* camera = runtime ? runtime->MainCamera() : nullptr;
+  if (!camera || !BoardUI::instance || LetterController::boardWords.empty()) return "no answer is left on the board";
+  std::vector<std::vector<GridPos>> placements = LetterController::GetWordIndexes(LetterController::boardWords.front());
+  if (placements.empty()) return "the first answer has no placement";
+  std::vector<engine::Vec2> points;
+  for (GridPos cell : placements.front()) {
+    engine::SceneObject* tile = LetterController::boardLetters.At(cell);
+    if (!tile) return "a tile of the answer is missing";
+    points.push_back(camera->WorldToScreenPoint(tile->Position(), runtime->ScreenSize()));
+  }
+  engine::InputRouter& input = runtime->Input();
+  input.PointerDown(points.front());
+  for (size_t i = 1; i < points.size(); ++i) input.PointerMove(points[i]);
+  input.PointerUp(points.back());
+  return "";
+}
+
+}  // namespace
+
+void RegisterPuzzleDebugHooks() {
+  platform::DebugHooks::Register("load_level", LoadLevelHook);
+  platform::DebugHooks::Register("create_player", CreatePlayerHook);
+  platform::DebugHooks::Register("trace_answer", TraceAnswerHook);
+}
+
+}  // namespace lex

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "player/cloud_fixture.h"
+#include "player/log_capture.h"
+#include "player/prefs_manager.h"
+#include "player/settings_db.h"
+#include "player/settings_prefs.h"
+
+namespace lex {
+namespace {
+
+using testing_support::LogCapture;
+
+class SettingsTest : public testing_support::CloudFixture {};
+
+TEST_F(SettingsTest, FirstStartStoresDefaultsWithAnEmptyFortuneRecordAndPromotionMap) {
+  std::shared_ptr<SettingsPrefs> settings = SettingsDB::GetSettings();
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(CommonData::settingsPrefs, settings);
+  EXPECT_EQ(
+      *Store().Get("Settings"),
+      R"({"IsMuted":false,"IsCancelVibrate":false,"WasOffline":false,"SeenUpgradeItemTutorial":false,)"
+      R"("HadReceivedHelp":false,"DontShowNotifications":false,"RegularTimeOfWrongAns":0.0,"VIPTimeOfWrongAns":0.0,)"
+      R"("SeenPromotionTimes":0,"QuestionWrongTimes":0,"UserBrainData":null,)"
+      R"("UserFortuneData":{"FortuneSpins":0,"IsPiggyBroke":false,"PiggyCoinsNum":0,"TotalSpinsFromStart":0},)"
+      R"("PromotionSeenTime":{}})");
+}
+
+TEST_F(SettingsTest, EverySetterSavesAndALaterStartReadsItBack) {
+  CommonData::SetSettingsPrefs(SettingsDB::GetSettings());
+  SettingsPrefs& settings = *CommonData::settingsPrefs;
+  settings.SetRegularTimeOfWrongAns(1718012345678.0);
+  settings.SetQuestionWrongTimes(4);
+  settings.SetUserBrainData(BrainData(10, 20, 30, 5, 6.5f, 7, 2));
+  settings.GetPromotionSeenTime()["Spring sale"] = 1718000000000.0;
+  settings.SetIsCancelVibrate(true);
+
+  CommonData::settingsPrefs.reset();
+  std::shared_ptr<SettingsPrefs> loaded = SettingsDB::GetSettings();
+  EXPECT_EQ(loaded->RegularTimeOfWrongAns(), 1718012345678.0);
+  EXPECT_EQ(loaded->QuestionWrongTimes(), 4);
+  ASSERT_TRUE(loaded->GetUserBrainData());
+  EXPECT_EQ(loaded->GetUserBrainData()->userLangPoints, 6.5f);
+  EXPECT_EQ(loaded->GetUserBrainData()->currLevel, 2);
+  EXPECT_EQ(loaded->GetPromotionSeenTime().at("Spring sale"), 1718000000000.0);
+  EXPECT_TRUE(loaded->IsCancelVibrate());
+}
+
+TEST_F(SettingsTest, MutedSettingsSilenceTheSoundPlayerWhenLoaded) {
+  CommonData::SetSettingsPrefs(SettingsDB::GetSettings());
+  CommonData::settingsPrefs->SetIsMuted(true);
+  EXPECT_TRUE(platform::Sound::Get().IsMuted());
+
+  platform::Sound::Get().SetMuted(false);  // a new run starts with sound on
+  CommonData::settingsPrefs.reset();
+  SettingsDB::GetSettings();
+  EXPECT_TRUE(platform::Sound::Get().IsMuted());
+}
+
+TEST_F(SettingsTest, SwitchingNotificationsOffCancelsPendingOnesNowAndAtEveryStart) {
+  CommonData::SetSettingsPrefs(SettingsDB::GetSettings());
+  Scheduler().ScheduleAfter({"DAILY", "", "c", ""}, 60, platform::NotificationRepeat::None);
+  CommonData::settingsPrefs->SetDontShowNotifications(true);
+  EXPECT_TRUE(Scheduler().Pending().empty());
+
+  Scheduler().ScheduleAfter({"REMINDER", "", "c", ""}, 60, platform::NotificationRepeat::Weekly);
+  CommonData::settingsPrefs.reset();
+  SettingsDB::GetSettings();
+  EXPECT_TRUE(Scheduler().Pending().empty());
+}
+
+TEST_F(SettingsTest, DamagedOrWrongShapedStoredSettingsStartFromDefaults) {
+  for (const char* stored : {"{\"IsMuted\":", "{\"IsMuted\":\"yes\"}", "[1,2]"}) {
+    Store().Write("Settings", stored);
+    LogCapture log;
+    std::shared_ptr<SettingsPrefs> settings = SettingsDB::GetSettings();
+    ASSERT_TRUE(settings) << stored;
+    EXPECT_FALSE(settings->IsMuted());
+    EXPECT_FALSE(log.lines.empty()) << stored;
+    CommonData::settingsPrefs.reset();
+  }
+}
+
+TEST_F(SettingsTest, SavingAnEmptyObjectKeepsThePreviousValue) {
+  Store().Write("UpgradeItems", R"({"Items":[]})");
+  PrefsManager::SaveObject("UpgradeItems", std::shared_ptr<SettingsPrefs>());
+  EXPECT_EQ(*Store().Get("UpgradeItems"), R"({"Items":[]})");
+  SettingsDB::SaveSettings();  // no current settings: nothing written
+  EXPECT_FALSE(Store().HasKey("Settings"));
+}
+
+TEST_F(SettingsTest, WipingLocalDataRemovesEveryKey) {
+  SignIn();
+  CommonData::SetSettingsPrefs(SettingsDB::GetSettings());
+  PlayerAPI::SaveUserLocaly();
+  Store().Write("UpgradeItems", R"({"Items":[]})");
+  Store().Write("Messages_3", "{}");
+  Store().Write("Level_12", "{}");
+  PlayerAPI::RemoveUserLocaly();
+  for (const char* key : {"User", "Settings", "UpgradeItems", "Messages_3", "Level_12"})
+    EXPECT_FALSE(Store().HasKey(key)) << key;
+}
+
+TEST_F(SettingsTest, FortuneSpinsAreCountedAndUsedOnTheSettingsRecord) {
+  CommonData::SetSettingsPrefs(SettingsDB::GetSettings());
+  EXPECT_FALSE(UserFortuneData::UseSpinCurrency());
+  UserFortuneData::ChangeFortuneSpin(2);
+  EXPECT_TRUE(UserFortuneData::UseSpinCurrency());
+  const UserFortuneData& fortune = CommonData::settingsPrefs->GetUserFortuneData();
+  EXPECT_EQ(fortune.FortuneSpins(), 1);
+  EXPECT_EQ(fortune.TotalSpinsFromStart(), 1);
+  UserFortuneData::ChangeFortuneSpin(-5);  // one use, whatever the amount
+  EXPECT_EQ(fortune.TotalSpinsFromStart(), 2);
+  EXPECT_NE(Store()
+                .Get("Settings")
+                ->find(R"("FortuneSpins":-4,"IsPiggyBroke":false,"PiggyCoinsNum":0,"TotalSpinsFromStart":2)"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace lex

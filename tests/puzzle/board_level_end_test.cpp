@@ -1,0 +1,163 @@
+// The end of a level: the timer of timed levels, losing and quitting them, winning and replaying,
+// and what follows on the map.
+#include "puzzle/board_test_support.h"
+
+using namespace lex;
+using namespace lex::board_testing;
+
+namespace {
+
+class LevelEnd : public BoardTest {
+ protected:
+  LevelPtr Timed(float seconds) {
+    auto level = MakeLevel(LevelType::Riddle, {"CAT", "DOG"}, {"CATD", "XXXO", "ZZZG"});
+    level->timeLimit = seconds;
+    return level;
+  }
+  float Coins() { return CommonData::dbUser->Coins(); }
+  std::string TimeText() { return TextOf(Find("BoardSafe/bottom_container/time_container/time_text")); }
+};
+
+}  // namespace
+
+TEST_F(LevelEnd, RunningOutOfTimeLosesTheLevelStartsTheWaitAndRemindsThePlayer) {
+  SetPlayer(40);
+  Organize(Timed(10));
+  game.Seconds(4);
+  EXPECT_EQ(TimeText(), "6.0 " + L("SECONDS"));
+  game.Seconds(6.5);
+  EXPECT_FLOAT_EQ(board().startTime, -1);
+  EXPECT_TRUE(Shows(L("ZOREL_LOSE_TIME1")) || Shows(L("ZOREL_LOSE_TIME2")) || Shows(L("ZOREL_LOSE_TIME3")));
+  EXPECT_TRUE(Called("EventController.FailedTimeLevel"));
+  EXPECT_EQ(board_pending::Settings().QuestionWrongTimes, 1);
+  Tap("general_dialog", "buttons/green_button");  // the host's confirm goes back to the map
+  EXPECT_EQ(ScreenController::currScreen, ScreenController::Screens::Maps);
+  // Level 40 with the default waiting values: floor(1 + 0.1 * 40) = 5 minutes.
+  ASSERT_EQ(scheduler->Pending().size(), 1u);
+  EXPECT_DOUBLE_EQ(scheduler->Pending()[0].dueUnixSeconds, 5 * 60);
+  EXPECT_EQ(scheduler->Pending()[0].content.categoryId, "notifications.words.levelavailable");
+  EXPECT_FLOAT_EQ(Coins(), 100);
+}
+
+TEST_F(LevelEnd, QuittingATimedLevelLosesItWithoutCountingAFailure) {
+  SetPlayer(40);
+  Organize(Timed(30));
+  board().PlayerHadQuitTimeStage();
+  EXPECT_FLOAT_EQ(board().startTime, -1);
+  EXPECT_EQ(board_pending::Settings().QuestionWrongTimes, 0);
+  EXPECT_FALSE(Called("DialogController.OpenCustomDialog"));
+  EXPECT_EQ(scheduler->Pending().size(), 1u);  // the waiting gate still starts
+}
+
+TEST_F(LevelEnd, EveryThirdFailureOffersTwentyCoinsWhenTheRemoteSwitchAllows) {
+  SetPlayer(40);
+  Prices::HELP_IF_WRONG_3_TIMES = true;
+  for (int failure = 1; failure <= 3; ++failure) {
+    Organize(Timed(5));
+    game.Seconds(5.2);
+    EXPECT_EQ(board_pending::Settings().QuestionWrongTimes, failure);
+    EXPECT_EQ(Shows(FormatText(L("FAILURE_IN_ROW"), {"20"})), failure == 3);
+    if (failure < 3) Tap("general_dialog", "buttons/green_button");
+    game.Seconds(1.2);
+  }
+  Tap("general_dialog", "buttons/green_button");  // the newest: the help offer
+  EXPECT_FLOAT_EQ(Coins(), 120);
+  Prices::HELP_IF_WRONG_3_TIMES = false;
+}
+
+TEST_F(LevelEnd, LosingADailyOrAReplayedLevelStartsNoWait) {
+  SetPlayer(40);
+  CommonData::currLevelPlaying = 12;
+  Organize(Timed(5));
+  game.Seconds(5.2);
+  EXPECT_TRUE(scheduler->Pending().empty());
+  EXPECT_EQ(board_pending::Settings().QuestionWrongTimes, 0);
+}
+
+TEST_F(LevelEnd, WinningAFirstPlayAdvancesTheRecordAndPaysTheStreak) {
+  SetPlayer(20);
+  LevelController::instance->levels.assign(30, Timed(60));
+  Organize(Timed(60));
+  board().LevelFinished(7);
+  EXPECT_FLOAT_EQ(board().startTime, -1);
+  // ceil(0.015 * 20) + 2 * min(7, 5)
+  EXPECT_FLOAT_EQ(Coins(), 100 + 1 + 10);
+  EXPECT_EQ(CommonData::dbUser->CurrentLevel(), 20);
+  EXPECT_TRUE(Called("LevelAPI.SaveLevelTimeRemotly 20"));
+  game.Seconds(1.5);
+  ASSERT_NE(Dialog("levelCompleteDialog"), nullptr);
+  EXPECT_EQ(TextOf(Dialog("levelCompleteDialog")->Find("coin_container/coin_text")), "11");
+  Tap("levelCompleteDialog", "enter_button");
+  game.Seconds(1.5);  // back on the map
+  EXPECT_EQ(ScreenController::currScreen, ScreenController::Screens::Maps);
+  EXPECT_TRUE(Called("PathCreator.UpdateMapLevel"));
+  EXPECT_TRUE(CalledStartingWith("BrainData"));
+}
+
+TEST_F(LevelEnd, AReplayPaysNothingKeepsTheRecordButStillShowsTheEndDialog) {
+  SetPlayer(20);
+  CommonData::currLevelPlaying = 4;
+  Organize(MakeLevel(LevelType::Riddle, {"CAT"}, {"CAT"}));
+  board().LevelFinished(3);
+  EXPECT_FLOAT_EQ(Coins(), 100);
+  EXPECT_EQ(CommonData::dbUser->CurrentLevel(), 19);
+  EXPECT_FALSE(CalledStartingWith("LevelAPI.SaveLevelTimeRemotly"));
+  game.Seconds(3);
+  ASSERT_NE(Dialog("levelCompleteDialog"), nullptr);
+  EXPECT_EQ(TextOf(Dialog("levelCompleteDialog")->Find("coin_container/coin_text")), "0");
+  Tap("levelCompleteDialog", "enter_button");
+  game.Seconds(1.5);
+  EXPECT_FALSE(CalledStartingWith("BrainData"));
+}
+
+TEST_F(LevelEnd, TheLastTutorialLevelPaysNothingAndTheNextOneBringsAFreeSpin) {
+  SetPlayer(Prices::TUTORIAL_END_LEVEL);
+  Organize(MakeLevel(LevelType::Riddle, {"CAT"}, {"CAT"}));
+  board().LevelFinished(1);
+  EXPECT_FLOAT_EQ(Coins(), 100);
+  EXPECT_TRUE(Called("EventController.TutorialCompleteEvent"));
+  game.Seconds(3);
+  Tap("levelCompleteDialog", "enter_button");
+  game.Seconds(1.5);
+  ASSERT_TRUE(Shows(L("YOU_WON_SPIN")));
+  Tap("spin_w_effect", "button_container/buy_button");
+  EXPECT_TRUE(Called("ChangeFortuneSpin 1"));
+}
+
+TEST_F(LevelEnd, TheInterstitialWaitsForItsLevelAndThenComesEveryFewLevels) {
+  struct Case {
+    int level;  // one-based, before the win
+    bool shown;
+  } cases[] = {{8, false}, {9, false}, {12, true}, {13, false}};  // defaults: after level 9, every 4th
+  for (const Case& c : cases) {
+    board_pending::Calls().clear();
+    // After the win the record's level index is `level`; the level number shown is level + 1.
+    SetPlayer(c.level);
+    Organize(MakeLevel(LevelType::Riddle, {"CAT"}, {"CAT"}));
+    board().LevelFinished(1);
+    EXPECT_EQ(Called("AdsController.ShowInterstitial"), c.shown) << c.level;
+    game.Seconds(3);
+    Tap("levelCompleteDialog", "enter_button");
+    game.Seconds(1.5);
+  }
+}
+
+TEST_F(LevelEnd, DailyLevelsAskFirstThenTimeAndPayByTheTimeLeft) {
+  auto daily = Timed(100);
+  daily->isDailyLevel = true;
+  Organize(daily);
+  EXPECT_FALSE(Item(BoardUI::BoardItems::ScreenContainer)->ActiveSelf());
+  EXPECT_TRUE(Shows(L("TIME_LEVEL_TUTORIAL")));
+  EXPECT_FLOAT_EQ(board().startTime, -1);
+  Tap("general_dialog", "buttons/green_button");  // first daily level ever: the explanation
+  Tap("general_dialog", "buttons/green_button");  // the start dialog
+  EXPECT_TRUE(Item(BoardUI::BoardItems::ScreenContainer)->ActiveSelf());
+  EXPECT_GT(board().startTime, -1);
+  EXPECT_EQ(CommonData::dbUser->DailyLevelNum(), 1);  // timed: advanced when the timer starts
+  game.Seconds(50);
+  int reward = board().GetCoinsBasedOnTime(board().ResetTime());
+  board().LevelFinished(1);
+  EXPECT_NEAR(Coins(), 100 + reward, 1);
+  EXPECT_EQ(CommonData::dbUser->DailyLevelNum(), 1);
+  EXPECT_EQ(CommonData::dbUser->CurrentLevel(), 8);
+}

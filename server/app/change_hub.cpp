@@ -8,24 +8,12 @@ namespace server {
 
 namespace {
 
-constexpr size_t kMaxNoticeBytes = 7000;  // PostgreSQL refuses messages of 8000 bytes and more
-
 std::string PathText(const Segments& path) { return path.empty() ? "/" : JoinPath(path); }
 
 std::string Event(const std::string& name, const std::string& path, const std::string& data) {
   return "event: " + name + "\ndata: {\"path\":" + json(path).dump() + ",\"data\":" + data + "}\n\n";
 }
 
-const json* Descend(const json& value, const Segments& path) {
-  const json* node = &value;
-  for (const auto& key : path) {
-    if (!node->is_object()) return nullptr;
-    auto it = node->find(key);
-    if (it == node->end()) return nullptr;
-    node = &*it;
-  }
-  return node;
-}
 
 }  // namespace
 
@@ -108,24 +96,22 @@ void ChangeHub::Deliver(Subscription& sub, const Change& change) {
       sub.stream->Send(Event("put", "/", inside ? inside->dump() : "null"));
       return;
     }
-    // Without the data at hand (a large change from another process, or a patch above the
-    // stream's node) the node is read again.
-    sub.stream->Send(Event("put", "/", context_.db->Get(sub.path).dump()));
+    // Without the data at hand (a change from another process, or one whose events may leave out
+    // of commit order, or a patch above the stream's node) the node is read again.
+    if (below) {
+      sub.stream->Send(Event("put", PathText(Tail(change.path, sub.path.size())), context_.db->Get(change.path).dump()));
+    } else {
+      sub.stream->Send(Event("put", "/", context_.db->Get(sub.path).dump()));
+    }
   } catch (const std::exception&) {
     sub.stream->Close();
   }
 }
 
+// Notices name the changed node only: their order between processes need not be the order of
+// the commits, so the receiver reads the node, which is at least as new as every notice so far.
 std::string ChangeHub::Notice(const Change& change) const {
-  json notice{{"o", context_.origin}, {"k", change.kind}, {"p", JoinPath(change.path)}};
-  std::string data = change.data.dump();
-  if (data.size() < kMaxNoticeBytes) notice["d"] = change.data;
-  std::string text = notice.dump();
-  if (text.size() >= kMaxNoticeBytes) {
-    notice.erase("d");
-    text = notice.dump();
-  }
-  return text;
+  return json{{"o", context_.origin}, {"k", change.kind}, {"p", JoinPath(change.path)}}.dump();
 }
 
 void ChangeHub::OnRemote(const std::string& payload) {
@@ -135,8 +121,7 @@ void ChangeHub::OnRemote(const std::string& payload) {
   change.kind = notice.value("k", "put");
   std::string error;
   if (!ParsePath(notice.value("p", ""), &change.path, &error)) return;
-  change.hasData = notice.contains("d");
-  if (change.hasData) change.data = notice["d"];
+  change.hasData = false;
   Publish(change);
 }
 

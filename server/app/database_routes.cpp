@@ -115,6 +115,7 @@ void HandleDatabase(ServerContext& context, const Request& request, Response& re
         return context.rules->CanWrite(ops, caller.auth, current, NowMillis());
       };
     }
+    change.hasData = context.store->OrdersCommits();
     std::string notice = context.changes->Notice(change);
     bool written = context.db->Write(ops, authorize, notice, [&] { context.changes->Publish(change); });
     if (!written) return Deny(response);

@@ -163,7 +163,8 @@ std::unique_ptr<ServerContext> ServerContext::Create(const Settings& settings, s
   }
 
   try {
-    context->store = OpenStore(settings.StoreSpec(), settings.sqliteSync);
+    // Every worker may hold a connection while streams and publishing take a few more.
+    context->store = OpenStore(settings.StoreSpec(), settings.sqliteSync, settings.workers + 4);
     context->db = std::make_unique<TreeDatabase>(*context->store, context->rules->Indexes());
     context->db->PrepareIndexes();
     EnsureDefaultConfig(*context->store);

@@ -22,7 +22,7 @@ struct Settings {
   std::string sqliteSync = "normal";
   size_t maxBodyBytes = 16 * 1024 * 1024;
   int tokenSeconds = 3600;
-  int workers = 4;
+  int workers = 8;
   int keepAliveSeconds = 30;
   bool createAdminKey = false;  // generate <dataDir>/admin.key when no key is configured
 

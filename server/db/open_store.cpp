@@ -3,9 +3,9 @@
 
 namespace server {
 
-std::unique_ptr<Store> OpenStore(const std::string& spec, const std::string& sqliteSync) {
+std::unique_ptr<Store> OpenStore(const std::string& spec, const std::string& sqliteSync, int connections) {
   if (spec.rfind("sqlite:", 0) == 0) return OpenSqliteStore(spec.substr(7), sqliteSync);
-  return OpenPostgresStore(spec, 16);
+  return OpenPostgresStore(spec, connections);
 }
 
 }  // namespace server

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
-#include <future>
 #include <mutex>
 #include <pqxx/pqxx>
 #include <thread>
@@ -32,7 +31,7 @@ CREATE TABLE IF NOT EXISTS events(id BIGSERIAL PRIMARY KEY, received BIGINT NOT 
 )SQL";
 
 constexpr long kSchemaLock = 0x4c455831;  // held while creating tables
-constexpr long kWriteLock = 0x4c455832;   // shared by writers of one key, exclusive for all
+constexpr int kScopeLocks = 0x4c58;       // first key of the advisory locks of write scopes
 
 std::string Num(double value) {
   char text[40];
@@ -61,11 +60,11 @@ std::string IndexQueryName(bool low, bool high, bool fromEnd) {
 
 void Prepare(pqxx::connection& conn) {
   conn.prepare("sub_self", "SELECT path, value FROM tree WHERE path = $1");
-  conn.prepare("sub_range", "SELECT path, value FROM tree WHERE path >= $1 AND path < $2 ORDER BY path");
+  conn.prepare("subtree", "SELECT path, value FROM tree WHERE path = $1 OR (path >= $2 AND path < $3) ORDER BY path");
   conn.prepare("children", "SELECT path, value FROM tree WHERE parent = $1 ORDER BY path");
   conn.prepare("has_children", "SELECT 1 FROM tree WHERE parent = $1 LIMIT 1");
   conn.prepare("del_self", "DELETE FROM tree WHERE path = $1");
-  conn.prepare("del_range", "DELETE FROM tree WHERE path >= $1 AND path < $2");
+  conn.prepare("del_subtree", "DELETE FROM tree WHERE path = $1 OR (path >= $2 AND path < $3)");
   conn.prepare("put_leaf",
                "INSERT INTO tree(path, parent, value) VALUES($1, $2, $3) "
                "ON CONFLICT (path) DO UPDATE SET parent = EXCLUDED.parent, value = EXCLUDED.value");
@@ -74,7 +73,8 @@ void Prepare(pqxx::connection& conn) {
                "ON CONFLICT (path) DO UPDATE SET parent = EXCLUDED.parent, value = NULL");
   conn.prepare("put_index",
                "INSERT INTO idx(coll, child, key, vtype, vnum, vstr) VALUES($1, $2, $3, $4, $5::double precision, $6) "
-               "ON CONFLICT (coll, child, key) DO UPDATE SET vtype = EXCLUDED.vtype, vnum = EXCLUDED.vnum, vstr = EXCLUDED.vstr");
+               "ON CONFLICT (coll, child, key) DO UPDATE SET vtype = EXCLUDED.vtype, vnum = EXCLUDED.vnum, vstr = EXCLUDED.vstr "
+               "WHERE (idx.vtype, idx.vnum, idx.vstr) IS DISTINCT FROM (EXCLUDED.vtype, EXCLUDED.vnum, EXCLUDED.vstr)");
   conn.prepare("del_index", "DELETE FROM idx WHERE coll = $1 AND child = $2 AND key = $3");
   conn.prepare("del_index_self", "DELETE FROM idx WHERE coll = $1 AND child = $2");
   conn.prepare("del_index_range", "DELETE FROM idx WHERE coll >= $1 AND coll < $2 AND child = $3");
@@ -95,7 +95,14 @@ void Prepare(pqxx::connection& conn) {
         }
         sql += fromEnd ? " ORDER BY vtype DESC, vnum DESC, vstr DESC, key DESC" : " ORDER BY vtype, vnum, vstr, key";
         sql += " LIMIT $" + std::to_string(n) + "::bigint";
-        conn.prepare(IndexQueryName(low, high, fromEnd), sql);
+        // The keys with their rows, in one round trip.
+        std::string keys = sql;
+        keys.replace(0, std::string("SELECT key").size(), "SELECT key, vtype, vnum, vstr");
+        conn.prepare("rows_" + IndexQueryName(low, high, fromEnd),
+                     "SELECT $1 || '/' || k.key, t.value, t.path IS NOT NULL FROM (" + keys +
+                         ") k LEFT JOIN tree t ON t.path = $1 || '/' || k.key" +
+                         (fromEnd ? " ORDER BY k.vtype DESC, k.vnum DESC, k.vstr DESC, k.key DESC"
+                                  : " ORDER BY k.vtype, k.vnum, k.vstr, k.key"));
       }
     }
   }
@@ -112,9 +119,13 @@ void Prepare(pqxx::connection& conn) {
   conn.prepare("event_add", "INSERT INTO events(received, body) VALUES($1, $2)");
   conn.prepare("event_list", "SELECT id, received, body FROM events WHERE id > $1 ORDER BY id LIMIT $2");
   conn.prepare("notify", "SELECT pg_notify($1, $2)");
-  conn.prepare("lock_all", "SELECT pg_advisory_xact_lock(" + std::to_string(kWriteLock) + ")");
-  conn.prepare("lock_shared", "SELECT pg_advisory_xact_lock_shared(" + std::to_string(kWriteLock) + ")");
-  conn.prepare("lock_key", "SELECT pg_advisory_xact_lock(hashtext($1))");
+  // Locks of a write scope in one round trip, taken from the top down (left to right).
+  std::string scopes = std::to_string(kScopeLocks);
+  std::string sql = "SELECT";
+  for (int depth = 0; depth <= 2; ++depth) {
+    conn.prepare("lock" + std::to_string(depth), sql + " pg_advisory_xact_lock(" + scopes + ", hashtext($" + std::to_string(depth + 1) + "))");
+    sql += " pg_advisory_xact_lock_shared(" + scopes + ", hashtext($" + std::to_string(depth + 1) + ")),";
+  }
 }
 
 class PostgresStore;
@@ -126,8 +137,7 @@ class PostgresTxn : public StoreTxn {
 
   std::vector<TreeRow> ReadSubtree(const std::string& path) override {
     std::vector<TreeRow> rows;
-    if (!path.empty()) Collect(txn_->exec_prepared("sub_self", path), &rows);
-    Collect(txn_->exec_prepared("sub_range", path + "/", path + "0"), &rows);
+    Collect(txn_->exec_prepared("subtree", path, path + "/", path + "0"), &rows);
     return rows;
   }
   std::vector<TreeRow> ReadRows(const std::vector<std::string>& paths) override {
@@ -141,10 +151,7 @@ class PostgresTxn : public StoreTxn {
     return rows;
   }
   bool HasChildren(const std::string& path) override { return !txn_->exec_prepared("has_children", path).empty(); }
-  void DeleteSubtree(const std::string& path) override {
-    if (!path.empty()) DeleteRow(path);
-    txn_->exec_prepared("del_range", path + "/", path + "0");
-  }
+  void DeleteSubtree(const std::string& path) override { txn_->exec_prepared("del_subtree", path, path + "/", path + "0"); }
   void DeleteRow(const std::string& path) override { txn_->exec_prepared("del_self", path); }
   void PutRow(const std::string& path, const std::string& parent, const std::optional<std::string>& value) override {
     if (value)
@@ -155,6 +162,18 @@ class PostgresTxn : public StoreTxn {
   void PutIndex(const std::string& coll, const std::string& child, const std::string& key, const SortKey& sort) override {
     txn_->exec_prepared("put_index", coll, child, key, sort.type, Num(sort.num), sort.str);
   }
+  void PutIndexes(const std::vector<IndexEntry>& entries) override {
+    if (entries.size() == 1) return PutIndex(entries[0].coll, entries[0].child, entries[0].key, entries[0].sort);
+    std::string sql = "INSERT INTO idx(coll, child, key, vtype, vnum, vstr) VALUES ";
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const auto& e = entries[i];
+      sql += (i ? ",(" : "(") + txn_->quote(e.coll) + "," + txn_->quote(e.child) + "," + txn_->quote(e.key) + "," +
+             std::to_string(e.sort.type) + ",'" + Num(e.sort.num) + "'::double precision," + txn_->quote(e.sort.str) + ")";
+    }
+    sql += " ON CONFLICT (coll, child, key) DO UPDATE SET vtype = EXCLUDED.vtype, vnum = EXCLUDED.vnum, vstr = EXCLUDED.vstr "
+           "WHERE (idx.vtype, idx.vnum, idx.vstr) IS DISTINCT FROM (EXCLUDED.vtype, EXCLUDED.vnum, EXCLUDED.vstr)";
+    txn_->exec(sql);
+  }
   void DeleteIndex(const std::string& coll, const std::string& child, const std::string& key) override {
     txn_->exec_prepared("del_index", coll, child, key);
   }
@@ -163,23 +182,20 @@ class PostgresTxn : public StoreTxn {
     txn_->exec_prepared("del_index_range", coll + "/", coll + "0", child);
   }
   std::vector<std::string> QueryIndex(const std::string& coll, const std::string& child, const IndexRange& range) override {
-    std::string name = IndexQueryName(range.low.has_value(), range.high.has_value(), range.fromEnd);
-    std::string limit = range.limit < 0 ? "9223372036854775807" : std::to_string(range.limit);
-    pqxx::result result;
-    const auto& l = range.low;
-    const auto& h = range.high;
-    if (l && h)
-      result = txn_->exec_prepared(name, coll, child, l->type, Num(l->num), l->str, h->type, Num(h->num), h->str, limit);
-    else if (l)
-      result = txn_->exec_prepared(name, coll, child, l->type, Num(l->num), l->str, limit);
-    else if (h)
-      result = txn_->exec_prepared(name, coll, child, h->type, Num(h->num), h->str, limit);
-    else
-      result = txn_->exec_prepared(name, coll, child, limit);
     std::vector<std::string> keys;
-    for (const auto& row : result) keys.push_back(row[0].as<std::string>());
-    if (range.fromEnd) std::reverse(keys.begin(), keys.end());
+    for (const auto& row : QueryIndexRows(coll, child, range)) keys.push_back(row.path.substr(coll.size() + 1));
     return keys;
+  }
+  std::vector<TreeRow> QueryIndexRows(const std::string& coll, const std::string& child, const IndexRange& range) override {
+    pqxx::result result = RunIndexQuery(coll, child, range);
+    std::vector<TreeRow> rows;
+    for (const auto& row : result) {
+      TreeRow out{row[0].as<std::string>(), std::nullopt};
+      if (!row[1].is_null()) out.value = row[1].as<std::string>();
+      rows.push_back(std::move(out));
+    }
+    if (range.fromEnd) std::reverse(rows.begin(), rows.end());
+    return rows;
   }
   std::optional<std::string> KvGet(const std::string& ns, const std::string& key) override {
     auto result = txn_->exec_prepared("kv_get", ns, key);
@@ -212,14 +228,22 @@ class PostgresTxn : public StoreTxn {
       out.push_back(StoredEvent{row[0].as<int64_t>(), row[1].as<int64_t>(), row[2].as<std::string>()});
     return out;
   }
-  void Notify(const std::string& channel, const std::string& payload) override {
-    txn_->exec_prepared("notify", channel, payload);
-  }
   void Commit() override { txn_->commit(); }
 
   pqxx::transaction_base& Raw() { return *txn_; }
 
  private:
+  pqxx::result RunIndexQuery(const std::string& coll, const std::string& child, const IndexRange& range) {
+    std::string name = "rows_" + IndexQueryName(range.low.has_value(), range.high.has_value(), range.fromEnd);
+    std::string limit = range.limit < 0 ? "9223372036854775807" : std::to_string(range.limit);
+    const auto& l = range.low;
+    const auto& h = range.high;
+    if (l && h) return txn_->exec_prepared(name, coll, child, l->type, Num(l->num), l->str, h->type, Num(h->num), h->str, limit);
+    if (l) return txn_->exec_prepared(name, coll, child, l->type, Num(l->num), l->str, limit);
+    if (h) return txn_->exec_prepared(name, coll, child, h->type, Num(h->num), h->str, limit);
+    return txn_->exec_prepared(name, coll, child, limit);
+  }
+
   static void Collect(const pqxx::result& result, std::vector<TreeRow>* rows) {
     for (const auto& row : result) {
       TreeRow out{row[0].as<std::string>(), std::nullopt};
@@ -255,26 +279,28 @@ class PostgresStore : public Store {
 
   std::unique_ptr<StoreTxn> BeginRead() override { return std::make_unique<PostgresTxn>(*this, Take(), false); }
 
-  std::unique_ptr<StoreTxn> BeginWrite(const std::string& lockKey) override {
+  std::unique_ptr<StoreTxn> BeginWrite(const std::string& scope) override {
     auto txn = std::make_unique<PostgresTxn>(*this, Take(), true);
-    if (lockKey.empty()) {
-      txn->Raw().exec_prepared("lock_all");
-    } else {
-      txn->Raw().exec_prepared("lock_shared");
-      txn->Raw().exec_prepared("lock_key", lockKey);
-    }
+    // Shared locks on the scopes above, from the top, then the scope itself: writers of
+    // unrelated scopes go side by side, a writer above waits for those below and back.
+    std::vector<std::string> chain;
+    for (size_t slash = 0; !scope.empty() && slash != std::string::npos; slash = scope.find('/', slash + 1))
+      chain.push_back(slash == 0 ? std::string() : scope.substr(0, slash));
+    chain.push_back(scope);
+    if (chain.size() == 1) txn->Raw().exec_prepared("lock0", chain[0]);
+    else if (chain.size() == 2) txn->Raw().exec_prepared("lock1", chain[0], chain[1]);
+    else txn->Raw().exec_prepared("lock2", chain[0], chain[1], chain[2]);
     return txn;
   }
 
+  // Returns once the channels are listened to (or after a bound), so that a change made right
+  // after start is heard.
   void Listen(std::function<void(const std::string&, const std::string&)> callback) override {
     callback_ = std::move(callback);
     listening_ = true;
-    auto registered = std::make_shared<std::promise<void>>();
-    std::future<void> ready = registered->get_future();
-    listener_ = std::thread([this, registered] { ListenLoop(registered); });
-    // Changes made elsewhere before the LISTEN is in place would never reach this process's
-    // streams, so serving waits for it (bounded: a store that is down is reported elsewhere).
-    ready.wait_for(std::chrono::seconds(10));
+    listener_ = std::thread([this] { ListenLoop(); });
+    std::unique_lock<std::mutex> lock(mutex_);
+    available_.wait_for(lock, std::chrono::seconds(10), [this] { return listenerReady_; });
   }
 
   void Publish(const std::string& channel, const std::string& payload) override {
@@ -286,6 +312,8 @@ class PostgresStore : public Store {
     }
     GiveBack(conn);
   }
+
+  bool OrdersCommits() const override { return false; }
 
   bool Healthy() override {
     try {
@@ -352,16 +380,17 @@ class PostgresStore : public Store {
     PostgresStore& store_;
   };
 
-  void ListenLoop(std::shared_ptr<std::promise<void>> registered) {
+  void ListenLoop() {
     while (listening_) {
       try {
         pqxx::connection conn(connection_);
         Receiver changes(conn, "lexicarta_changes", *this);
         Receiver push(conn, "lexicarta_push", *this);
-        if (registered) {
-          registered->set_value();
-          registered.reset();
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          listenerReady_ = true;
         }
+        available_.notify_all();
         while (listening_) conn.await_notification(0, 200000);
       } catch (const std::exception&) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -377,15 +406,17 @@ class PostgresStore : public Store {
   std::vector<pqxx::connection*> free_;
   std::function<void(const std::string&, const std::string&)> callback_;
   std::atomic<bool> listening_{false};
+  bool listenerReady_ = false;
   std::thread listener_;
 };
 
 PostgresTxn::PostgresTxn(PostgresStore& store, pqxx::connection* conn, bool write) : store_(store), conn_(conn) {
   try {
+    // Reads run statement by statement, with no BEGIN and COMMIT around them.
     if (write)
       txn_ = std::make_unique<pqxx::work>(*conn);
     else
-      txn_ = std::make_unique<pqxx::read_transaction>(*conn);
+      txn_ = std::make_unique<pqxx::nontransaction>(*conn);
   } catch (...) {
     store_.GiveBack(conn);
     throw;

@@ -3,6 +3,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <thread>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -177,7 +180,11 @@ class SqliteTxn : public StoreTxn {
   }
 
   void PutIndex(const std::string& coll, const std::string& child, const std::string& key, const SortKey& sort) override {
-    Query(*conn_, "INSERT OR REPLACE INTO idx(coll, child, key, vtype, vnum, vstr) VALUES(?, ?, ?, ?, ?, ?)")
+    // An unchanged entry is left alone, so a record written again dirties no index page.
+    Query(*conn_,
+          "INSERT INTO idx(coll, child, key, vtype, vnum, vstr) VALUES(?, ?, ?, ?, ?, ?) "
+          "ON CONFLICT(coll, child, key) DO UPDATE SET vtype = excluded.vtype, vnum = excluded.vnum, vstr = excluded.vstr "
+          "WHERE vtype IS NOT excluded.vtype OR vnum IS NOT excluded.vnum OR vstr IS NOT excluded.vstr")
         .Bind(coll)
         .Bind(child)
         .Bind(key)
@@ -277,8 +284,6 @@ class SqliteTxn : public StoreTxn {
     return out;
   }
 
-  void Notify(const std::string&, const std::string&) override {}
-
   void Commit() override {
     conn_->Exec("COMMIT");
     open_ = false;
@@ -305,6 +310,19 @@ class SqliteStore : public Store {
   SqliteStore(std::string file, std::string sync) : file_(std::move(file)), sync_(std::move(sync)) {
     writer_ = std::make_unique<Connection>(file_, sync_);
     writer_->Exec(kSchema);
+    // Checkpoints (which wait for the disk) run on a thread of their own, not inside a commit
+    // that every other writer waits for.
+    writer_->Exec("PRAGMA wal_autocheckpoint=0");
+    checkpointer_ = std::thread([this] { CheckpointLoop(); });
+  }
+
+  ~SqliteStore() override {
+    {
+      std::lock_guard<std::mutex> lock(stopMutex_);
+      stopping_ = true;
+    }
+    stopWake_.notify_all();
+    checkpointer_.join();
   }
 
   std::unique_ptr<StoreTxn> BeginRead() override {
@@ -326,6 +344,7 @@ class SqliteStore : public Store {
 
   void Listen(std::function<void(const std::string&, const std::string&)>) override {}
   void Publish(const std::string&, const std::string&) override {}
+  bool OrdersCommits() const override { return true; }  // the writer lock is held until the transaction goes
 
   bool Healthy() override {
     try {
@@ -338,6 +357,21 @@ class SqliteStore : public Store {
   }
 
   std::string Kind() const override { return "sqlite"; }
+
+  void CheckpointLoop() {
+    Connection conn(file_, sync_);
+    std::unique_lock<std::mutex> lock(stopMutex_);
+    while (!stopWake_.wait_for(lock, std::chrono::milliseconds(250), [this] { return stopping_; })) {
+      try {
+        conn.Exec("PRAGMA wal_checkpoint(PASSIVE)");
+      } catch (const StoreError&) {
+      }
+    }
+    try {
+      conn.Exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    } catch (const StoreError&) {
+    }
+  }
 
   Connection* TakeReader() {
     std::lock_guard<std::mutex> lock(readerMutex_);
@@ -363,6 +397,10 @@ class SqliteStore : public Store {
   std::mutex readerMutex_;
   std::vector<std::unique_ptr<Connection>> readers_;
   std::vector<Connection*> freeReaders_;
+  std::mutex stopMutex_;
+  std::condition_variable stopWake_;
+  bool stopping_ = false;
+  std::thread checkpointer_;
 };
 
 SqliteTxn::SqliteTxn(SqliteStore& store, Connection* conn, std::unique_lock<std::mutex> writeLock, bool write)
@@ -381,6 +419,9 @@ SqliteTxn::~SqliteTxn() {
 }  // namespace
 
 std::unique_ptr<Store> OpenSqliteStore(const std::string& file, const std::string& sync) {
+  // Every connection of the pool must see the same database.
+  if (file.empty() || file == ":memory:" || file.rfind("file:", 0) == 0)
+    throw StoreError("the SQLite store needs a file path, not \"" + file + "\"");
   return std::make_unique<SqliteStore>(file, sync);
 }
 

@@ -63,11 +63,30 @@ class StoreTxn {
   // Indexes. `coll` is the collection's path, `child` the ordering child ("a/b" or ".value").
   virtual void PutIndex(const std::string& coll, const std::string& child, const std::string& key,
                         const SortKey& sort) = 0;
+  struct IndexEntry {
+    std::string coll, child, key;
+    SortKey sort;
+  };
+  // Several PutIndex at once (one round trip where the store can).
+  virtual void PutIndexes(const std::vector<IndexEntry>& entries) {
+    for (const auto& e : entries) PutIndex(e.coll, e.child, e.key, e.sort);
+  }
   virtual void DeleteIndex(const std::string& coll, const std::string& child, const std::string& key) = 0;
   // Removes the rows of `child` for `coll` and every collection below it.
   virtual void DeleteIndexBelow(const std::string& coll, const std::string& child) = 0;
   virtual std::vector<std::string> QueryIndex(const std::string& coll, const std::string& child,
                                               const IndexRange& range) = 0;
+  // The rows of the children QueryIndex finds, in its order; a child that is not kept in one row
+  // comes without a value (read it as a subtree).
+  virtual std::vector<TreeRow> QueryIndexRows(const std::string& coll, const std::string& child, const IndexRange& range) {
+    std::vector<TreeRow> rows;
+    for (const auto& key : QueryIndex(coll, child, range)) {
+      std::string path = coll + "/" + key;
+      auto found = ReadRows({path});
+      rows.push_back(found.empty() ? TreeRow{path, std::nullopt} : std::move(found[0]));
+    }
+    return rows;
+  }
 
   // Small key-value namespaces (configuration, accounts, links, push tokens, metadata).
   virtual std::optional<std::string> KvGet(const std::string& ns, const std::string& key) = 0;
@@ -84,23 +103,24 @@ class StoreTxn {
   virtual void EventAppend(int64_t received, const std::string& body) = 0;
   virtual std::vector<StoredEvent> EventList(int64_t afterId, int limit) = 0;
 
-  // A message to every process sharing the store, delivered after commit (no-op for SQLite).
-  virtual void Notify(const std::string& channel, const std::string& payload) = 0;
-
   virtual void Commit() = 0;
 };
 
 class Store {
  public:
   virtual ~Store() = default;
-  // A read transaction sees one snapshot; a write transaction excludes other writers whose
-  // first path segment `lockKey` equals its own ("" excludes every writer).
+  // A read transaction sees one snapshot. A write transaction holds `scope` ("a/b") to itself:
+  // it excludes writers of that scope, of scopes below it and of the scopes above it ("a" and
+  // ""); "" excludes every writer.
   virtual std::unique_ptr<StoreTxn> BeginRead() = 0;
-  virtual std::unique_ptr<StoreTxn> BeginWrite(const std::string& lockKey) = 0;
+  virtual std::unique_ptr<StoreTxn> BeginWrite(const std::string& scope) = 0;
   // Messages from other processes: called on a store thread with (channel, payload).
   virtual void Listen(std::function<void(const std::string&, const std::string&)> callback) = 0;
   // Sends a message to the other processes at once, outside any transaction.
   virtual void Publish(const std::string& channel, const std::string& payload) = 0;
+  // True when work done right after a commit, before the transaction object goes, still comes
+  // before every later writer's commit (then change events can carry the data written).
+  virtual bool OrdersCommits() const = 0;
   virtual bool Healthy() = 0;
   virtual std::string Kind() const = 0;
 };
@@ -111,6 +131,7 @@ class StoreError : public std::runtime_error {
 };
 
 // "sqlite:PATH" or a PostgreSQL connection string. Throws StoreError when it cannot connect.
-std::unique_ptr<Store> OpenStore(const std::string& spec, const std::string& sqliteSync = "normal");
+// `connections` bounds the PostgreSQL connection pool.
+std::unique_ptr<Store> OpenStore(const std::string& spec, const std::string& sqliteSync = "normal", int connections = 16);
 
 }  // namespace server

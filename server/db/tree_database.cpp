@@ -19,24 +19,6 @@ Segments SplitChild(const std::string& child) {
   return out;
 }
 
-const json* Descend(const json& value, const Segments& path) {
-  const json* node = &value;
-  for (const auto& key : path) {
-    if (node->is_object()) {
-      auto it = node->find(key);
-      if (it == node->end()) return nullptr;
-      node = &*it;
-    } else if (node->is_array()) {
-      char* end = nullptr;
-      unsigned long index = std::strtoul(key.c_str(), &end, 10);
-      if (*end != '\0' || index >= node->size()) return nullptr;
-      node = &(*node)[index];
-    } else {
-      return nullptr;
-    }
-  }
-  return node;
-}
 
 json ArrayAsObject(const json& array) {
   json out = json::object();
@@ -44,16 +26,63 @@ json ArrayAsObject(const json& array) {
   return out;
 }
 
-// Writes `value` (not null) as rows at `path`.
+// Objects up to this size are kept whole in one row: a player record is one row, not twenty.
+constexpr size_t kPackBytes = 2048;
+
+// Writes `value` (not null, normalized) as rows at `path`.
 void InsertTree(StoreTxn& txn, const std::string& path, const std::string& parent, const json& value) {
   if (value.is_object() && !value.empty()) {
-    txn.PutRow(path, parent, std::nullopt);
-    for (const auto& [key, child] : value.items()) {
-      if (!child.is_null()) InsertTree(txn, ChildPath(path, key), path, child);
+    std::string text = value.dump();
+    if (text.size() <= kPackBytes) {
+      txn.PutRow(path, parent, text);
+      return;
     }
+    txn.PutRow(path, parent, std::nullopt);
+    for (const auto& [key, child] : value.items()) InsertTree(txn, ChildPath(path, key), path, child);
   } else {
     txn.PutRow(path, parent, value.dump());
   }
+}
+
+// Turns a container kept in one row into an interior row with one row (or packed row) per child.
+void Expand(StoreTxn& txn, const std::string& path, const std::string& parent, const json& container) {
+  json object = container.is_array() ? ArrayAsObject(container) : container;
+  txn.PutRow(path, parent, std::nullopt);
+  for (const auto& [key, child] : object.items()) {
+    if (!child.is_null()) InsertTree(txn, ChildPath(path, key), path, child);
+  }
+}
+
+bool IsFilledContainer(const json& value) { return (value.is_object() || value.is_array()) && !value.empty(); }
+
+// Null members are absent; an object left without members by that is absent too. Objects and
+// arrays written empty stay.
+json Normalize(const json& value) {
+  if (!value.is_object() || value.empty()) return value;
+  json out = json::object();
+  for (const auto& [key, child] : value.items()) {
+    json normal = Normalize(child);
+    if (!normal.is_null()) out[key] = std::move(normal);
+  }
+  return out.empty() ? json(nullptr) : out;
+}
+
+// The children of a node with their values when they are kept whole (interior ones: nullopt).
+std::vector<std::pair<std::string, std::optional<json>>> Children(StoreTxn& txn, const Segments& path) {
+  std::string base = JoinPath(path);
+  std::vector<std::pair<std::string, std::optional<json>>> out;
+  for (const auto& row : txn.ReadChildren(base)) {
+    std::optional<json> value;
+    if (row.value) value = json::parse(*row.value);
+    out.emplace_back(row.path.substr(base.size() + 1), std::move(value));
+  }
+  if (out.empty()) {
+    json value = ReadValue(txn, path);
+    if (value.is_array()) value = ArrayAsObject(value);
+    if (value.is_object())
+      for (auto& [key, child] : value.items()) out.emplace_back(key, child);
+  }
+  return out;
 }
 
 bool MatchesPattern(const Segments& pattern, const Segments& path, size_t count) {
@@ -98,7 +127,41 @@ class TxnReader : public DataReader {
   std::map<std::string, json> cache_;
 };
 
+// What a write must hold to itself: the common part of its paths, at most two levels deep (one
+// player's record, one level's board). A removal may also remove its emptied parents, so it
+// holds the whole top-level node.
+std::string LockScope(const std::vector<WriteOp>& ops) {
+  Segments scope = ops.empty() ? Segments{} : ops[0].path;
+  for (const auto& op : ops) {
+    size_t common = 0;
+    while (common < scope.size() && common < op.path.size() && scope[common] == op.path[common]) ++common;
+    scope.resize(common);
+    if (op.value.is_null()) scope.resize(std::min<size_t>(scope.size(), 1));
+  }
+  if (scope.size() > 2) scope.resize(2);
+  return JoinPath(scope).substr(scope.empty() ? 0 : 1);
+}
+
 }  // namespace
+
+const json* Descend(const json& value, const Segments& path) {
+  const json* node = &value;
+  for (const auto& key : path) {
+    if (node->is_object()) {
+      auto it = node->find(key);
+      if (it == node->end()) return nullptr;
+      node = &*it;
+    } else if (node->is_array()) {
+      char* end = nullptr;
+      unsigned long index = std::strtoul(key.c_str(), &end, 10);
+      if (*end != '\0' || index >= node->size()) return nullptr;
+      node = &(*node)[index];
+    } else {
+      return nullptr;
+    }
+  }
+  return node;
+}
 
 std::string CheckValue(const Segments& path, const json& value) { return CheckDepth(value, path.size()); }
 
@@ -180,22 +243,22 @@ std::string TreeDatabase::Query(const Segments& path, const QuerySpec& spec) {
   auto txn = store_.BeginRead();
   std::string base = JoinPath(path);
   if (spec.shallow) {
-    std::vector<TreeRow> children = txn->ReadChildren(base);
+    auto children = Children(*txn, path);
     if (children.empty()) {
       json value = ReadValue(*txn, path);
       return value.is_object() ? "{}" : value.dump();
     }
     std::string out = "{";
-    for (const auto& row : children) {
+    for (const auto& [key, value] : children) {
       if (out.size() > 1) out += ',';
-      out += json(row.path.substr(base.size() + 1)).dump() + ":" + (row.value ? *row.value : std::string("true"));
+      out += json(key).dump() + ":" + (value && !IsFilledContainer(*value) ? value->dump() : std::string("true"));
     }
     return out + "}";
   }
 
   std::vector<std::string> keys;
   if (spec.order == QuerySpec::Order::kKey) {
-    for (const auto& row : txn->ReadChildren(base)) keys.push_back(row.path.substr(base.size() + 1));
+    for (const auto& child : Children(*txn, path)) keys.push_back(child.first);
     std::sort(keys.begin(), keys.end(), KeyLess);
     auto bound = [](const std::optional<std::string>& text, const char* name) -> std::optional<std::string> {
       if (!text) return std::nullopt;
@@ -226,7 +289,14 @@ std::string TreeDatabase::Query(const Segments& path, const QuerySpec& spec) {
       range.limit = spec.limitLast;
       range.fromEnd = true;
     }
-    keys = txn->QueryIndex(base, spec.child, range);
+    std::string out = "{";
+    for (const auto& row : txn->QueryIndexRows(base, spec.child, range)) {
+      json value = row.value ? json::parse(*row.value) : ReadValue(*txn, Concat(path, {row.path.substr(base.size() + 1)}));
+      if (value.is_null()) continue;
+      if (out.size() > 1) out += ',';
+      out += json(row.path.substr(base.size() + 1)).dump() + ":" + value.dump();
+    }
+    return out + "}";
   }
 
   std::string out = "{";
@@ -246,23 +316,20 @@ json StoreReader::ValueAt(const Segments& path) {
 
 bool TreeDatabase::Write(const std::vector<WriteOp>& ops, const Authorizer& authorize, const std::string& notice,
                          const std::function<void()>& onCommitted) {
-  std::string lockKey = ops.size() == 1 && !ops[0].path.empty() ? ops[0].path[0] : "";
-  if (!lockKey.empty()) {
-    for (const auto& op : ops)
-      if (op.path.empty() || op.path[0] != lockKey) lockKey.clear();
-  }
-  auto txn = store_.BeginWrite(lockKey);
+  auto txn = store_.BeginWrite(LockScope(ops));
   if (authorize) {
     TxnReader reader(*txn);
     if (!authorize(reader)) return false;
   }
   for (const auto& op : ops) {
-    ApplyOp(*txn, op);
-    UpdateIndexes(*txn, op);
+    WriteOp normal{op.path, Normalize(op.value)};
+    ApplyOp(*txn, normal);
+    UpdateIndexes(*txn, normal);
   }
-  if (!notice.empty()) txn->Notify("lexicarta_changes", notice);
   txn->Commit();
   if (onCommitted) onCommitted();
+  txn.reset();
+  if (!notice.empty()) store_.Publish("lexicarta_changes", notice);
   return true;
 }
 
@@ -277,22 +344,30 @@ void TreeDatabase::ApplyOp(StoreTxn& txn, const WriteOp& op) {
     }
     return;
   }
-  // Make the ancestors interior nodes; an array on the way becomes an object of its items.
+  // Make the ancestors interior nodes. A container kept in one row on the way is opened up
+  // (an array becomes an object of its items); the rows below it are read again after that.
   std::vector<std::string> ancestors;
   for (size_t n = 1; n < path.size(); ++n) ancestors.push_back(JoinPath(Segments(path.begin(), path.begin() + static_cast<long>(n))));
-  std::map<std::string, std::optional<std::string>> existing;
-  for (auto& row : txn.ReadRows(ancestors)) existing[row.path] = row.value;
   bool removing = op.value.is_null();
+  std::map<std::string, std::optional<std::string>> existing;
+  auto readFrom = [&](size_t first) {
+    existing.clear();
+    for (auto& row : txn.ReadRows(std::vector<std::string>(ancestors.begin() + static_cast<long>(first), ancestors.end())))
+      existing[row.path] = row.value;
+  };
+  readFrom(0);
   std::string parent;
-  for (const auto& ancestor : ancestors) {
+  for (size_t i = 0; i < ancestors.size(); ++i) {
+    const std::string& ancestor = ancestors[i];
     auto it = existing.find(ancestor);
     if (it == existing.end()) {
       if (removing) return;
       txn.PutRow(ancestor, parent, std::nullopt);
     } else if (it->second) {
       json leaf = json::parse(*it->second);
-      if (leaf.is_array() && !leaf.empty()) {
-        InsertTree(txn, ancestor, parent, ArrayAsObject(leaf));
+      if (IsFilledContainer(leaf)) {
+        Expand(txn, ancestor, parent, leaf);
+        readFrom(i + 1);
       } else if (removing) {
         return;
       } else {
@@ -332,6 +407,8 @@ void TreeDatabase::IndexCollections(StoreTxn& txn, const IndexDef& def, const Se
 
 void TreeDatabase::UpdateIndexes(StoreTxn& txn, const WriteOp& op) {
   const Segments& path = op.path;
+  std::vector<StoreTxn::IndexEntry> entries;
+  std::optional<json> itemValue;  // read once for every index of the item
   for (const auto& def : indexes_) {
     size_t n = def.collection.size();
     if (path.size() <= n) {
@@ -344,23 +421,17 @@ void TreeDatabase::UpdateIndexes(StoreTxn& txn, const WriteOp& op) {
     Segments collection(path.begin(), path.begin() + static_cast<long>(n));
     std::string coll = JoinPath(collection);
     const std::string& key = path[n];
-    Segments item = Concat(collection, {key});
-    Segments child = SplitChild(def.child);
-    if (path.size() == n + 1) {
-      if (op.value.is_null()) {
-        txn.DeleteIndex(coll, def.child, key);
-      } else {
-        const json* sorted = Descend(op.value, child);
-        txn.PutIndex(coll, def.child, key, SortKeyOf(sorted ? *sorted : json(nullptr)));
-      }
-      continue;
+    if (!itemValue) {
+      itemValue = path.size() == n + 1 ? op.value : ReadValue(txn, Concat(collection, {key}));
     }
-    if (txn.ReadRows({JoinPath(item)}).empty()) {
+    if (itemValue->is_null()) {
       txn.DeleteIndex(coll, def.child, key);
       continue;
     }
-    txn.PutIndex(coll, def.child, key, SortKeyOf(ReadValue(txn, Concat(item, child))));
+    const json* sorted = Descend(*itemValue, SplitChild(def.child));
+    entries.push_back({coll, def.child, key, SortKeyOf(sorted ? *sorted : json(nullptr))});
   }
+  if (!entries.empty()) txn.PutIndexes(entries);
 }
 
 std::string TreeDatabase::NewPushKey() {

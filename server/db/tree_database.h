@@ -68,9 +68,9 @@ class TreeDatabase {
 
   using Authorizer = std::function<bool(DataReader& current)>;
   // Applies every op in one transaction (paths must not overlap). Returns false, writing
-  // nothing, when `authorize` refuses. `notice` goes to the other processes on commit.
-  // `onCommitted` runs after the commit while other writers still wait, so that change events
-  // leave in commit order.
+  // nothing, when `authorize` refuses. `notice` goes to the other processes after the commit
+  // (sent outside the transaction: PostgreSQL would otherwise make every commit with a
+  // notification wait for the one before). `onCommitted` runs right after the commit.
   bool Write(const std::vector<WriteOp>& ops, const Authorizer& authorize, const std::string& notice = "",
              const std::function<void()>& onCommitted = nullptr);
 
@@ -91,6 +91,8 @@ class TreeDatabase {
   std::string lastRandom_;
 };
 
+// The node at `path` inside `value` (into objects and arrays), or nullptr.
+const json* Descend(const json& value, const Segments& path);
 // Reads a node through a transaction (null when absent).
 json ReadValue(StoreTxn& txn, const Segments& path);
 // Checks keys and depth of a value to be written at `path`; "" when fine.

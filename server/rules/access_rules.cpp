@@ -99,16 +99,6 @@ void CollectIndexes(const Node& node, const Segments& at, std::vector<IndexDef>*
   if (node.wildcard) CollectIndexes(*node.wildcard, Concat(at, {node.wildcardName}), out);
 }
 
-const json* DescendJson(const json& value, const Segments& path) {
-  const json* node = &value;
-  for (const auto& key : path) {
-    if (!node->is_object()) return nullptr;
-    auto it = node->find(key);
-    if (it == node->end()) return nullptr;
-    node = &*it;
-  }
-  return node;
-}
 
 void SetAt(json& target, const Segments& path, const json& value) {
   if (path.empty()) {
@@ -131,7 +121,7 @@ class NewDataReader : public DataReader {
   json ValueAt(const Segments& path) override {
     for (const auto& op : ops_) {
       if (IsPrefix(op.path, path)) {
-        const json* found = DescendJson(op.value, Tail(path, op.path.size()));
+        const json* found = Descend(op.value, Tail(path, op.path.size()));
         return found ? *found : json(nullptr);
       }
     }

@@ -64,6 +64,15 @@ TEST_P(DatabaseProtocolTest, WritesReadsAndRemovesNodes) {
   Put("/x.json", R"({"keep":1})");
   server.Admin("DELETE", "/x/keep/inside.json");
   EXPECT_EQ(Get("/x/keep.json"), 1) << "removing below a primitive leaves it alone";
+  json big = json::object();
+  for (int i = 0; i < 200; ++i) big["k" + std::to_string(i)] = {{"text", std::string(20, 'a')}, {"n", i}};
+  Put("/big.json", big.dump());
+  server.Admin("PATCH", "/big.json", R"({"k7/n": -7, "k8": null})");
+  big["k7"]["n"] = -7;
+  big.erase("k8");
+  EXPECT_EQ(Get("/big.json"), big) << "a node too large to keep in one row";
+  Put("/n.json", R"({"gone": {"only": null}, "kept": {"a": null, "b": 2}})");
+  EXPECT_EQ(Get("/n.json"), json::parse(R"({"kept": {"b": 2}})")) << "null members are not stored";
 }
 
 TEST_P(DatabaseProtocolTest, PrintAndPostAnswers) {
@@ -89,7 +98,7 @@ TEST_P(DatabaseProtocolTest, PrintAndPostAnswers) {
 
 TEST_P(DatabaseProtocolTest, OrderedQueriesFollowTypeOrderRangesAndLimits) {
   Put("/Items.json", R"({
-    "n1": {"score": null}, "missing": {"other": 1}, "f": {"score": false}, "t": {"score": true},
+    "n1": {"score": null, "x": 1}, "missing": {"other": 1}, "f": {"score": false}, "t": {"score": true},
     "m5": {"score": -5}, "p7": {"score": 7.5}, "p7b": {"score": 7.5}, "p10": {"score": 10},
     "sA": {"score": "A"}, "sb": {"score": "b"}, "obj": {"score": {"x": 1}}
   })");

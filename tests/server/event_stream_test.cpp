@@ -1,6 +1,8 @@
 // Server-sent events of database nodes and push messages.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "server_fixture.h"
 
 namespace server::testing {
@@ -16,7 +18,8 @@ struct Event {
 // The next event that is not a keep-alive, within a generous bound.
 Event NextEvent(EventStreamClient& stream) {
   std::string name, data;
-  while (stream.Next(&name, &data, 10000)) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline && stream.Next(&name, &data, 10000)) {
     if (name != "keep-alive") return Event{name, json::parse(data, nullptr, false)};
   }
   return Event{"<none>", nullptr};
@@ -52,8 +55,15 @@ TEST_P(EventStreamTest, NodeStreamSendsPutsAndPatches) {
 
   server.Admin("PATCH", "/Messages/1.json", R"({"Title":"changed","Show":true})");
   auto patch = NextEvent(stream);
-  EXPECT_EQ(patch.name, "patch");
-  EXPECT_EQ(patch.data, json::parse(R"({"path":"/1","data":{"Title":"changed","Show":true}})"));
+  if (GetParam() == StoreKind::kSqlite) {
+    EXPECT_EQ(patch.name, "patch");
+    EXPECT_EQ(patch.data, json::parse(R"({"path":"/1","data":{"Title":"changed","Show":true}})"));
+  } else {
+    // PostgreSQL commits may finish in another order than their events would leave, so the
+    // changed node is read again and sent whole.
+    EXPECT_EQ(patch.name, "put");
+    EXPECT_EQ(patch.data, json::parse(R"({"path":"/1","data":{"Title":"changed","Show":true}})"));
+  }
 
   server.Admin("PUT", "/.json", R"({"Messages":{"9":{"Title":"root"}},"Other":1})");
   auto above = NextEvent(stream);
@@ -94,7 +104,8 @@ TEST_P(EventStreamTest, StreamsHearKeepAlivesAndLoseExpiredCredentials) {
   ASSERT_TRUE(stream.Open("127.0.0.1", shortLived.Port(), "/Messages.json?auth=" + player.token, &status, &error));
   std::vector<std::string> names;
   std::string name, data;
-  while (stream.Next(&name, &data, 10000)) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline && stream.Next(&name, &data, 10000)) {
     names.push_back(name);
     if (name == "auth_revoked") break;
   }

@@ -57,7 +57,7 @@ TEST(HeldLoad, ThousandStreamsAndRequestTrafficWithoutErrors) {
 
   int heard = 0;
   for (auto& stream : streams) {
-    while (stream->Next(&name, &data, 10000)) {
+    for (int tries = 0; tries < 30 && stream->Next(&name, &data, 10000); ++tries) {
       if (name == "put") {
         heard += json::parse(data) == json::parse(R"({"path":"/2","data":{"Title":"to everyone"}})") ? 1 : 0;
         break;

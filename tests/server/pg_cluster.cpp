@@ -79,7 +79,7 @@ bool StartCluster(const std::string& dir, int* port, std::string* error) {
       std::ofstream(dir + "/lease") << "";
       std::ofstream(dir + "/keeper.sh") << "while [ $(( $(date +%s) - $(stat -c %Y " << dir << "/lease 2>/dev/null || echo 0) )) -lt "
                                         << kIdleSeconds << " ]; do sleep 2; done\n"
-                                        << "flock " << dir << ".lock sh -c '" << stop << "; rm -rf " << dir << "'\n";
+                                        << "flock " << dir << ".lock sh -c '" << stop << "; rm -rf " << dir << " " << ClusterDir() << ".log'\n";
       std::string spawn = "setsid sh " + dir + "/keeper.sh </dev/null >/dev/null 2>&1 &";
       if (std::system(spawn.c_str()) != 0) {
         *error = "cannot start the cluster keeper";

@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -26,6 +27,16 @@ std::string WriteSettings(const std::string& dir, const std::string& store) {
   if (!store.empty()) settings["store"] = store;
   std::ofstream(dir + "/settings.json") << settings.dump();
   return dir + "/settings.json";
+}
+
+// Waits (within a generous bound) for the next event of a kind, skipping keep-alives.
+bool AwaitEvent(EventStreamClient& stream, const std::string& kind, std::string* data) {
+  std::string name;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline && stream.Next(&name, data, 10000)) {
+    if (name == kind) return true;
+  }
+  return false;
 }
 
 HeaderList Operator() { return {{"Authorization", std::string("Bearer ") + TestServer::kAdminKey}}; }
@@ -97,15 +108,8 @@ TEST(ServerProcess, TwoProcessesShareOnePostgresDatabase) {
   EXPECT_EQ(name, "put");
   ASSERT_EQ(clientA.Send("PUT", "/Messages/7.json", R"({"Title":"from A"})", Operator()).status, 200);
   EXPECT_EQ(clientB.Send("GET", "/Messages/7/Title.json", "", Operator()).body, "\"from A\"");
-  bool heard = false;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!heard && std::chrono::steady_clock::now() < deadline && stream.Next(&name, &data, 10000)) {
-    if (name == "put") {
-      EXPECT_EQ(json::parse(data), json::parse(R"({"path":"/7","data":{"Title":"from A"}})"));
-      heard = true;
-    }
-  }
-  EXPECT_TRUE(heard) << "B streamed A's write";
+  ASSERT_TRUE(AwaitEvent(stream, "put", &data)) << "B streamed A's write";
+  EXPECT_EQ(json::parse(data), json::parse(R"({"path":"/7","data":{"Title":"from A"}})"));
 
   std::string pushToken = json::parse(clientB.Send("POST", "/v1/push/register", "{}", {{"Authorization", "Bearer " + token}}).body)["token"];
   EventStreamClient device;
@@ -113,15 +117,8 @@ TEST(ServerProcess, TwoProcessesShareOnePostgresDatabase) {
   ASSERT_TRUE(device.Next(&name, &data, 10000));  // a keep-alive: the stream is attached
   json push{{"token", pushToken}, {"data", {{"coinsreward", "25"}}}};
   ASSERT_EQ(clientA.Send("POST", "/v1/push/send", push.dump(), Operator()).status, 200);
-  bool delivered = false;
-  deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!delivered && std::chrono::steady_clock::now() < deadline && device.Next(&name, &data, 10000)) {
-    if (name == "message") {
-      EXPECT_EQ(json::parse(data), json::parse(R"({"data":{"coinsreward":"25"}})"));
-      delivered = true;
-    }
-  }
-  EXPECT_TRUE(delivered) << "a push sent through A reached a device streaming from B";
+  ASSERT_TRUE(AwaitEvent(device, "message", &data)) << "a push sent through A reached a device streaming from B";
+  EXPECT_EQ(json::parse(data), json::parse(R"({"data":{"coinsreward":"25"}})"));
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of the server (clang from Debian) and runs each for a bounded
+# time: the HTTP request parser, database paths and query strings, the rules language, and
+# JSON bodies through the tree store. Not part of CI.
+#
+#   bench/server/fuzz.sh [SECONDS_PER_TARGET]      (default 60)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+seconds="${1:-60}"
+out="build/fuzz"
+mkdir -p "$out"
+flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -I. $(pkg-config --cflags libpqxx libsodium))
+libs=($(pkg-config --libs libpqxx libsodium) -lsqlite3 -lpthread)
+mapfile -t sources < <(ls server/http/request_parser.cpp server/http/http_message.cpp server/db/*.cpp \
+  server/rules/*.cpp)
+echo "== building fuzz targets into $out"
+objects=()
+for source in "${sources[@]}"; do
+  object="$out/$(echo "$source" | tr / _).o"
+  clang++ "${flags[@]/-fsanitize=fuzzer,/-fsanitize=fuzzer-no-link,}" -c "$source" -o "$object"
+  objects+=("$object")
+done
+for target in request_parser path_query rules json_body; do
+  clang++ "${flags[@]}" "bench/server/fuzz/fuzz_$target.cpp" "${objects[@]}" "${libs[@]}" -o "$out/fuzz_$target"
+done
+for target in request_parser path_query rules json_body; do
+  echo "== fuzz_$target for ${seconds}s"
+  mkdir -p "$out/corpus_$target"
+  "$out/fuzz_$target" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 "$out/corpus_$target" 2>&1 \
+    | grep -E "^(stat::number_of_executed_units|stat::peak_rss_mb|==.*ERROR|SUMMARY)" || true
+done

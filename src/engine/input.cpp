@@ -1,6 +1,7 @@
 #include "engine/input.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/draw_list.h"
 #include "engine/runtime.h"
@@ -67,6 +68,8 @@ SceneObject* InputRouter::HitTest(Vec2 screen) const {
     auto* graphic = static_cast<const Graphic*>(it->component);
     if (!graphic->raycastTarget || !it->onCanvas) continue;
     if (it->clipped && !it->clip.Contains(screen)) continue;
+    const Affine2D& m = it->toScreen;
+    if (std::abs(m.a * m.d - m.b * m.c) < 1e-9f) continue;  // scaled to nothing: nothing to touch
     if (!it->localRect.Contains(it->toScreen.Inverse().Apply(screen))) continue;
     if (!CanvasGroup::BlocksRaycasts(*it->object)) continue;
     return it->object;

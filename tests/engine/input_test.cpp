@@ -155,3 +155,14 @@ TEST_F(InputTest, MaskClipsItsChildrenInDrawingAndTouch) {
   EXPECT_NEAR(items[1].clip.x, 440, 1e-3);
   EXPECT_NEAR(items[1].clip.width, 200, 1e-3);
 }
+
+TEST_F(InputTest, AnObjectScaledToNothingTakesNoTouches) {
+  int closing = 0, below = 0;
+  Area(canvas, "below", {540, 960}, {400, 400})->AddComponent<Button>()->onClick.AddListener([&] { ++below; });
+  SceneObject* dialog = Area(canvas, "closing_dialog", {540, 960}, {800, 800});
+  dialog->AddComponent<Button>()->onClick.AddListener([&] { ++closing; });
+  dialog->SetLocalScale({0, 0, 0});
+  Tap({540, 960});
+  EXPECT_EQ(closing, 0);
+  EXPECT_EQ(below, 1);
+}

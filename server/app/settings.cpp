@@ -34,7 +34,9 @@ bool LoadSettingsFile(const std::string& path, Settings* settings, std::string* 
                        {"linkDomain", &settings->linkDomain}, {"linkScheme", &settings->linkScheme},
                        {"bucket", &settings->bucket},         {"rulesFile", &settings->rulesFile},
                        {"seedDir", &settings->seedDir},       {"sqliteSync", &settings->sqliteSync}};
-  for (const auto& [key, value] : doc.items()) {
+  for (const auto& item : doc.items()) {
+    const std::string& key = item.key();
+    const auto& value = item.value();
     bool known = false;
     for (auto& field : texts) {
       if (key != field.name) continue;

@@ -119,7 +119,6 @@ class Runtime {
   std::vector<Behaviour*> toStart_;
   std::vector<Ref<SceneObject>> toDestroy_;
   std::vector<Ref<Component>> componentsToDestroy_;
-  bool updating_ = false;
 };
 
 // Shorthands for the current runtime.

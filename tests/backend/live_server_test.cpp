@@ -170,9 +170,10 @@ TEST_F(LiveServerTest, LeaderboardPagesWalkDownTheIndexedBoard) {
 TEST_F(LiveServerTest, ALevelBoardIsReadFastestFirst) {
   SignUp();
   int id = 0;
-  for (float time : {31.0f, 12.5f, 20.0f, 45.0f})
-    Write("/LevelLeaderboard/8/p" + std::to_string(id++) + ".json",
-          Json{{"Username", "p" + std::to_string(id)}, {"CompleteTime", time}});
+  for (float time : {31.0f, 12.5f, 20.0f, 45.0f}) {
+    std::string name = "p" + std::to_string(id++);
+    Write("/LevelLeaderboard/8/" + name + ".json", Json{{"Username", name}, {"CompleteTime", time}});
+  }
   std::optional<std::vector<LevelUser>> board = Live(LevelAPI::GetLeaderboard(true, "CompleteTime", 8, 3));
   ASSERT_TRUE(board);
   ASSERT_EQ(board->size(), 3u);

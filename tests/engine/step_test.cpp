@@ -187,3 +187,24 @@ TEST(Task, ContinuationRunsOnTheMainThreadAfterCompletion) {
   runtime.AdvanceFrame(0.016);
   EXPECT_EQ(got, "fault:offline");
 }
+
+// Temporaries of a co_await expression live until the step resumes and are destroyed once.
+// (GCC 12 destroys them twice, which is why the build uses clang.)
+TEST_F(StepTest, TemporariesOfAWaitAreDestroyedOnce) {
+  auto token = std::make_shared<int>(1);
+  bool ready = false;
+  long seenWhileWaiting = 0;
+  auto step = [&]() -> Step {
+    co_await WaitUntil([token, &ready, &seenWhileWaiting] {
+      seenWhileWaiting = token.use_count();
+      return ready;
+    });
+  };
+  host->StartCoroutine(step());
+  Frame();
+  ready = true;
+  Frame();
+  Frame();
+  EXPECT_GE(seenWhileWaiting, 2);
+  EXPECT_EQ(token.use_count(), 1);
+}

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "app/common_data.h"
+#include "puzzle/letter_controller.h"
 #include "backend/database_manager.h"
 #include "backend/db_paths.h"
 #include "player/db_user.h"
-#include "player/not_built_yet.h"
 #include "player/player_api.h"
 #include "player/time_handler.h"
 
@@ -35,9 +35,10 @@ bool LevelAPI::UpdateCachedBoard(int levelNum, const LevelUser& entry) {
 }
 
 engine::Task<bool> LevelAPI::SaveLevelTimeRemotly(int levelNum, float completeTime) {
-  LogNotBuiltYet("LetterController.usedClues (a level won with a clue is not recorded)");
   const std::shared_ptr<DBUser> user = CommonData::dbUser;
-  if (!user) return engine::Task<bool>::FromResult(false);
+  // A level won with the help of a clue, or with no player, records nothing.
+  if (!user || (LetterController::instance && LetterController::instance->usedClues))
+    return engine::Task<bool>::FromResult(false);
   LevelUser entry;
   entry.username = user->Username();
   entry.completeTime = completeTime;

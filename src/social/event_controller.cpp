@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "app/common_data.h"
+#include "puzzle/board_ui.h"
 #include "engine/runtime.h"
 #include "platform/analytics.h"
 #include "player/db_user.h"
-#include "player/not_built_yet.h"
 #include "player/settings_prefs.h"
 
 namespace lex {
@@ -27,9 +27,9 @@ long long LevelNum() { return CommonData::dbUser ? CommonData::dbUser->CurrentLe
 // A map level played for the first time: a regular level (neither daily nor VIP) that is not
 // a replay of a level already won.
 bool IsFirstPlayOfRegularLevel() {
-  LogNotBuiltYet("BoardUI.isRegularLevel (daily and VIP levels count as regular)");
-  const bool replaying = CommonData::dbUser && CommonData::currLevelPlaying != CommonData::dbUser->CurrentLevel();
-  return !replaying;
+  if (BoardUI* board = BoardUI::instance.get()) return board->isRegularLevel() && !board->isReplayingLevel(false);
+  // Without a board (events sent from elsewhere) only the replay can be told.
+  return !(CommonData::dbUser && CommonData::currLevelPlaying != CommonData::dbUser->CurrentLevel());
 }
 
 float Now() {

@@ -35,6 +35,10 @@ std::string PictureEntryName(const std::vector<unsigned char>& png) {
 std::vector<unsigned char> DrawPicture(const PictureSource& picture) {
   if (picture.kind == PictureSource::Kind::Emoji) return artgen::RenderEmojiPicture(picture.text, kEmojiPicturePx);
   artgen::CardStyle style;
+  // The board's picture area is about 2.4 times as wide as it is high; a card of that shape
+  // fills it instead of standing small in its middle.
+  style.width = 1024;
+  style.height = 430;
   style.rightToLeft = HasHebrewLetters(picture.text);
   return artgen::RenderTextCard(picture.text, style);
 }

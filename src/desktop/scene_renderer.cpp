@@ -225,13 +225,22 @@ void SceneRenderer::DrawSliced(const engine::DrawItem& item, const engine::Image
   float ys[4] = {r.y, r.y + bottom, r.y + r.height - top, r.y + r.height};
   float us[4] = {0, sprite.border[0] * texelsPerPixel, tw - sprite.border[2] * texelsPerPixel, tw};
   float vs[4] = {th, th - sprite.border[1] * texelsPerPixel, sprite.border[3] * texelsPerPixel, 0};  // y down
-  for (int j = 0; j < 3; ++j) {
-    for (int i = 0; i < 3; ++i) {
-      Quad quad{{xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]}, {us[i], vs[j + 1], us[i + 1] - us[i], vs[j] - vs[j + 1]}};
-      if (quad.local.width <= 0 || quad.local.height <= 0 || quad.source.w <= 0 || quad.source.h <= 0) continue;
-      DrawQuad(texture.texture, quad, item.toScreen, color);
+  // One mesh over a 4x4 grid of shared corners: the nine patches meet without seams at any size,
+  // scale or rotation (separate quads leave hairlines where their edges round differently).
+  std::vector<Vec2> local, uv;
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 4; ++i) {
+      local.push_back({xs[i], ys[j]});
+      uv.push_back({us[i] / tw, vs[j] / th});
     }
-  }
+  std::vector<int> indices;
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) {
+      if (xs[i + 1] - xs[i] <= 0 || ys[j + 1] - ys[j] <= 0 || us[i + 1] - us[i] <= 0 || vs[j] - vs[j + 1] <= 0) continue;
+      int a = j * 4 + i, b = a + 1, c = a + 5, d = a + 4;
+      indices.insert(indices.end(), {a, b, c, a, c, d});
+    }
+  if (!indices.empty()) DrawPolygon(texture.texture, local, uv, indices, item.toScreen, color);
 }
 
 void SceneRenderer::DrawFilled(const engine::DrawItem& item, const engine::Image& image, const SpriteTexture* texture,

@@ -95,6 +95,9 @@ class Level {
   bool isVIP = false;
   // WordSearch: one picture per word, in the order of `words`, by picture name.
   std::vector<std::string> wordsearchImages;
+  // A short meaning of each answer in the level's language, in the order of `words`, shown when a
+  // player taps a revealed word; empty when the level carries none.
+  std::vector<std::string> wordMeanings;
 
   // Editor operations.
 

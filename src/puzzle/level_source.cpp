@@ -230,6 +230,7 @@ const Field kFields[] = {
     LEVEL_FIELD(isDailyLevel, Game),
     LEVEL_FIELD(isVIP, Game),
     LEVEL_FIELD(wordsearchImages, Game),
+    LEVEL_FIELD(wordMeanings, Game),
 };
 
 #undef LEVEL_FIELD
@@ -286,6 +287,11 @@ bool CheckLevelRules(const Level& level, std::string& error) {
   if (level.wordsearchImages.size() > level.words.size()) {
     error = "field \"wordsearchImages\": " + std::to_string(level.wordsearchImages.size()) +
             " pictures for " + std::to_string(level.words.size()) + " words (at most one picture per word)";
+    return false;
+  }
+  if (!level.wordMeanings.empty() && level.wordMeanings.size() != level.words.size()) {
+    error = "field \"wordMeanings\": " + std::to_string(level.wordMeanings.size()) + " meanings for " +
+            std::to_string(level.words.size()) + " words (one meaning per word, in the order of \"words\")";
     return false;
   }
   return true;

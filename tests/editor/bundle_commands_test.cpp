@@ -87,6 +87,22 @@ TEST_F(BundleTest, RefusesALevelThatDoesNotHoldUpAndWritesNothing) {
   }
 }
 
+TEST_F(BundleTest, MeaningsTravelWithTheirWordsAndMustMatchThem) {
+  WriteLevel("Level_1", R"({"levelType": "Riddle", "words": ["CAT", "AT"], "lettersMatrix": [["C", "A", "T"], ["A", "T", "X"]],
+                            "wordMeanings": ["A small pet that purrs.", "In or near a place."]})");
+  ASSERT_EQ(RunCli({"bundle", "pack", Folder(), "--out", Path("out.bundle")}).code, 0);
+  std::string error;
+  auto bundle = LevelBundle::Open(Path("out.bundle"), error);
+  ASSERT_TRUE(bundle) << error;
+  EXPECT_EQ(bundle->Levels()[0].wordMeanings, (std::vector<std::string>{"A small pet that purrs.", "In or near a place."}));
+
+  WriteLevel("Level_1", R"({"levelType": "Riddle", "words": ["CAT", "AT"], "lettersMatrix": [["C", "A", "T"], ["A", "T", "X"]],
+                            "wordMeanings": ["A small pet that purrs."]})");
+  const auto refused = RunCli({"level", "validate", Folder() + "/Level_1.json"});
+  EXPECT_EQ(refused.code, 2);
+  EXPECT_NE(refused.err.find("1 meanings for 2 words"), std::string::npos) << refused.err;
+}
+
 TEST_F(BundleTest, UsageAndDamagedBundles) {
   WriteFile(Path("damaged.bundle"), "PK\x03\x04 and then nothing");
   const auto damaged = RunCli({"bundle", "list", Path("damaged.bundle")});

@@ -9,7 +9,7 @@
 // names itself with `static constexpr const char* kRecordName`, and gives the value reading
 // starts from with `static T ForReading()` (its constructor run with every argument absent).
 // Its .cpp instantiates the four operations below with LEX_JSON_FORM(Type) from
-// player/json_form_impl.h.
+// backend/json_form_impl.h.
 //
 // Reading matches keys ignoring case (an exact match first), ignores keys the record does not
 // have, leaves absent keys at the record's constructed value and reads JSON null as 0, false or

@@ -34,8 +34,9 @@ void HUDController::Listen() {
   listening_.emplace_back(UserFortuneData::spinsGained, [this](int) {
     if (ScreenController::currScreen == Screens::FortuneArea) StartCoroutine(AddSpinAnimIE(1));
   });
-  listening_.emplace_back(LevelPlayDialogs::brainPointsCredited,
-                          [this](const BrainData& brainData, float oldBrainPoints) { UpdateBrain(brainData, oldBrainPoints); });
+  listening_.emplace_back(LevelPlayDialogs::brainPointsCredited, [this](const BrainData& brainData, float before) {
+    UpdateBrain(brainData, before);
+  });
 }
 
 void HUDController::ShowScreenLayout(ScreenController::Screens screen) {

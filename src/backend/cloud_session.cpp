@@ -8,7 +8,8 @@
 namespace lex {
 
 void CloudSession::AddCredential(platform::HttpRequest& request) {
-  if (authUser && !authUser->idToken.empty()) request.headers.emplace_back("Authorization", "Bearer " + authUser->idToken);
+  if (authUser && !authUser->idToken.empty())
+    request.headers.emplace_back("Authorization", "Bearer " + authUser->idToken);
 }
 
 std::string CloudSession::DescribeFailure(const platform::HttpResponse& response) {

@@ -52,10 +52,12 @@ void ListenToSocialNews() {
   listening.emplace_back(ScreenController::screenShown, [](ScreenController::Screens screen) {
     EventController::SetCurrScreen(ScreenController::ScreenName(screen));
   });
-  listening.emplace_back(PushChannel::tokenReceived, [](const std::string& token) { EventController::UpdateDeviceToken(token); });
+  listening.emplace_back(PushChannel::tokenReceived,
+                         [](const std::string& token) { EventController::UpdateDeviceToken(token); });
   listening.emplace_back(PushChannel::coinsRewardReceived, OfferCoinsReward);
   listening.emplace_back(PushChannel::spinsRewardReceived, OfferSpinsReward);
-  listening.emplace_back(DatabaseManager::servicesConnected, [] { LogNotBuiltYet("DynamicLinkController.InitDynamicLink"); });
+  listening.emplace_back(DatabaseManager::servicesConnected,
+                         [] { LogNotBuiltYet("DynamicLinkController.InitDynamicLink"); });
 }
 
 }  // namespace lex

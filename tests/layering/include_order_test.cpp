@@ -83,7 +83,8 @@ TEST(Layering, EveryFolderOfTheGameHasItsLayerAndEveryLayerItsFolder) {
   for (const auto& entry : fs::directory_iterator(kSource))
     if (entry.is_directory())
       EXPECT_TRUE(rank.count(entry.path().filename().string()))
-          << "src/" << entry.path().filename().string() << "/ is not in src/layers.txt: add it on the line of its layer";
+          << "src/" << entry.path().filename().string()
+          << "/ is not in src/layers.txt: add it on the line of its layer";
   for (const auto& [folder, tier] : rank)
     EXPECT_TRUE(fs::is_directory(kSource / folder)) << "src/layers.txt names " << folder << ", which has no folder";
 }

@@ -11,6 +11,7 @@
 #include "server/app/change_hub.h"
 #include "server/auth/secret_files.h"
 #include "server/console/console.h"
+#include "server/console/stats_rollup.h"
 #include "server/console/tuning_keys.h"
 
 namespace server {
@@ -196,7 +197,10 @@ ServerContext::~ServerContext() {
 }
 
 void ServerContext::Tick() {
+  constexpr int64_t kFoldEveryMs = 2000;
+  constexpr int kFoldBatch = 10000;
   int64_t lastKeepAlive = NowMillis();
+  int64_t lastFold = lastKeepAlive;
   for (;;) {
     {
       std::unique_lock<std::mutex> lock(tickMutex_);
@@ -207,6 +211,14 @@ void ServerContext::Tick() {
     if (keepAlive) lastKeepAlive = now;
     changes->Tick(now, keepAlive);
     push->Tick(keepAlive);
+    if (now - lastFold >= kFoldEveryMs) {
+      lastFold = now;
+      try {
+        console::FoldStats(*this, kFoldBatch);
+      } catch (const std::exception&) {
+        // The store is away; the next tick tries again.
+      }
+    }
   }
 }
 

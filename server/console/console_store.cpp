@@ -38,7 +38,8 @@ std::vector<std::pair<std::string, json>> QueryChildren(ServerContext& context, 
     throw Refusal(e.Status(), e.what());
   }
   std::vector<std::pair<std::string, json>> out;
-  for (auto& [key, value] : nlohmann::ordered_json::parse(text).items()) out.emplace_back(key, json::parse(value.dump()));
+  nlohmann::ordered_json ordered = nlohmann::ordered_json::parse(text);
+  for (auto& [key, value] : ordered.items()) out.emplace_back(key, json::parse(value.dump()));
   return out;
 }
 

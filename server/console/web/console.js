@@ -117,7 +117,7 @@ async function playersPage(page, params) {
   const by = h('select', {}, ['any', 'name', 'userId', 'deviceId', 'fbId', 'appleId'].map((v) => h('option', {value: v}, v === 'any' ? 'Any id or name' : v)));
   const q = h('input', {id: 'player-query', placeholder: 'A name (from its start), a user id, a device id…', value: params.q || ''});
   const results = h('div', {});
-  const search = form(h('div', {class: 'row'}, field('Find by', by), field('Search', q)), 'Find', async () => {
+  const find = async () => {
     const found = await op('players.find', {by: by.value, q: q.value});
     results.replaceChildren(table([
       {title: 'Name', cell: (p) => p.Username || '—'},
@@ -126,10 +126,11 @@ async function playersPage(page, params) {
       {title: 'Coins', num: true, cell: (p) => Math.round(p.Coins ?? 0)},
       {title: '', cell: (p) => [p.IsVIP ? badge('VIP', 'vip') : null, ' ', p.BlockUser ? badge('blocked', 'bad') : null]},
     ], found.players, (p) => { location.hash = '#/players/' + encodeURIComponent(p.userId); }));
-  });
+  };
+  const search = form(h('div', {class: 'row'}, field('Find by', by), field('Search', q)), 'Find', find);
   page.append(head('Players', 'Find a player by name or by any id the game knows them by.'), card(null, search), card('Results', results));
-  if (params.q) search.requestSubmit();
-  q.focus();
+  if (params.q) await find();
+  else results.append(h('p', {class: 'empty'}, 'Type a name or an id above.'));
 }
 
 async function playerPage(page, userId) {

@@ -42,7 +42,8 @@ void SendResult(Response& response, const OperationResult& result) { response.Js
 // A JSON body holds the parameters; any other body is an upload, with the parameters as JSON in
 // the query value "params".
 bool ReadInput(const Request& request, Response& response, OperationInput* input) {
-  bool isJson = request.Header("content-type").rfind("application/json", 0) == 0;
+  const std::string& type = request.Header("content-type");
+  bool isJson = type.empty() || type.rfind("application/json", 0) == 0;
   std::string params = isJson ? request.body : request.Query("params");
   if (!isJson) input->payload = request.body;
   if (params.empty()) return true;

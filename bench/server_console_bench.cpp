@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <unistd.h>
 
 #include "server/app/server_runner.h"
 #include "server/console/operations.h"
@@ -36,7 +37,7 @@ void SeedPlayers(server::ServerContext& context, int64_t yearStart, int64_t* eve
   std::uniform_int_distribution<int> firstDay(0, 364), gap(1, 9), levelsADay(1, 2), percent(0, 99);
   for (int batch = 0; batch < kPlayers; batch += 2000) {
     std::vector<server::WriteOp> records;
-    auto txn = context.store->BeginWrite("~events");
+    std::unique_ptr<server::StoreTxn> txn = context.store->BeginWrite("~events");
     for (int p = batch; p < batch + 2000; ++p) {
       std::string uid = "player" + std::to_string(p);
       int day = firstDay(random), level = 1;
@@ -44,16 +45,17 @@ void SeedPlayers(server::ServerContext& context, int64_t yearStart, int64_t* eve
         int64_t time = yearStart + day * kDayMs + 3600000;
         for (int n = levelsADay(random); n > 0; --n, ++level) {
           txn->EventAppend(time, Event(uid, "level_start", time, level).dump());
-          if (percent(random) < 20) txn->EventAppend(time, Event(uid, "use_clue", time, level).dump());
+          if (percent(random) < 20) txn->EventAppend(time, Event(uid, "use_clue", time, level).dump()), ++*events;
           txn->EventAppend(time, Event(uid, "level_end", time, level, 20 + percent(random)).dump());
           *events += 2;
         }
-        if (percent(random) < 30) txn->EventAppend(time, Event(uid, "fortune_spin", time, level).dump());
+        if (percent(random) < 30) txn->EventAppend(time, Event(uid, "fortune_spin", time, level).dump()), ++*events;
       }
       records.push_back({{"Users", uid}, json{{"UserId", uid}, {"DeviceId", "device" + std::to_string(p)},
                                               {"Username", "Player " + std::to_string(p)}, {"Coins", 50.0}, {"CurrentLevel", level - 1}}});
     }
     txn->Commit();
+    txn.reset();  // lets the next writer in
     context.db->Write(records, nullptr);
   }
 }
@@ -72,7 +74,7 @@ double MedianMs(const std::function<void()>& run, int times) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string dir = (std::filesystem::temp_directory_path() / "lexicarta-console-bench").string();
+  std::string dir = (std::filesystem::temp_directory_path() / ("lexicarta-console-bench-" + std::to_string(getpid()))).string();
   std::filesystem::remove_all(dir);
   server::Settings settings;
   settings.listen = "127.0.0.1:0";
@@ -89,13 +91,14 @@ int main(int argc, char** argv) {
   int64_t events = 0;
   auto start = Clock::now();
   SeedPlayers(context, now - 365 * kDayMs, &events);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   std::printf("store %s: seeded %d players and %lld events in %.1f s\n", context.store->Kind().c_str(), kPlayers,
               static_cast<long long>(events), Ms(start) / 1000);
   start = Clock::now();
-  int64_t folded = 0;
-  for (int n; (n = server::console::FoldStats(context, 20000)) > 0;) folded += n;
-  std::printf("folded %lld events in %.1f s (%.0f events/s)\n", static_cast<long long>(folded), Ms(start) / 1000,
-              static_cast<double>(folded) / (Ms(start) / 1000));
+  // The server's ticker folds beside this loop; the figure is the whole backlog's time.
+  while (server::console::FoldStats(context, 20000) > 0 || server::console::PendingStats(context) > 0) {
+  }
+  std::printf("folded every event in %.1f s (%.0f events/s)\n", Ms(start) / 1000, static_cast<double>(events) / (Ms(start) / 1000));
 
   server::console::Actor actor{"bench", "cli"};
   for (const char* chart : {"players", "retention", "funnel", "difficulty", "coins", "daily"}) {

@@ -1,8 +1,9 @@
 #pragma once
 // Economy values: every price, reward, multiplier, waiting time and level threshold of the game,
 // with its built-in default. Remote tuning after sign-in may overwrite some of them (the keys are
-// RemoteConfigKeys below); nothing else writes them. Also the two shared economy operations:
-// the clue price and spending coins with a free-coins offer when the balance is too low.
+// RemoteConfigKeys, backend/remote_config.h); nothing else writes them. Also the two shared
+// economy operations: the clue price and spending coins (a balance too low raises coinsShort,
+// and the free-coins offer answers it).
 #include <cstdint>
 #include <string>
 #include <string_view>

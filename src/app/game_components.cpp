@@ -3,6 +3,9 @@
 #include <optional>
 
 #include "backend/backend_components.h"
+#include "map/daily_level_controller.h"
+#include "map/map_components.h"
+#include "map/path_creator.h"
 #include "offers/offers_components.h"
 #include "player/player_components.h"
 #include "player/prices.h"
@@ -16,11 +19,30 @@ namespace lex {
 
 namespace {
 
+// The start-up's map-opened step, as far as the map goes: the first time the map shows, the map
+// is built, the pin shows the player's picture and the daily button starts counting.
+void BuildMapWhenFirstShown(ScreenController::Screens screen) {
+  static engine::Ref<PathCreator> built;
+  PathCreator* map = PathCreator::instance.get();
+  if (screen != ScreenController::Screens::Maps || !map || built.get() == map) return;
+  built = map;
+  map->StartCoroutine(map->CalculateLevelPathIE(false));
+  map->SetPlayerImage();
+  if (DailyLevelController::instance) DailyLevelController::instance->SetDailyInterval(0);
+}
+
+// Kept for the whole process and never destroyed, so no subscription outlives its event.
+engine::Subscription& MapShown() {
+  static auto* subscription = new engine::Subscription;
+  return *subscription;
+}
+
 void WireSubsystems() {
   ScreenController::fortuneAreaLockedUntil = []() -> std::optional<int> {
     if (LevelController::GetLevel() < Prices::FORTUNE_OPEN_LEVEL) return Prices::FORTUNE_OPEN_LEVEL;
     return std::nullopt;
   };
+  MapShown() = engine::Subscription(ScreenController::screenShown, BuildMapWhenFirstShown);
   ListenToSocialNews();
 }
 
@@ -33,6 +55,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   RegisterPlayerComponents(registry);
   RegisterOffersComponents(registry);
   RegisterPuzzleComponents(registry);
+  RegisterMapComponents(registry);
   WireSubsystems();
 }
 

@@ -25,16 +25,4 @@ void OpenCustomDialog() { NotBuilt("DialogController.OpenCustomDialog"); }
 void OpenRateDialog() { NotBuilt("DialogController.OpenRateDialog"); }
 void OpenLevelLeaderboard(int level) { NotBuilt("LeaderboardController level " + std::to_string(level)); }
 
-void UpdateMapLevel() { NotBuilt("PathCreator.UpdateMapLevel"); }
-void MoveCameraToVIPIsland(std::function<void()> arrived) {
-  NotBuilt("PathCreator.MoveCameraToVIPIsland");
-  if (arrived) arrived();
-}
-void SetVIPData() { NotBuilt("PathCreator.SetVIPData"); }
-void TriggerVIPIsland(const std::string& trigger) { NotBuilt("PathCreator.GetVIPIsland " + trigger); }
-std::optional<std::pair<int, int>> CurrentIslandLevels() {
-  NotBuilt("PathCreator.GetCurrUserIsland");
-  return std::nullopt;
-}
-
 }  // namespace lex::board_pending

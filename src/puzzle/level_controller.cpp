@@ -189,7 +189,7 @@ void LevelController::UpdateAndGoToMap(std::function<void()> callback) {
   ScreenController::instance->GoToMap([self, callback = std::move(callback)] {
     platform::Sound::Get().Play("NextLevel");
     if (self && RecordCurrentLevel() < self->GetLevelsCount()) {
-      pending::UpdateMapLevel();
+      mapLevelCompleted.Invoke();
       pending::OpenCustomDialog();
     } else {
       if (DialogController::instance)

@@ -19,16 +19,25 @@ namespace lex {
 
 namespace {
 
-// The start-up's map-opened step, as far as the map goes: the first time the map shows, the map
-// is built, the pin shows the player's picture and the daily button starts counting.
+// The start-up's map-opened step, as far as the map goes: the first time the map shows, once
+// the level content is in, the map is built, the pin shows the player's picture and the daily
+// button starts counting.
+engine::Step BuildMapIE(engine::Ref<PathCreator> map) {
+  LevelController* levels = LevelController::instance.get();
+  if (levels && !levels->isDoneBundle) levels->StartCoroutine(levels->LoadBundleFromServerIE());
+  co_await engine::WaitUntil([] { return !LevelController::instance || LevelController::instance->isDoneBundle; });
+  if (!map) co_return;
+  map->StartCoroutine(map->CalculateLevelPathIE(false));
+  map->SetPlayerImage();
+  if (DailyLevelController::instance) DailyLevelController::instance->SetDailyInterval(0);
+}
+
 void BuildMapWhenFirstShown(ScreenController::Screens screen) {
   static engine::Ref<PathCreator> built;
   PathCreator* map = PathCreator::instance.get();
   if (screen != ScreenController::Screens::Maps || !map || built.get() == map) return;
   built = map;
-  map->StartCoroutine(map->CalculateLevelPathIE(false));
-  map->SetPlayerImage();
-  if (DailyLevelController::instance) DailyLevelController::instance->SetDailyInterval(0);
+  map->StartCoroutine(BuildMapIE(map));
 }
 
 // Kept for the whole process and never destroyed, so no subscription outlives its event.

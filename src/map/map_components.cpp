@@ -5,6 +5,7 @@
 #include "map/daily_level_controller.h"
 #include "map/drag_camera.h"
 #include "map/map_controller.h"
+#include "map/map_debug_hooks.h"
 #include "map/map_level.h"
 #include "map/map_taps.h"
 #include "map/path_creator.h"
@@ -48,6 +49,7 @@ void RegisterMapComponents(engine::ComponentRegistry& registry) {
     f.Object("backgroundObj", ObjectInto(c.backgroundObj));
     f.Object("mapContainer", ObjectInto(c.mapContainer));
   });
+  RegisterMapDebugHooks();
 }
 
 }  // namespace lex

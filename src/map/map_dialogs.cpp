@@ -1,6 +1,7 @@
 #include "map/map_dialogs.h"
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <optional>
 
@@ -254,6 +255,11 @@ void MapDialogs::OpenWelcomeDialog(const std::string& country, std::function<voi
   UIAnimationUtility::ScaleAppear(dialog.get(), 1.2f, 0.3f, true);
   const auto* found = std::find(std::begin(kWelcomeCountries), std::end(kWelcomeCountries), country);
   const size_t index = static_cast<size_t>(found - std::begin(kWelcomeCountries));
+  // The island's name on the ribbon ("ISLAND_EGYPT").
+  std::string nameKey = "ISLAND_" + country;
+  std::transform(nameKey.begin(), nameKey.end(), nameKey.begin(), [](unsigned char c) { return std::toupper(c); });
+  Show(dialog->Find("ribbon"), index < std::size(kWelcomeCountries));
+  TextUtils::SetText(dialog->Find("ribbon/title_text"), Localized(nameKey));
   SceneObject* image = dialog->Find("image");
   const bool hasPicture = index < dialogs->welcomeCountriesSprites.size() && dialogs->welcomeCountriesSprites[index];
   if (hasPicture) SpriteUtils::SetImage(image, dialogs->welcomeCountriesSprites[index], true);

@@ -158,6 +158,7 @@ void PathCreator::InstantiateLevel(engine::Vec3 position, bool again) {
   SceneObject* node = TakeNode(again && mapPointsCounter < static_cast<int>(levels.size()));
   if (!node) return;
   if (auto* mapLevel = node->GetComponent<MapLevel>()) mapLevel->level = number;
+  node->SetName("node_" + std::to_string(number));
   TextUtils::SetText(node->Find("text"), std::to_string(number));
   bool locked = false;
   PaintNode(node, number, position, locked);

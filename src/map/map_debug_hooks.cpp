@@ -1,0 +1,59 @@
+#include "map/map_debug_hooks.h"
+
+#include <charconv>
+#include <string>
+#include <vector>
+
+#include "map/path_creator.h"
+#include "map/upgrade_item.h"
+#include "map/upgrade_items_controller.h"
+#include "platform/debug_hooks.h"
+#include "puzzle/level_controller.h"
+#include "puzzle/puzzle_debug_hooks.h"
+#include "ui/screen_controller.h"
+
+namespace lex {
+
+namespace {
+
+using Arguments = std::vector<std::string>;
+
+engine::Step ShowMapIE(engine::Ref<LevelController> levels) {
+  co_await LoadLevelContentIE(levels);
+  if (ScreenController::instance) ScreenController::instance->OpenScreen(ScreenController::Screens::Maps);
+}
+
+std::string ShowMapHook(const Arguments& args) {
+  if (!args.empty()) return "show_map takes no arguments";
+  LevelController* levels = LevelController::instance.get();
+  if (!levels || !ScreenController::instance) return "there is no level catalogue or screen controller";
+  levels->StartCoroutine(ShowMapIE(levels));
+  return "";
+}
+
+std::string SetUpgradesHook(const Arguments& args) {
+  int level = -1;
+  if (args.size() != 2 || std::from_chars(args[1].data(), args[1].data() + args[1].size(), level).ec != std::errc() ||
+      level < 0 || level > 3)
+    return "set_upgrades takes an island and a level from 0 to 3";
+  PathCreator* map = PathCreator::instance.get();
+  UpgradeItemsController* upgrades = UpgradeItemsController::instance.get();
+  if (!map || !upgrades) return "the map is not built";
+  std::vector<engine::SceneObject*> items = map->GetIslandItems(args[0]);
+  if (items.empty()) return "no island \"" + args[0] + "\" with items";
+  for (engine::SceneObject* item : items) {
+    DBUpgradeListItem entry = item->GetComponent<UpgradeItem>()->GetDBUpgradeListItem();
+    upgrades->UpdateItem(entry.LandName(), entry.ItemName(), level, entry.ItemDesc());
+  }
+  upgrades->AddStarsToAllIslands();
+  return "";
+}
+
+}  // namespace
+
+void RegisterMapDebugHooks() {
+  platform::DebugHooks::Register("show_map", ShowMapHook);
+  platform::DebugHooks::Register("set_upgrades", SetUpgradesHook);
+}
+
+}  // namespace lex

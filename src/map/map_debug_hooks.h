@@ -1,0 +1,10 @@
+#pragma once
+// Debug hooks of the map, for scripts that play headless (`call NAME ARGS` in debug mode):
+//   show_map          opens the map screen once the level content is in (the map builds when
+//                     it first shows)
+//   set_upgrades ISLAND LEVEL   every item of the island at that level (0 to 3), saved
+namespace lex {
+
+void RegisterMapDebugHooks();
+
+}  // namespace lex

@@ -74,6 +74,12 @@ class PathCreator : public engine::ComponentOf<PathCreator, GameBehaviour>, publ
   void ResetLevels();
   // Design time: lays a node on every point of the path under `tempLevels`, numbered 1, 2, ...
   void SimulateLevels();
+  // The islands' level numbers a build would file for a catalogue of `levelCount` levels.
+  LandLevels SimulateIslands(int levelCount);
+  // The land bookkeeping of one node: `hit` is what it stands on (nothing at the end of the
+  // path); a run of nodes on one island is filed under its name when the run ends.
+  static void FileLand(LandLevels& lands, std::string& land, std::vector<int>& run, const engine::SceneObject* hit,
+                       int number);
 
   // --- island queries (answer nothing before the first build)
   engine::SceneObject* GetIsland(const std::string& islandName, const std::string& children = "") const;

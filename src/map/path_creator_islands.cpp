@@ -8,6 +8,7 @@
 #include "engine/world/particle_system.h"
 #include "engine/world/sprite_renderer.h"
 #include "map/map_dialogs.h"
+#include "map/node_spacing.h"
 #include "map/path_creator.h"
 #include "player/common_data.h"
 #include "player/db_user.h"
@@ -32,16 +33,32 @@ constexpr float kCloudLiftSeconds = 2.5f;
 
 // --- land bookkeeping
 
-void PathCreator::SetMapLevelsList(SceneObject* hit) {
-  if (IsLand(hit) && currLand.empty()) currLand = hit->Name();
-  if (!currLandLevels.empty() && (!hit || hit->Name() != currLand)) {
-    auto filed = std::find_if(landLevels.begin(), landLevels.end(), [this](const auto& land) { return land.first == currLand; });
-    if (filed != landLevels.end()) filed->second = currLandLevels;
-    else landLevels.emplace_back(currLand, currLandLevels);
-    currLandLevels.clear();
+void PathCreator::SetMapLevelsList(SceneObject* hit) { FileLand(landLevels, currLand, currLandLevels, hit, levelNum); }
+
+void PathCreator::FileLand(LandLevels& lands, std::string& land, std::vector<int>& run, const SceneObject* hit,
+                           int number) {
+  if (IsLand(hit) && land.empty()) land = hit->Name();
+  if (!run.empty() && (!hit || hit->Name() != land)) {
+    auto filed = std::find_if(lands.begin(), lands.end(), [&land](const auto& entry) { return entry.first == land; });
+    if (filed != lands.end()) filed->second = run;
+    else lands.emplace_back(land, run);
+    run.clear();
   }
-  if (hit) currLand = hit->Name();
-  if (IsLand(hit)) currLandLevels.push_back(levelNum);
+  if (hit) land = hit->Name();
+  if (IsLand(hit)) run.push_back(number);
+}
+
+PathCreator::LandLevels PathCreator::SimulateIslands(int levelCount) {
+  CollectMapColliders();
+  LandLevels lands;
+  std::string land;
+  std::vector<int> run;
+  const std::vector<engine::Vec3> points = NodePoints(PathPoints(), NodeHeight());
+  const int count = std::min(levelCount, static_cast<int>(points.size()));
+  for (int i = 0; i < count; ++i)
+    if (SceneObject* hit = MapColliderUnder(points[i])) FileLand(lands, land, run, hit, i + 1);
+  FileLand(lands, land, run, nullptr, count);
+  return lands;
 }
 
 // --- island queries

@@ -105,8 +105,8 @@ std::map<std::string, std::vector<Cells>> PlacesOfWords(const WordPlacements& pl
   return places;
 }
 
-// True when the word would be found with final forms written as ordinary letters, in the word
-// and in the grid: then a final form is why it is not.
+}  // namespace
+
 bool FinalFormHidesWord(const Level& level, const std::string& word) {
   Level plain = level;
   plain.words = {WithoutFinalForms(word)};
@@ -122,6 +122,8 @@ bool FinalFormHidesWord(const Level& level, const std::string& word) {
   return changed && !SetWordIndexes(plain).wordsIndexes.empty();
 }
 
+namespace {
+
 void CheckPlaces(const Level& level, const WordPlacements& placements, std::vector<LevelProblem>& problems) {
   if (!placements.Complete()) {
     problems.push_back(Error(placements.problem));
@@ -133,9 +135,8 @@ void CheckPlaces(const Level& level, const WordPlacements& placements, std::vect
     const auto found = places.find(word);
     const std::size_t placed = found == places.end() ? 0 : found->second.size();
     if (placed == 0) {
-      const bool finalForm = FinalFormHidesWord(level, word);
       problems.push_back(Error("word " + Quoted(word) + " is not found in the grid" +
-                               (finalForm ? " (a final form is why: with ordinary letters it is there)" : "")));
+                               (FinalFormHidesWord(level, word) ? kFinalFormHint : "")));
     } else if (placed < listed) {
       problems.push_back(Error("word " + Quoted(word) + " is listed " + Times(listed) + " but lies in " +
                                std::to_string(placed) + (placed == 1 ? " place" : " places") +

@@ -21,6 +21,11 @@ struct LevelProblem {
 
 bool HasErrors(const std::vector<LevelProblem>& problems);
 
+// True when the word would be found with final forms written as ordinary letters, in the word
+// and in the grid: then a final form is why it is not. kFinalFormHint says so after the word.
+bool FinalFormHidesWord(const Level& level, const std::string& word);
+inline constexpr const char* kFinalFormHint = " (a final form is why: with ordinary letters it is there)";
+
 // The words and cells against the level's alphabet (`isEnglish`), and a level without words.
 std::vector<LevelProblem> CheckLetters(const Level& level);
 

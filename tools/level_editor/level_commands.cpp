@@ -65,7 +65,7 @@ int Solve(const LevelSource& source, std::ostream& out, std::ostream& err) {
     const bool placed = std::any_of(placements.wordsIndexes.begin(), placements.wordsIndexes.end(),
                                     [&](const WordIndexes& entry) { return entry.word == word; });
     if (!placed) {
-      err << "not found: " << word << "\n";
+      err << "not found: " << word << (FinalFormHidesWord(source.level, word) ? kFinalFormHint : "") << "\n";
       result = kExitFailed;
     }
   }

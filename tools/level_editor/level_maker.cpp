@@ -422,7 +422,8 @@ struct Attempt {
   // The level, when the board finds every word where it was laid.
   std::optional<Level> level;
   bool liesAsOftenAsListed = false;
-  bool searchGaveUp = false;
+  // The words were laid out, but the board traced some of them elsewhere (or gave up).
+  bool tracedElsewhere = false;
 };
 
 // One layout of the words in a grid of `size`, filled with random letters and checked.
@@ -447,8 +448,8 @@ Attempt TryLayout(const Level& blank, const std::vector<Letters>& letters, const
   if (!ClearFillCopies(level, letters, answers, random)) return {};
   const WordPlacements placements = SetWordIndexes(level);
   Attempt made;
-  made.searchGaveUp = !placements.Complete();
-  if (!LayoutHolds(placements, laidWords, paths)) return made;
+  made.tracedElsewhere = !LayoutHolds(placements, laidWords, paths);
+  if (made.tracedElsewhere) return made;
   made.liesAsOftenAsListed = LiesAsOftenAsListed(level, placements);
   if (const std::optional<DifficultyEstimate> estimate = EstimateDifficulty(level, placements)) {
     level.levelDifficulity = estimate->score;
@@ -505,20 +506,22 @@ std::optional<Level> MakeLevel(const MakeRequest& request, std::string& error) {
   blank.isEnglish = request.isEnglish;
   blank.words = request.words;
   std::optional<Level> fallback;
-  bool searchGaveUp = false;
+  bool tracedElsewhere = false;
   for (std::size_t s = 0; s < sizes->size(); ++s) {
     for (std::uint32_t attempt = 0; attempt < kAttemptsPerSize; ++attempt) {
       const std::uint32_t attemptSeed = request.seed + static_cast<std::uint32_t>(s) * 1000u + attempt;
       Attempt made = TryLayout(blank, letters, laidWords, (*sizes)[s], attemptSeed, attempt % 2 == 0);
-      searchGaveUp = searchGaveUp || made.searchGaveUp;
+      tracedElsewhere = tracedElsewhere || made.tracedElsewhere;
       if (made.level && made.liesAsOftenAsListed) return made.level;
       if (!fallback) fallback = std::move(made.level);
     }
   }
   if (fallback) return fallback;
-  error = request.size ? "could not lay the words out in a " + SizeText(*request.size) + " grid; try a larger --size"
+  const bool largest = request.size && request.size->first == kMaxGridSide && request.size->second == kMaxGridSide;
+  error = request.size ? "could not lay the words out in a " + SizeText(*request.size) + " grid" +
+                             (largest ? "" : "; try a larger --size")
                        : "could not lay the words out in any grid up to 10x10";
-  if (searchGaveUp) error += " (the board's search gave up on some grids: words of few distinct letters have too many paths)";
+  if (tracedElsewhere) error += " (the board traced words elsewhere than they were laid: words of few distinct letters have too many paths)";
   return std::nullopt;
 }
 

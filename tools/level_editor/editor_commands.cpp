@@ -16,6 +16,7 @@ constexpr const char* kUsage =
     "  level make --type KIND --words W1,W2,... [--size CxR] [--lang he|en] [--seed N] [--out FILE]\n"
     "  level check DIR\n"
     "  level difficulty FILE|DIR [--write]\n"
+    "  level preview FILE --out PNG [--size WxH] [--game PATH]\n"
     "  levels-file FILE append ID | remove ID | swap ID1 ID2 | index ID | list\n"
     "  catalogue sort|print|types|info|coins DIR [--until N]\n"
     "  bundle pack DIR --out FILE\n"

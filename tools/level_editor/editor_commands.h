@@ -19,6 +19,8 @@ int RunBundleCommand(const std::vector<std::string>& words, std::ostream& out, s
 struct CommandArgs;
 // level check and level difficulty; `args` holds the action as its first positional word.
 int RunLevelPipelineAction(const CommandArgs& args, std::ostream& out, std::ostream& err);
+// level preview; `args` as above.
+int PreviewLevel(const CommandArgs& args, std::ostream& out, std::ostream& err);
 
 // Writes "lexicarta-editor: <message>" and the usage line; answers kExitUsage.
 int UsageError(std::ostream& err, const std::string& message, const std::string& usage);

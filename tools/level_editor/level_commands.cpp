@@ -19,7 +19,7 @@ namespace {
 constexpr const char* kLevelUsage =
     "level validate|solve|reset|upper FILE | level fill [--seed N] FILE | "
     "level make --type KIND --words W1,W2,... [--size CxR] [--lang he|en] [--seed N] [--out FILE] | "
-    "level check DIR | level difficulty FILE|DIR [--write]";
+    "level check DIR | level difficulty FILE|DIR [--write] | level preview FILE --out PNG [--size WxH] [--game PATH]";
 
 std::uint32_t SeedOption(const CommandArgs& args, bool& ok) {
   ok = true;
@@ -111,6 +111,7 @@ std::optional<bool> DetectEnglish(const std::vector<std::string>& words) {
 
 int Make(const CommandArgs& args, std::ostream& out, std::ostream& err) {
   if (!args.positional.empty()) return UsageError(err, "level make takes no file; use --out FILE", kLevelUsage);
+  if (args.Option("game")) return UsageError(err, "level make takes no --game", kLevelUsage);
   const std::optional<std::string> typeName = args.Option("type");
   const std::optional<std::string> wordList = args.Option("words");
   if (!typeName || !wordList) return UsageError(err, "level make needs --type and --words", kLevelUsage);
@@ -193,11 +194,12 @@ int Make(const CommandArgs& args, std::ostream& out, std::ostream& err) {
 int RunLevelCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
   std::string error;
   const std::optional<CommandArgs> args =
-      ParseCommandArgs(words, {"seed", "type", "words", "size", "lang", "out"}, error, {"write"});
+      ParseCommandArgs(words, {"seed", "type", "words", "size", "lang", "out", "game"}, error, {"write"});
   if (!args) return UsageError(err, error, kLevelUsage);
   if (args->positional.empty()) return UsageError(err, "level needs an action", kLevelUsage);
   const std::string action = args->positional[0];
   if (action == "check" || action == "difficulty") return RunLevelPipelineAction(*args, out, err);
+  if (action == "preview") return PreviewLevel(*args, out, err);
   if (!args->flags.empty()) return UsageError(err, "level " + action + " takes no --write", kLevelUsage);
   if (action == "make") {
     CommandArgs makeArgs = *args;

@@ -9,8 +9,11 @@
 //   entered (a table worked out once per word, from the last letter back);
 // - a snake path backs out as soon as the unused cells it can still reach do not hold the letters
 //   it still needs.
-// Used cells are a bit per cell rather than a scan of the path.
+// The last two cost more than most searches save, so a search runs plain until it has taken a
+// couple of thousand steps from one start cell, and only then again with them. Used cells are a
+// flag per cell rather than a scan of the path.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "puzzle/level.h"
@@ -27,6 +30,9 @@ constexpr GridPos kNeighbourSteps[] = {{1, 0}, {0, 1}, {1, 1}, {-1, 0}, {0, -1},
 
 // Below this many letters still to find, backing out of a dead end costs less than checking for one.
 constexpr std::size_t kReachCheckMinLetters = 6;
+// A search from one start cell runs plain for this many steps; one that needs more is run again
+// from the start with the shortcuts, whose tables cost more than most searches.
+constexpr long kPlainSteps = 2000;
 
 class PathSearch {
  public:
@@ -39,7 +45,6 @@ class PathSearch {
       for (int x = 0; x < matrix.Columns(); ++x) cellLetters.push_back(FindLetterId(matrix(x, y)));
     }
     used.assign(cellCount, 0);
-    WorkOutReachableTails();
   }
 
   // False when the grid's cells cannot spell the word however they are walked.
@@ -47,8 +52,8 @@ class PathSearch {
     const std::size_t longestLine = static_cast<std::size_t>(std::max(matrix.Columns(), matrix.Rows()));
     if (wordLetters.size() > cellCount) return false;
     if (isWordSearch && wordLetters.size() > longestLine) return false;
-    std::vector<std::size_t> needed(letterTexts.size(), 0);
-    std::vector<std::size_t> held(letterTexts.size(), 0);
+    std::vector<std::size_t> needed(letterKeys.size(), 0);
+    std::vector<std::size_t> held(letterKeys.size(), 0);
     for (int id : wordLetters) ++needed[static_cast<std::size_t>(id)];
     for (int id : cellLetters) {
       if (id >= 0) ++held[static_cast<std::size_t>(id)];
@@ -67,8 +72,17 @@ class PathSearch {
     for (GridPos cell : found) {
       if (matrix.Contains(cell)) used[Index(cell)] = 1;
     }
-    return Visit(ind, search, lastFound);
+    plainSteps = 0;
+    const std::vector<GridPos>* result = Visit(ind, search, lastFound);
+    if (!pruning && plainSteps > kPlainSteps && !budget.Exhausted()) {
+      pruning = true;
+      WorkOutReachableTails();
+      result = Visit(ind, search, lastFound);
+    }
+    return result;
   }
+
+  bool HoldsFirstLetter(GridPos cell) const { return !wordLetters.empty() && cellLetters[Index(cell)] == wordLetters[0]; }
 
   // The cells of a path found: they no longer hold a letter for later starts.
   void ForgetCells(const std::vector<GridPos>& cells) {
@@ -76,8 +90,11 @@ class PathSearch {
   }
 
  private:
+  // Out of steps, or out of plain steps before the shortcuts are on.
+  bool Stopped() const { return budget.Exhausted() || (!pruning && plainSteps > kPlainSteps); }
+
   const std::vector<GridPos>* Visit(std::size_t ind, GridPos search, GridPos lastFound) {
-    if (!budget.TakeStep()) return nullptr;
+    if (!budget.TakeStep() || (!pruning && ++plainSteps > kPlainSteps)) return nullptr;
     if (!matrix.Contains(search)) return nullptr;
     if (std::abs(search.x - lastFound.x) > 1 || std::abs(search.y - lastFound.y) > 1) return nullptr;
     std::vector<GridPos>& found = *path;
@@ -92,16 +109,16 @@ class PathSearch {
     const std::size_t cell = Index(search);
     if (!isWordSearch && used[cell]) return nullptr;
     if (ind > wordLetters.size() || cellLetters[cell] != wordLetters[ind]) return nullptr;
-    if (!tailReachable[ind * cellCount + cell]) return nullptr;
+    if (pruning && !tailReachable[ind * cellCount + cell]) return nullptr;
 
     found.push_back(search);
     used[cell] = 1;
     const std::vector<GridPos>* result = nullptr;
-    if (isWordSearch || FreeCellsHoldTheRest(ind, search)) {
+    if (!pruning || isWordSearch || FreeCellsHoldTheRest(ind, search)) {
       for (GridPos step : kNeighbourSteps) {
         result = Visit(ind + 1, {search.x + step.x, search.y + step.y}, search);
         if (result != nullptr && result->size() >= wordLetters.size()) return result;
-        if (budget.Exhausted()) break;
+        if (Stopped()) break;
       }
     }
     found.pop_back();
@@ -140,7 +157,7 @@ class PathSearch {
   bool FreeCellsHoldTheRest(std::size_t ind, GridPos cell) {
     const std::size_t rest = wordLetters.size() - ind - 1;
     if (rest < kReachCheckMinLetters) return true;
-    std::vector<std::size_t> stillNeeded(letterTexts.size(), 0);
+    std::vector<std::size_t> stillNeeded(letterKeys.size(), 0);
     for (std::size_t i = ind + 1; i < wordLetters.size(); ++i) ++stillNeeded[static_cast<std::size_t>(wordLetters[i])];
     const std::vector<std::size_t> neededAtAll = stillNeeded;
     std::size_t missing = rest;
@@ -167,16 +184,26 @@ class PathSearch {
     return missing == 0;
   }
 
+  // A text of up to seven bytes as one number, so that cells compare without string compares; a
+  // letter is at most four bytes, so longer texts are no letter (0).
+  static std::uint64_t TextKey(const std::string& text) {
+    if (text.empty() || text.size() > 7) return 0;
+    std::uint64_t key = text.size();
+    for (char c : text) key = (key << 8) | static_cast<unsigned char>(c);
+    return key;
+  }
+
   int LetterId(const std::string& letter) {
     const int id = FindLetterId(letter);
     if (id >= 0) return id;
-    letterTexts.push_back(letter);
-    return static_cast<int>(letterTexts.size()) - 1;
+    letterKeys.push_back(TextKey(letter));
+    return static_cast<int>(letterKeys.size()) - 1;
   }
 
   int FindLetterId(const std::string& text) const {
-    const auto found = std::find(letterTexts.begin(), letterTexts.end(), text);
-    return found == letterTexts.end() ? -1 : static_cast<int>(found - letterTexts.begin());
+    const std::uint64_t key = TextKey(text);
+    const auto found = std::find(letterKeys.begin(), letterKeys.end(), key);
+    return key == 0 || found == letterKeys.end() ? -1 : static_cast<int>(found - letterKeys.begin());
   }
 
   std::size_t Index(GridPos cell) const {
@@ -187,10 +214,14 @@ class PathSearch {
   const LettersMatrix& matrix;
   PathSearchBudget& budget;
   std::size_t cellCount;
-  // The word's distinct letters; the word and the cells by their index in this list (-1: none of them).
-  std::vector<std::string> letterTexts;
+  // The word's distinct letters (by TextKey); the word and the cells by their index in this list
+  // (-1: none of them).
+  std::vector<std::uint64_t> letterKeys;
   std::vector<int> wordLetters;
   std::vector<int> cellLetters;
+  // The shortcuts' table, worked out when a search first needs it.
+  bool pruning = false;
+  long plainSteps = 0;
   std::vector<unsigned char> tailReachable;
   std::vector<unsigned char> used;
   std::vector<GridPos>* path = nullptr;
@@ -232,7 +263,7 @@ std::vector<std::vector<GridPos>> FindWordPaths(LevelType gameType, const std::s
   for (int x = 0; x < matrix.Columns(); ++x) {
     for (int y = 0; y < matrix.Rows(); ++y) {
       if (budget.Exhausted() || !gridHoldsTheLetters) return paths;
-      if (matrix(x, y) != letters.front()) continue;
+      if (!search.HoldsFirstLetter({x, y})) continue;
       std::vector<GridPos> found;
       const std::vector<GridPos>* path = search.Run(0, {x, y}, {x, y}, found);
       if (path == nullptr || path->size() != letters.size()) continue;

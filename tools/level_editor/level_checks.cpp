@@ -105,25 +105,6 @@ std::map<std::string, std::vector<Cells>> PlacesOfWords(const WordPlacements& pl
   return places;
 }
 
-}  // namespace
-
-bool FinalFormHidesWord(const Level& level, const std::string& word) {
-  Level plain = level;
-  plain.words = {WithoutFinalForms(word)};
-  bool changed = plain.words.front() != word;
-  for (int x = 0; x < plain.lettersMatrix.Columns(); ++x) {
-    for (int y = 0; y < plain.lettersMatrix.Rows(); ++y) {
-      std::string& cell = plain.lettersMatrix(x, y);
-      const std::string ordinary = WithoutFinalForms(cell);
-      changed = changed || ordinary != cell;
-      cell = ordinary;
-    }
-  }
-  return changed && !SetWordIndexes(plain).wordsIndexes.empty();
-}
-
-namespace {
-
 void CheckPlaces(const Level& level, const WordPlacements& placements, std::vector<LevelProblem>& problems) {
   if (!placements.Complete()) {
     problems.push_back(Error(placements.problem));
@@ -221,6 +202,21 @@ void CheckPlay(const Level& level, const WordPlacements& placements, std::vector
 }
 
 }  // namespace
+
+bool FinalFormHidesWord(const Level& level, const std::string& word) {
+  Level plain = level;
+  plain.words = {WithoutFinalForms(word)};
+  bool changed = plain.words.front() != word;
+  for (int x = 0; x < plain.lettersMatrix.Columns(); ++x) {
+    for (int y = 0; y < plain.lettersMatrix.Rows(); ++y) {
+      std::string& cell = plain.lettersMatrix(x, y);
+      const std::string ordinary = WithoutFinalForms(cell);
+      changed = changed || ordinary != cell;
+      cell = ordinary;
+    }
+  }
+  return changed && !SetWordIndexes(plain).wordsIndexes.empty();
+}
 
 bool HasErrors(const std::vector<LevelProblem>& problems) {
   return std::any_of(problems.begin(), problems.end(), [](const LevelProblem& problem) { return problem.isError; });

@@ -156,5 +156,22 @@ TEST(WordPathSearchEquivalence, EveryShippedLevelGetsThePlainSearchsPlacements) 
   EXPECT_GT(levels, 0);
 }
 
+TEST(WordPathSearchBudget, ASearchOutOfStepsAnswersWhatItFoundAndSaysSo) {
+  LettersMatrix grid(4, 4);
+  for (int x = 0; x < 4; ++x) {
+    for (int y = 0; y < 4; ++y) grid(x, y) = "A";
+  }
+  PathSearchBudget tight(5);
+  LettersMatrix working = grid;
+  EXPECT_TRUE(FindWordPaths(LevelType::Riddle, "AAAAAAAA", working, true, tight).empty());
+  EXPECT_TRUE(tight.Exhausted());
+  EXPECT_EQ(tight.Used(), 5);
+
+  PathSearchBudget enough;
+  working = grid;
+  EXPECT_EQ(FindWordPaths(LevelType::Riddle, "AAAAAAAA", working, true, enough).size(), 2u);
+  EXPECT_FALSE(enough.Exhausted());
+}
+
 }  // namespace
 }  // namespace lex

@@ -264,6 +264,21 @@ bool DesktopApp::SaveScreenshot(const std::string& path, std::string& error) {
 
 TextCacheStats DesktopApp::TextStats() const { return texts_ ? texts_->Stats() : TextCacheStats{}; }
 
+FrontEndFigures DesktopApp::Figures() const {
+  FrontEndFigures figures;
+  if (!sceneRenderer_) return figures;
+  figures.frames = sceneRenderer_->Figures();
+  figures.drawItems = sceneRenderer_->LastItemCount();
+  figures.pictures = textures_->Count();
+  figures.pictureBytes = textures_->Bytes();
+  figures.text = texts_->Stats();
+  return figures;
+}
+
+void DesktopApp::SetRedrawEveryFrame(bool redraw) {
+  if (sceneRenderer_) sceneRenderer_->SetRedrawEveryFrame(redraw);
+}
+
 int DesktopApp::Finish(int code) {
   std::string error;
   if (!options_.screenshot.empty()) {

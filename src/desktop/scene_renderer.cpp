@@ -66,6 +66,7 @@ bool SceneRenderer::CoversScreen(const engine::DrawItem& item, Vec2 screen) cons
 }
 
 void SceneRenderer::Draw(engine::Runtime& runtime) {
+  ++figures_.framesDrawn;
   SDL_RenderSetClipRect(renderer_, nullptr);
   clipping_ = false;
   engine::BuildDrawList(runtime, items_);

@@ -24,6 +24,12 @@ class TextureCache;
 class TextRenderer;
 struct SpriteTexture;
 
+// What drawing did so far.
+struct DrawFigures {
+  long long framesDrawn = 0;
+  long long framesKept = 0;  // nothing changed: the previous picture stayed
+};
+
 class SceneRenderer {
  public:
   SceneRenderer(SDL_Renderer* renderer, TextureCache& textures, TextRenderer& texts)
@@ -31,6 +37,9 @@ class SceneRenderer {
 
   void Draw(engine::Runtime& runtime);
   size_t LastItemCount() const { return items_.size(); }
+  const DrawFigures& Figures() const { return figures_; }
+  // Draws every frame, also when nothing changed (benchmarks measure drawing this way).
+  void SetRedrawEveryFrame(bool redraw) { redrawEveryFrame_ = redraw; }
 
  private:
   struct Quad {
@@ -61,6 +70,8 @@ class SceneRenderer {
   engine::Affine2D worldToScreen_;  // of this frame's main camera
   bool clipping_ = false;
   SDL_Rect clip_{};
+  DrawFigures figures_;
+  bool redrawEveryFrame_ = false;
 };
 
 // Rounds a text's render scale up to the next quarter step of a power of two, relative to its

@@ -74,6 +74,12 @@ const SpriteTexture* TextureCache::Get(const engine::SpriteData& sprite) {
   return Keep(sprite.id, surface);
 }
 
+size_t TextureCache::Bytes() const {
+  size_t bytes = 0;
+  for (auto& [id, entry] : byId_) bytes += static_cast<size_t>(entry.width) * static_cast<size_t>(entry.height) * 4;
+  return bytes;
+}
+
 const SpriteTexture* TextureCache::Dot() {
   if (dot_.texture) return &dot_;
   constexpr int kSize = 64;

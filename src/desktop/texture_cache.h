@@ -28,6 +28,7 @@ class TextureCache {
   // A soft white dot for particles without a sprite.
   const SpriteTexture* Dot();
   size_t Count() const { return byId_.size(); }
+  size_t Bytes() const;
 
  private:
   SDL_Surface* Decode(const engine::SpriteData& sprite);

@@ -1,0 +1,135 @@
+#include "screens/window_memory.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "screens/bench_scenes.h"
+#include "desktop/desktop_app.h"
+
+namespace bench {
+
+namespace {
+
+// The game's own memory in a window (everything but the GL driver) must stay under this.
+constexpr double kOwnBudgetMb = 80;
+
+struct MappedKilobytes {
+  long mesa = 0;   // Mesa's libraries (the GL driver, gallium, LLVM)
+  long fonts = 0;  // the mapped font files
+};
+
+bool IsMesaLibrary(const std::string& path) {
+  for (const char* part : {"/dri/", "gallium", "libLLVM", "mesa", "libGLX", "libGL.so", "libglapi", "libEGL"})
+    if (path.find(part) != std::string::npos) return true;
+  return false;
+}
+
+bool IsFont(const std::string& path) {
+  for (const char* suffix : {".ttf", ".otf", ".ttc"})
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, suffix) == 0) return true;
+  return false;
+}
+
+// Resident kilobytes of the mappings of Mesa's libraries and of font files, from /proc/self/smaps.
+MappedKilobytes ResidentMappings() {
+  MappedKilobytes result;
+  std::ifstream smaps("/proc/self/smaps");
+  std::string line, path;
+  while (std::getline(smaps, line)) {
+    if (line.rfind("Rss:", 0) == 0) {
+      long kb = std::atol(line.c_str() + 4);
+      if (IsMesaLibrary(path)) result.mesa += kb;
+      else if (IsFont(path)) result.fonts += kb;
+    } else if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') != std::string::npos &&
+               line.find(':') > line.find(' ')) {
+      // A mapping's header: "start-end perms offset dev inode [path]".
+      std::istringstream fields(line);
+      std::string skip;
+      for (int i = 0; i < 5; ++i) fields >> skip;
+      path.clear();
+      fields >> path;
+    }
+  }
+  return result;
+}
+
+struct ChildFigures {
+  long rss = 0, peak = 0, mesa = 0, fonts = 0;
+  double pictures = 0, drawings = 0, texts = 0;  // megabytes
+  bool Read(const std::string& line) {
+    return std::sscanf(line.c_str(), "window-memory %ld %ld %ld %ld %lf %lf %lf", &rss, &peak, &mesa, &fonts, &pictures,
+                       &drawings, &texts) == 7;
+  }
+};
+
+std::string RunChild(const std::string& benchmarkPath, const std::string& renderer, ChildFigures& figures) {
+  std::string command = "'" + benchmarkPath + "' --window-child " + renderer + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return "cannot start " + command;
+  std::string output, figuresLine;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe)) {
+    output += buffer;
+    if (std::strncmp(buffer, "window-memory ", 14) == 0) figuresLine = buffer;
+  }
+  int status = pclose(pipe);
+  if (status != 0 || !figures.Read(figuresLine)) return "the " + renderer + " window did not measure:\n" + output;
+  return "";
+}
+
+void PrintChild(const char* title, const ChildFigures& f) {
+  std::printf("  %s: resident %.1f MB (peak %.1f MB); Mesa's libraries %.1f MB; fonts %.1f MB, pictures %.1f MB, "
+              "drawings cached at their size %.1f MB, texts %.1f MB\n",
+              title, f.rss / 1024.0, f.peak / 1024.0, f.mesa / 1024.0, f.fonts / 1024.0, f.pictures, f.drawings, f.texts);
+}
+
+}  // namespace
+
+long StatusKilobytes(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(key, 0) == 0) return std::stol(line.substr(std::strlen(key)));
+  return 0;
+}
+
+std::string RunWindowChild(const std::string& renderer, desktop::CommandLine options) {
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, renderer.c_str());
+  options.headless = false;
+  options.fixedDt = 1.0 / 60;
+  desktop::DesktopApp app(options);
+  if (app.Start() != desktop::kExitOk) return "the game did not start in a window";
+  const BenchScene& board = BenchSceneNamed("proverb-gold");
+  if (std::string why = board.setUp(app); !why.empty()) return "scene " + board.name + " did not show: " + why;
+  for (int i = 0; i < 300; ++i) app.RunFrame();
+  desktop::FrontEndFigures figures = app.Figures();
+  MappedKilobytes mapped = ResidentMappings();
+  std::printf("window-memory %ld %ld %ld %ld %.2f %.2f %.2f\n", StatusKilobytes("VmRSS:"), StatusKilobytes("VmHWM:"),
+              mapped.mesa, mapped.fonts, figures.pictureBytes / 1048576.0, figures.drawingBytes / 1048576.0,
+              figures.text.bytes / 1048576.0);
+  return "";
+}
+
+std::string PrintWindowMemory(const std::string& benchmarkPath) {
+  if (!std::getenv("DISPLAY")) {
+    std::printf("\nwindow memory: skipped, no display (run the benchmark under xvfb-run -s \"-screen 0 1280x1280x24\")\n");
+    return "";
+  }
+  ChildFigures gl, software;
+  if (std::string why = RunChild(benchmarkPath, "opengl", gl); !why.empty()) return why;
+  if (std::string why = RunChild(benchmarkPath, "software", software); !why.empty()) return why;
+  std::printf("\nwindow memory, the board of map level 24 at 540x1170 after 300 frames:\n");
+  PrintChild("GL renderer (Mesa)", gl);
+  PrintChild("software renderer (no Mesa)", software);
+  double own = software.rss / 1024.0;
+  std::printf("  the Mesa driver's part: %.1f MB; the game's own memory: %.1f MB of its %.0f MB budget: %s\n",
+              (gl.rss - software.rss) / 1024.0, own, kOwnBudgetMb, own <= kOwnBudgetMb ? "within" : "OVER BUDGET");
+  return "";
+}
+
+}  // namespace bench

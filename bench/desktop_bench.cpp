@@ -1,8 +1,8 @@
 // Figures of the desktop front end on SDL's software renderer, headless:
 // - start-up to the first drawn frame, and resident memory after 300 frames of the main scene;
-// - for each screen of bench/screens/bench_scenes.cpp at 540x1170 and 1080x1920: main-thread CPU
-//   per frame with every frame drawn, how many frames of the settled screen were drawn when only
-//   changes are drawn, and what the caches hold;
+// - for each screen of bench/screens/bench_scenes.cpp at 540x1170 and 1080x1920: how many of 120
+//   frames of the settled screen are drawn when only changes are drawn (as the game runs), the
+//   main thread's CPU per frame when every frame is drawn, and what the caches hold;
 // - with a display (under xvfb-run): the memory of a window on the board, with the Mesa driver
 //   (the GL renderer) and without it (SDL's software renderer), the game's own part against its
 //   budget.
@@ -26,6 +26,8 @@
 
 #include "screens/bench_scenes.h"
 #include "desktop/desktop_app.h"
+#include "desktop/drawing_cache.h"
+#include "desktop/texture_cache.h"
 #include "screens/picture_compare.h"
 #include "screens/window_memory.h"
 #include "engine/log.h"
@@ -113,12 +115,18 @@ void SaveShot(desktop::DesktopApp& app, const std::string& path) {
   if (!app.SaveScreenshot(path, error)) Fail("cannot save " + path + ": " + error);
 }
 
-// Frames of the settled screen drawn when only changes are drawn.
-long long IdleFramesDrawn(desktop::DesktopApp& app, int frames) {
+struct IdleFigures {
+  long long drawn = 0;
+  double cpuMsPerFrame = 0;
+};
+
+// Frames of the settled screen drawn when only changes are drawn, and what all frames cost.
+IdleFigures OnlyChanges(desktop::DesktopApp& app, int frames) {
   app.SetRedrawEveryFrame(false);
   long long before = app.Figures().frames.framesDrawn;
+  double start = ThreadCpuSeconds();
   for (int i = 0; i < frames; ++i) app.RunFrame();
-  return app.Figures().frames.framesDrawn - before;
+  return {app.Figures().frames.framesDrawn - before, (ThreadCpuSeconds() - start) * 1000 / frames};
 }
 
 double CpuMsPerDrawnFrame(desktop::DesktopApp& app, int frames) {
@@ -143,19 +151,24 @@ void MeasureScene(const bench::BenchScene& scene, int width, int height, const B
   if (app.Start() != desktop::kExitOk) Fail("the game did not start for " + scene.name);
   if (std::string why = scene.setUp(app); !why.empty()) Fail("scene " + scene.name + " did not show: " + why);
   std::printf("%s %s: %s\n", scene.name.c_str(), size.c_str(), scene.shows.c_str());
-  if (scene.settles) {
-    long long drawn = IdleFramesDrawn(app, 120);
-    std::printf("  settled: %lld of 120 frames drawn\n", drawn);
-  }
+  IdleFigures idle = OnlyChanges(app, 120);
+  std::printf("  drawing only changes: %lld of 120 frames drawn%s, %.2f ms CPU per frame\n", idle.drawn,
+              scene.settles ? "" : " (it changes by design)", idle.cpuMsPerFrame);
   std::string shot = ShotPath(options.shots.empty() ? TempFolder("shots") : options.shots, scene, width, height);
   SaveShot(app, shot);
   if (!options.compare.empty()) PrintComparison(scene, ShotPath(options.compare, scene, width, height), shot, allWithin);
   double cpu = CpuMsPerDrawnFrame(app, options.frames);
-  desktop::FrontEndFigures figures = app.Figures();
-  std::printf("  %.2f ms CPU per drawn frame (%d frames); %zu draw items; text cache %.1f%% hits, %zu textures, %.1f MB\n",
-              cpu, options.frames, figures.drawItems, figures.text.HitRate() * 100, figures.text.entries,
-              figures.text.bytes / 1048576.0);
-  std::printf("  pictures: %zu textures, %.1f MB\n", figures.pictures, figures.pictureBytes / 1048576.0);
+  desktop::FrontEndFigures f = app.Figures();
+  std::printf("  drawing every frame: %.2f ms CPU per frame (%d frames, %zu draw items)\n", cpu, options.frames, f.drawItems);
+  std::printf("  held: pictures %zu, %.1f MB; drawings at their size %.1f MB; texts %zu, %.1f MB (%.1f%% hits)\n",
+              f.pictures, f.pictureBytes / 1048576.0, f.drawingBytes / 1048576.0, f.text.entries, f.text.bytes / 1048576.0,
+              f.text.HitRate() * 100);
+}
+
+void PrintBounds() {
+  std::printf("\ncache bounds: pictures %.0f MB, drawings at their size %.0f MB, texts %.0f MB\n",
+              desktop::TextureCache::kDefaultMaxBytes / 1048576.0, desktop::DrawingCache::kDefaultMaxBytes / 1048576.0,
+              desktop::TextRenderer::kMaxBytes / 1048576.0);
 }
 
 bool ParseSize(const std::string& text, std::pair<int, int>& size) {
@@ -217,6 +230,7 @@ int main(int argc, char** argv) {
   bool allWithin = true;
   for (auto [width, height] : options.sizes)
     for (const bench::BenchScene* scene : scenes) MeasureScene(*scene, width, height, options, allWithin);
+  PrintBounds();
   if (std::string why = bench::PrintWindowMemory(argv[0]); !why.empty()) Fail(why);
   std::error_code ec;
   std::filesystem::remove_all(TempRoot(), ec);

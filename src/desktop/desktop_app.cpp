@@ -10,6 +10,7 @@
 #include "app/game_app.h"
 #include "desktop/desktop_services.h"
 #include "desktop/draw_target.h"
+#include "desktop/drawing_cache.h"
 #include "desktop/input_translator.h"
 #include "desktop/mixer_sound_player.h"
 #include "desktop/png_writer.h"
@@ -102,7 +103,8 @@ int DesktopApp::Start() {
   shaper_ = std::make_shared<TextShaper>(fonts_);
   textures_ = std::make_unique<TextureCache>(target_->Renderer());
   texts_ = std::make_unique<TextRenderer>(target_->Renderer(), shaper_);
-  sceneRenderer_ = std::make_unique<SceneRenderer>(target_->Renderer(), *textures_, *texts_);
+  drawings_ = std::make_unique<DrawingCache>(target_->Renderer());
+  sceneRenderer_ = std::make_unique<SceneRenderer>(target_->Renderer(), *textures_, *texts_, *drawings_);
 
   runtime_ = fixedStep_ > 0 ? std::make_unique<engine::Runtime>()
                             : std::make_unique<engine::Runtime>(std::make_unique<engine::SteadyClock>());
@@ -206,6 +208,9 @@ void DesktopApp::PumpEvents() {
           runtime_->SetScreenSize(target_->PixelSize());
           break;
         }
+        case SDL_WINDOWEVENT_EXPOSED:
+          target_->Repaint();  // uncovered while nothing changed: the kept frame again
+          break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
           platform::App::Get().onPause.Invoke(true);
           break;
@@ -223,6 +228,8 @@ void DesktopApp::PumpEvents() {
 }
 
 void DesktopApp::Draw() {
+  // Nothing changed: the picture on the screen stays, and nothing is presented.
+  if (!sceneRenderer_->Prepare(*runtime_, target_->NeedsRedraw())) return;
   target_->BeginFrame();
   sceneRenderer_->Draw(*runtime_);
   target_->EndFrame();
@@ -271,6 +278,7 @@ FrontEndFigures DesktopApp::Figures() const {
   figures.drawItems = sceneRenderer_->LastItemCount();
   figures.pictures = textures_->Count();
   figures.pictureBytes = textures_->Bytes();
+  figures.drawingBytes = drawings_->Bytes();
   figures.text = texts_->Stats();
   return figures;
 }

@@ -26,6 +26,7 @@ class DrawTarget;
 class FontLibrary;
 class TextShaper;
 class TextureCache;
+class DrawingCache;
 class InputTranslator;
 class DesktopApplication;
 
@@ -97,6 +98,7 @@ class DesktopApp : public FrameDriver {
   std::unique_ptr<DrawTarget> target_;
   std::unique_ptr<TextureCache> textures_;
   std::unique_ptr<TextRenderer> texts_;
+  std::unique_ptr<DrawingCache> drawings_;
   std::unique_ptr<SceneRenderer> sceneRenderer_;
   std::unique_ptr<server::EmbeddedServer> server_;
   std::unique_ptr<engine::Runtime> runtime_;

@@ -2,10 +2,17 @@
 // sprite, text and particle in order, each through its local-to-screen matrix (any rotation and
 // scale), tinted and faded, clipped to its masks. Images keep their aspect, slice by their
 // sprite's nine-slice borders and fill horizontally, vertically or radially.
+//
+// Cheap on a phone's budget: a frame whose draw list shows what the last drawn one showed is not
+// drawn at all (Prepare says so); steady nine-slice images, stretched pictures and texts are
+// copied one to one from drawings kept at their drawn size (DrawingCache); what a later opaque
+// full-screen item covers, what is fully transparent and what lies outside the screen or its
+// clip are skipped.
 #pragma once
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/draw_list.h"
@@ -16,12 +23,14 @@ class Image;
 class Text;
 class SpriteRenderer;
 class ParticleSystem;
+struct SpriteData;
 }  // namespace engine
 
 namespace desktop {
 
 class TextureCache;
 class TextRenderer;
+class DrawingCache;
 struct SpriteTexture;
 
 // What drawing did so far.
@@ -32,9 +41,13 @@ struct DrawFigures {
 
 class SceneRenderer {
  public:
-  SceneRenderer(SDL_Renderer* renderer, TextureCache& textures, TextRenderer& texts)
-      : renderer_(renderer), textures_(textures), texts_(texts) {}
+  SceneRenderer(SDL_Renderer* renderer, TextureCache& textures, TextRenderer& texts, DrawingCache& drawings)
+      : renderer_(renderer), textures_(textures), texts_(texts), drawings_(drawings) {}
 
+  // Builds this frame's draw list; false when it shows what the last drawn frame showed, so the
+  // picture on the screen can stay. `force` (a new frame surface) always draws.
+  bool Prepare(engine::Runtime& runtime, bool force = false);
+  // Draws the list Prepare built into the current render target.
   void Draw(engine::Runtime& runtime);
   size_t LastItemCount() const { return items_.size(); }
   const DrawFigures& Figures() const { return figures_; }
@@ -42,10 +55,16 @@ class SceneRenderer {
   void SetRedrawEveryFrame(bool redraw) { redrawEveryFrame_ = redraw; }
 
  private:
+  // A texture to draw from; `id` names it in the drawing cache (0: never cached).
+  struct Source {
+    SDL_Texture* texture = nullptr;  // nullptr: a plain colour
+    uint64_t id = 0;
+  };
   struct Quad {
     engine::Rect local;        // y up; a negative width or height mirrors the picture
     SDL_FRect source;          // texture pixels, y down
   };
+  void DrawItem(engine::Runtime& runtime, const engine::DrawItem& item);
   void DrawImage(const engine::DrawItem& item, const engine::Image& image);
   void DrawText(engine::Runtime& runtime, const engine::DrawItem& item, const engine::Text& text);
   void DrawSprite(const engine::DrawItem& item, const engine::SpriteRenderer& sprite);
@@ -55,16 +74,30 @@ class SceneRenderer {
 
   // One textured (or, without a texture, plain) quad; axis-aligned and rotated quads take the
   // renderer's filtered copy, anything sheared goes through triangles.
-  void DrawQuad(SDL_Texture* texture, const Quad& quad, const engine::Affine2D& toScreen, SDL_Color color);
-  // Triangles over local points with their texture coordinates (0..1).
+  void DrawQuad(Source source, const Quad& quad, const engine::Affine2D& toScreen, SDL_Color color);
+  // An axis-aligned textured quad drawn larger or smaller than its source, from the drawing of
+  // it at that size when there is one; false when it must be drawn directly.
+  bool CopyStretched(Source source, SDL_Rect sourceRect, const SDL_FRect& destination, SDL_Color color);
+  // An axis-aligned nine-slice mesh (4x4 local corners) from its drawing; false to draw it directly.
+  bool CopySliced(const engine::SpriteData& sprite, SDL_Texture* texture, const engine::Affine2D& toScreen,
+                  const std::vector<engine::Vec2>& local, const std::vector<engine::Vec2>& uv,
+                  const std::vector<int>& indices, SDL_Color color);
+  // Copies a drawing one to one at a whole-pixel place, tinted and faded.
+  void CopyDrawing(SDL_Texture* drawing, const SDL_Rect& place, SDL_Color modulation);
+  // Triangles over local points with their texture coordinates (0..1), on the screen less `shift`.
   void DrawPolygon(SDL_Texture* texture, const std::vector<engine::Vec2>& local, const std::vector<engine::Vec2>& uv,
-                   const std::vector<int>& indices, const engine::Affine2D& toScreen, SDL_Color color);
+                   const std::vector<int>& indices, const engine::Affine2D& toScreen, SDL_Color color,
+                   engine::Vec2 shift = {0, 0});
   void SetClip(const engine::DrawItem& item);
+  // The first item to draw: the last one that covers the whole screen opaquely hides the rest.
+  size_t FirstVisibleItem(engine::Vec2 screen) const;
   bool CoversScreen(const engine::DrawItem& item, engine::Vec2 screen) const;
+  bool IsOutside(const engine::DrawItem& item, engine::Vec2 screen) const;
 
   SDL_Renderer* renderer_;
   TextureCache& textures_;
   TextRenderer& texts_;
+  DrawingCache& drawings_;
   std::vector<engine::DrawItem> items_;
   std::vector<SDL_Vertex> vertices_;
   engine::Affine2D worldToScreen_;  // of this frame's main camera
@@ -72,6 +105,8 @@ class SceneRenderer {
   SDL_Rect clip_{};
   DrawFigures figures_;
   bool redrawEveryFrame_ = false;
+  bool drewOnce_ = false;
+  uint64_t drawnFingerprint_ = 0;  // of the last drawn frame
 };
 
 // Rounds a text's render scale up to the next quarter step of a power of two, relative to its

@@ -28,10 +28,29 @@ SDL_Texture* MakeTexture(SDL_Renderer* renderer, SDL_Surface* surface) {
   return texture;
 }
 
+size_t BytesOf(const SpriteTexture& picture) {
+  return static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height) * 4;
+}
+
+bool IsOpaque(SDL_Surface* surface) {
+  if (!surface->format->Amask) return true;
+  SDL_Surface* argb = surface->format->format == SDL_PIXELFORMAT_ARGB8888
+                          ? surface
+                          : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (!argb) return false;
+  bool opaque = true;
+  for (int y = 0; y < argb->h && opaque; ++y) {
+    auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+    opaque = std::all_of(row, row + argb->w, [](Uint32 pixel) { return (pixel >> 24) == 0xFF; });
+  }
+  if (argb != surface) SDL_FreeSurface(argb);
+  return opaque;
+}
+
 }  // namespace
 
 TextureCache::~TextureCache() {
-  for (auto& [id, entry] : byId_) SDL_DestroyTexture(entry.texture);
+  for (auto& [id, entry] : byId_) SDL_DestroyTexture(entry.picture.texture);
   SDL_DestroyTexture(dot_.texture);
 }
 
@@ -53,31 +72,46 @@ SDL_Surface* TextureCache::Decode(const engine::SpriteData& sprite) {
 }
 
 const SpriteTexture* TextureCache::Keep(uint64_t id, SDL_Surface* surface) {
-  SpriteTexture entry;
+  SpriteTexture picture;
   if (surface) {
-    entry.texture = MakeTexture(renderer_, surface);
-    entry.width = surface->w;
-    entry.height = surface->h;
+    picture.texture = MakeTexture(renderer_, surface);
+    picture.width = surface->w;
+    picture.height = surface->h;
+    picture.opaque = IsOpaque(surface);
     SDL_FreeSurface(surface);
   }
-  auto& kept = byId_[id] = entry;
-  return kept.texture ? &kept : nullptr;
+  if (!picture.texture) picture = {};
+  bytes_ += BytesOf(picture);
+  Evict();
+  Entry& kept = byId_[id] = Entry{picture, frame_};
+  return kept.picture.texture ? &kept.picture : nullptr;
+}
+
+void TextureCache::Evict() {
+  while (bytes_ > maxBytes_) {
+    auto oldest = byId_.end();
+    for (auto it = byId_.begin(); it != byId_.end(); ++it)
+      if (it->second.picture.texture && it->second.lastFrame < frame_ &&
+          (oldest == byId_.end() || it->second.lastFrame < oldest->second.lastFrame))
+        oldest = it;
+    if (oldest == byId_.end()) return;  // every picture is in use this frame
+    bytes_ -= BytesOf(oldest->second.picture);
+    SDL_DestroyTexture(oldest->second.picture.texture);
+    byId_.erase(oldest);
+  }
 }
 
 const SpriteTexture* TextureCache::Get(const engine::SpriteData& sprite) {
-  if (auto it = byId_.find(sprite.id); it != byId_.end()) return it->second.texture ? &it->second : nullptr;
+  if (auto it = byId_.find(sprite.id); it != byId_.end()) {
+    it->second.lastFrame = frame_;
+    return it->second.picture.texture ? &it->second.picture : nullptr;
+  }
   SDL_Surface* surface = Decode(sprite);
   if (!surface) {
     std::string source = sprite.file.empty() ? "its bytes" : sprite.file;
     engine::LogWarning(kTag, "cannot read the picture of \"" + sprite.key + "\" from " + source + ": " + IMG_GetError());
   }
   return Keep(sprite.id, surface);
-}
-
-size_t TextureCache::Bytes() const {
-  size_t bytes = 0;
-  for (auto& [id, entry] : byId_) bytes += static_cast<size_t>(entry.width) * static_cast<size_t>(entry.height) * 4;
-  return bytes;
 }
 
 const SpriteTexture* TextureCache::Dot() {

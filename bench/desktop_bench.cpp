@@ -166,9 +166,10 @@ void MeasureScene(const bench::BenchScene& scene, int width, int height, const B
 }
 
 void PrintBounds() {
-  std::printf("\ncache bounds: pictures %.0f MB, drawings at their size %.0f MB, texts %.0f MB\n",
-              desktop::TextureCache::kDefaultMaxBytes / 1048576.0, desktop::DrawingCache::kDefaultMaxBytes / 1048576.0,
-              desktop::TextRenderer::kMaxBytes / 1048576.0);
+  std::printf("\ncache bounds: pictures %.0f MB, texts %.0f MB, drawings at their size %.0f MB at 540x1170 and %.0f MB "
+              "at 1080x1920\n",
+              desktop::TextureCache::kDefaultMaxBytes / 1048576.0, desktop::TextRenderer::kMaxBytes / 1048576.0,
+              desktop::DrawingCache::BoundFor(540, 1170) / 1048576.0, desktop::DrawingCache::BoundFor(1080, 1920) / 1048576.0);
 }
 
 bool ParseSize(const std::string& text, std::pair<int, int>& size) {

@@ -28,7 +28,7 @@ until AuthCanvas active 15
 until IntroCanvas/intro missing 10
 call create_player Tester 100 41
 call load_level )" + level + R"(
-until BoardCanvas/board/BoardSafe/board_container/letters_container active 10
+until BoardCanvas/board/BoardSafe/board_container/letters_container active 20
 until DialogCanvas/loading_dialog missing 10
 )" + extra + R"(
 wait 7

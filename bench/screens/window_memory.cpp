@@ -100,6 +100,8 @@ long StatusKilobytes(const char* key) {
 
 std::string RunWindowChild(const std::string& renderer, desktop::CommandLine options) {
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, renderer.c_str());
+  // Without this SDL shows a software window through a GL texture, which loads Mesa after all.
+  if (renderer == "software") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   options.headless = false;
   options.fixedDt = 1.0 / 60;
   desktop::DesktopApp app(options);

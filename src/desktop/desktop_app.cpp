@@ -103,7 +103,9 @@ int DesktopApp::Start() {
   shaper_ = std::make_shared<TextShaper>(fonts_);
   textures_ = std::make_unique<TextureCache>(target_->Renderer());
   texts_ = std::make_unique<TextRenderer>(target_->Renderer(), shaper_);
-  drawings_ = std::make_unique<DrawingCache>(target_->Renderer());
+  engine::Vec2 pixels = target_->PixelSize();
+  drawings_ = std::make_unique<DrawingCache>(target_->Renderer(),
+                                             DrawingCache::BoundFor(static_cast<int>(pixels.x), static_cast<int>(pixels.y)));
   sceneRenderer_ = std::make_unique<SceneRenderer>(target_->Renderer(), *textures_, *texts_, *drawings_);
 
   runtime_ = fixedStep_ > 0 ? std::make_unique<engine::Runtime>()
@@ -205,7 +207,9 @@ void DesktopApp::PumpEvents() {
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
           std::string error;
           if (!target_->Refresh(error)) engine::LogError(kTag, error);
-          runtime_->SetScreenSize(target_->PixelSize());
+          engine::Vec2 pixels = target_->PixelSize();
+          runtime_->SetScreenSize(pixels);
+          drawings_->SetMaxBytes(DrawingCache::BoundFor(static_cast<int>(pixels.x), static_cast<int>(pixels.y)));
           break;
         }
         case SDL_WINDOWEVENT_EXPOSED:

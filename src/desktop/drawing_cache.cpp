@@ -1,5 +1,6 @@
 #include "desktop/drawing_cache.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/log.h"
@@ -21,6 +22,11 @@ size_t DrawingKeyHash::operator()(const DrawingKey& key) const {
   return static_cast<size_t>(h);
 }
 
+size_t DrawingCache::BoundFor(int screenWidth, int screenHeight) {
+  size_t screen = static_cast<size_t>(std::max(screenWidth, 0)) * static_cast<size_t>(std::max(screenHeight, 0)) * 4;
+  return std::max<size_t>(6 * screen, 16u << 20);
+}
+
 DrawingCache::~DrawingCache() {
   for (Entry& entry : recent_) SDL_DestroyTexture(entry.drawing.texture);
 }
@@ -31,22 +37,41 @@ void DrawingCache::BeginFrame() {
   askedThisFrame_.clear();
 }
 
-const Drawing* DrawingCache::Get(const DrawingKey& key, int width, int height, const std::function<void()>& paint) {
-  if (auto it = byKey_.find(key); it != byKey_.end()) {
-    it->second->lastFrame = frame_;
-    recent_.splice(recent_.begin(), recent_, it->second);
-    return &it->second->drawing;
-  }
-  askedThisFrame_.insert(key);
-  if (!askedLastFrame_.count(key)) return nullptr;
-  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return nullptr;
-  // Beyond the bound even without the drawings of older frames: this one draws directly.
-  if (!MakeRoom(static_cast<size_t>(width) * static_cast<size_t>(height) * 4)) return nullptr;
-  return Make(key, width, height, paint);
+const Drawing* DrawingCache::Find(const DrawingKey& key) {
+  auto it = byKey_.find(key);
+  if (it == byKey_.end()) return nullptr;
+  it->second->lastFrame = frame_;
+  recent_.splice(recent_.begin(), recent_, it->second);
+  return &it->second->drawing;
 }
 
-const Drawing* DrawingCache::Make(const DrawingKey& key, int width, int height, const std::function<void()>& paint) {
-  SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+const Drawing* DrawingCache::Get(const DrawingKey& key, const Drawing& shape, const std::function<void()>& paint) {
+  if (const Drawing* found = Find(key)) return found;
+  askedThisFrame_.insert(key);
+  if (!askedLastFrame_.count(key)) return nullptr;
+  if (shape.width <= 0 || shape.height <= 0 || shape.width > kMaxSide || shape.height > kMaxSide) return nullptr;
+  // Beyond the bound even without the drawings of older frames: this one draws directly.
+  if (!MakeRoom(static_cast<size_t>(shape.width) * static_cast<size_t>(shape.height) * 4)) return nullptr;
+  return Make(key, shape, paint);
+}
+
+const Drawing* DrawingCache::Strip(SDL_Color color, int width) {
+  DrawingKey key;
+  key.kind = DrawingKey::Kind::Strip;
+  key.tint = (Uint32(color.r) << 16) | (Uint32(color.g) << 8) | color.b;
+  // Widths in steps of 256 pixels, so fills of a few widths share a strip.
+  width = (std::max(width, 1) + 255) / 256 * 256;
+  key.shape[0] = width;
+  if (const Drawing* found = Find(key)) return found;
+  if (width > kMaxSide || !MakeRoom(static_cast<size_t>(width) * kStripHeight * 4)) return nullptr;
+  return Make(key, Drawing{nullptr, width, kStripHeight, SDL_PIXELFORMAT_RGB888, {0, 0, width, kStripHeight}}, [this, color] {
+    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, 255);
+    SDL_RenderClear(renderer_);
+  });
+}
+
+const Drawing* DrawingCache::Make(const DrawingKey& key, const Drawing& shape, const std::function<void()>& paint) {
+  SDL_Texture* texture = SDL_CreateTexture(renderer_, shape.format, SDL_TEXTUREACCESS_TARGET, shape.width, shape.height);
   if (!texture) {
     engine::LogWarning("Drawing", std::string("cannot make a drawing texture: ") + SDL_GetError());
     return nullptr;
@@ -71,9 +96,11 @@ const Drawing* DrawingCache::Make(const DrawingKey& key, int width, int height, 
   SDL_SetRenderDrawBlendMode(renderer_, blend);
   SDL_SetRenderDrawColor(renderer_, r, g, b, a);
 
-  recent_.push_front(Entry{key, Drawing{texture, width, height}, frame_});
+  Drawing drawing = shape;
+  drawing.texture = texture;
+  recent_.push_front(Entry{key, drawing, frame_});
   byKey_[key] = recent_.begin();
-  bytes_ += static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+  bytes_ += static_cast<size_t>(shape.width) * static_cast<size_t>(shape.height) * 4;
   return &recent_.front().drawing;
 }
 

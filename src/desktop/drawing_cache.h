@@ -1,7 +1,9 @@
 // Drawings kept at the size they are drawn, so that a steady frame copies pixels one to one
 // instead of resampling them: nine-slice images rendered once through their mesh, pictures and
 // texts stretched once to their drawn size. A drawing is keyed by everything that shapes its
-// pixels (its source, size, sub-pixel offset and baked tint).
+// pixels (its source, size, sub-pixel offset and the tint and fade baked into it). Drawings of
+// opaque pictures have no alpha channel: they take their fade when copied, which blends several
+// times faster than pixels with alpha of their own, and copy without blending when not faded.
 //
 // Only what stays: a drawing is made the second frame in a row it is asked for, so a popping
 // dialog or a moving tile draws directly instead of filling the cache with sizes it passes
@@ -20,10 +22,10 @@
 namespace desktop {
 
 struct DrawingKey {
-  enum class Kind : uint8_t { Sliced, Stretched };
+  enum class Kind : uint8_t { Sliced, Stretched, Strip };
   Kind kind = Kind::Stretched;
   uint64_t source = 0;    // the picture's or the text's id
-  uint32_t tint = 0;      // RGB baked into the drawing
+  uint32_t tint = 0;      // ARGB tint and fade baked into the drawing
   int32_t shape[8] = {};  // what else decides the pixels: sizes, offsets, source rectangle
 
   bool operator==(const DrawingKey& other) const;
@@ -36,15 +38,18 @@ struct DrawingKeyHash {
 struct Drawing {
   SDL_Texture* texture = nullptr;
   int width = 0, height = 0;
+  Uint32 format = SDL_PIXELFORMAT_ARGB8888;  // or RGB888: no alpha of its own
+  SDL_Rect opaqueInside{};                   // a part whose every pixel is opaque (may be empty)
 };
 
 class DrawingCache {
  public:
-  static constexpr size_t kDefaultMaxBytes = 32u << 20;
   static constexpr int kMaxSide = 4096;
+  // A board with a dialog over it keeps about four screens of drawings: the bound is six
+  // screens of pixels, and never under 16 MB.
+  static size_t BoundFor(int screenWidth, int screenHeight);
 
-  explicit DrawingCache(SDL_Renderer* renderer, size_t maxBytes = kDefaultMaxBytes)
-      : renderer_(renderer), maxBytes_(maxBytes) {}
+  DrawingCache(SDL_Renderer* renderer, size_t maxBytes) : renderer_(renderer), maxBytes_(maxBytes) {}
   ~DrawingCache();
   DrawingCache(const DrawingCache&) = delete;
   DrawingCache& operator=(const DrawingCache&) = delete;
@@ -53,12 +58,20 @@ class DrawingCache {
   // for before it is made.
   void BeginFrame();
   // The drawing of `key`, made now by `paint` (which draws it into the current render target,
-  // a cleared width x height texture) when it was asked for the frame before. nullptr: draw
-  // directly this time.
-  const Drawing* Get(const DrawingKey& key, int width, int height, const std::function<void()>& paint);
+  // a cleared texture of `shape`'s size and format) when it was asked for the frame before.
+  // nullptr: draw directly this time.
+  const Drawing* Get(const DrawingKey& key, const Drawing& shape, const std::function<void()>& paint);
+
+  // A strip of a plain colour (`color`'s alpha is ignored) without an alpha channel, at least
+  // `width` wide and kStripHeight high: copied with a constant fade, it blends several times
+  // faster than a translucent fill. nullptr when it cannot be made.
+  static constexpr int kStripHeight = 64;
+  const Drawing* Strip(SDL_Color color, int width);
 
   size_t Bytes() const { return bytes_; }
   size_t MaxBytes() const { return maxBytes_; }
+  // A new bound (the screen changed size); what is beyond it goes as frames go by.
+  void SetMaxBytes(size_t maxBytes) { maxBytes_ = maxBytes; }
   size_t Count() const { return byKey_.size(); }
 
  private:
@@ -67,7 +80,8 @@ class DrawingCache {
     Drawing drawing;
     long long lastFrame = 0;
   };
-  const Drawing* Make(const DrawingKey& key, int width, int height, const std::function<void()>& paint);
+  const Drawing* Find(const DrawingKey& key);
+  const Drawing* Make(const DrawingKey& key, const Drawing& shape, const std::function<void()>& paint);
   // Drops the least recently used drawings of earlier frames until `bytes` more fit the bound.
   bool MakeRoom(size_t bytes);
 

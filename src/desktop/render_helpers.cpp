@@ -32,6 +32,18 @@ engine::Vec2 EdgePoint(const engine::Rect& r, float angle) {
   return {c.x + dx * t, c.y + dy * t};
 }
 
+SDL_Rect StretchedInside(const SDL_Rect& inside, const SDL_Rect& source, int width, int height) {
+  if (inside.w <= 0 || inside.h <= 0 || source.w <= 0 || source.h <= 0) return {};
+  auto map = [](int texel, int from, int size, int to) { return static_cast<double>(texel - from) * to / size; };
+  int left = static_cast<int>(std::ceil(map(inside.x, source.x, source.w, width))) + 1;
+  int top = static_cast<int>(std::ceil(map(inside.y, source.y, source.h, height))) + 1;
+  int right = static_cast<int>(std::floor(map(inside.x + inside.w, source.x, source.w, width))) - 1;
+  int bottom = static_cast<int>(std::floor(map(inside.y + inside.h, source.y, source.h, height))) - 1;
+  left = std::max(left, 0), top = std::max(top, 0), right = std::min(right, width), bottom = std::min(bottom, height);
+  if (right <= left || bottom <= top) return {};
+  return {left, top, right - left, bottom - top};
+}
+
 void Modulate(SDL_Texture* texture, SDL_Color color) {
   SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
   SDL_SetTextureAlphaMod(texture, color.a);

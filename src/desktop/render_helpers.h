@@ -19,11 +19,16 @@ namespace desktop {
 inline constexpr float kPi = 3.14159265358979f;
 
 SDL_Color ToSdl(const engine::Color& color, float alpha);
+inline Uint32 PackArgb(SDL_Color c) { return (Uint32(c.a) << 24) | (Uint32(c.r) << 16) | (Uint32(c.g) << 8) | c.b; }
 // How much a matrix scales areas, as a length factor.
 float ScaleOf(const engine::Affine2D& m);
 SDL_Rect RoundRect(const SDL_FRect& r);
 // The point where a ray from the centre of `r` at `angle` (radians, y up) leaves the rectangle.
 engine::Vec2 EdgePoint(const engine::Rect& r, float angle);
+
+// The part of `inside` (texels of a source) that stays opaque once `source` is resampled to
+// width x height, a pixel in from its edges where filtering reaches outside it.
+SDL_Rect StretchedInside(const SDL_Rect& inside, const SDL_Rect& source, int width, int height);
 
 // Sets the texture's tint and fade.
 void Modulate(SDL_Texture* texture, SDL_Color color);

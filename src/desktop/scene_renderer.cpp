@@ -143,7 +143,7 @@ void SceneRenderer::DrawQuad(Source source, const Quad& quad, const Affine2D& m,
     SDL_FRect dst{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::fabs(p1.x - p0.x), std::fabs(p1.y - p0.y)};
     if (dst.w < 0.01f || dst.h < 0.01f) return;
     if (!texture) {
-      FillRect(renderer_, dst, color);
+      Fill(dst, color);
       return;
     }
     int flip = (p1.x < p0.x ? SDL_FLIP_HORIZONTAL : 0) | (p1.y > p0.y ? SDL_FLIP_VERTICAL : 0);
@@ -179,6 +179,11 @@ void SceneRenderer::DrawQuad(Source source, const Quad& quad, const Affine2D& m,
               {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}}, {0, 1, 2, 0, 2, 3}, m, color);
 }
 
+SceneRenderer::Source SceneRenderer::SourceOf(const SpriteTexture* texture, const engine::SpriteData* sprite) {
+  if (!texture || !sprite) return {};
+  return {texture->texture, sprite->id, texture->opaque, texture->opaqueInside};
+}
+
 bool SceneRenderer::CopyStretched(Source source, SDL_Rect sourceRect, const SDL_FRect& destination, SDL_Color color) {
   if (!source.id) return false;
   // Whole pixels, truncated as SDL's software renderer places a copy, so the drawing lands
@@ -189,23 +194,81 @@ bool SceneRenderer::CopyStretched(Source source, SDL_Rect sourceRect, const SDL_
   DrawingKey key;
   key.kind = DrawingKey::Kind::Stretched;
   key.source = source.id;
+  // An opaque picture's drawing has no alpha: its fade comes when copying, so fades share it.
+  SDL_Color baked = source.opaque ? SDL_Color{color.r, color.g, color.b, 255} : color;
+  key.tint = PackArgb(baked);
   int32_t shape[8] = {sourceRect.x, sourceRect.y, sourceRect.w, sourceRect.h, place.w, place.h, 0, 0};
   std::copy(std::begin(shape), std::end(shape), key.shape);
-  const Drawing* drawing = drawings_.Get(key, place.w, place.h, [&] {
-    // The pixels themselves, resampled once: tint, fade and blending come when copying.
-    SDL_SetTextureBlendMode(source.texture, SDL_BLENDMODE_NONE);
-    Modulate(source.texture, {255, 255, 255, 255});
-    SDL_RenderCopy(renderer_, source.texture, &sourceRect, nullptr);
-    SDL_SetTextureBlendMode(source.texture, SDL_BLENDMODE_BLEND);
-  });
+  Drawing made{nullptr, place.w, place.h, source.opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888};
+  if (baked.a == 255) made.opaqueInside = StretchedInside(source.opaqueInside, sourceRect, place.w, place.h);
+  const Drawing* drawing =
+      drawings_.Get(key, made, [&] { PaintStretched(source.texture, sourceRect, place.w, place.h, baked); });
   if (!drawing) return false;
-  CopyDrawing(drawing->texture, place, color);
+  CopyDrawing(*drawing, place, color.a);
   return true;
 }
 
-void SceneRenderer::CopyDrawing(SDL_Texture* drawing, const SDL_Rect& place, SDL_Color modulation) {
-  Modulate(drawing, modulation);
-  SDL_RenderCopy(renderer_, drawing, nullptr, &place);
+void SceneRenderer::CopyDrawing(const Drawing& drawing, const SDL_Rect& place, Uint8 fade) {
+  auto copy = [&](const SDL_Rect& part) {
+    if (part.w <= 0 || part.h <= 0) return;
+    SDL_Rect onScreen{place.x + part.x, place.y + part.y, part.w, part.h};
+    SDL_RenderCopy(renderer_, drawing.texture, &part, &onScreen);
+  };
+  if (drawing.format == SDL_PIXELFORMAT_RGB888) {
+    SDL_SetTextureBlendMode(drawing.texture, fade == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureAlphaMod(drawing.texture, fade);
+    copy({0, 0, drawing.width, drawing.height});
+    return;
+  }
+  const SDL_Rect& in = drawing.opaqueInside;
+  // Splitting only pays for a large opaque inside (a panel, a dialog, a tile at full size).
+  if (in.w < 32 || in.h < 32) {
+    copy({0, 0, drawing.width, drawing.height});
+    return;
+  }
+  SDL_SetTextureBlendMode(drawing.texture, SDL_BLENDMODE_NONE);
+  copy(in);
+  SDL_SetTextureBlendMode(drawing.texture, SDL_BLENDMODE_BLEND);
+  copy({0, 0, drawing.width, in.y});
+  copy({0, in.y + in.h, drawing.width, drawing.height - in.y - in.h});
+  copy({0, in.y, in.x, in.h});
+  copy({in.x + in.w, in.y, drawing.width - in.x - in.w, in.h});
+}
+
+void SceneRenderer::PaintStretched(SDL_Texture* texture, const SDL_Rect& sourceRect, int width, int height, SDL_Color color) {
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+  Modulate(texture, {255, 255, 255, 255});
+  if (PackArgb(color) == 0xFFFFFFFF) {
+    SDL_RenderCopy(renderer_, texture, &sourceRect, nullptr);
+  } else if (SDL_Texture* stretched = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height)) {
+    // Resampling cannot tint: resample first, then tint and fade into the drawing.
+    SDL_Texture* drawing = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, stretched);
+    SDL_RenderCopy(renderer_, texture, &sourceRect, nullptr);
+    SDL_SetRenderTarget(renderer_, drawing);
+    SDL_SetTextureBlendMode(stretched, SDL_BLENDMODE_NONE);
+    Modulate(stretched, color);
+    SDL_RenderCopy(renderer_, stretched, nullptr, nullptr);
+    SDL_DestroyTexture(stretched);
+  }
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+}
+
+void SceneRenderer::Fill(const SDL_FRect& rect, SDL_Color color) {
+  // Whole pixels as SDL's software renderer fills them: truncated, at least one pixel.
+  SDL_Rect place{static_cast<int>(rect.x), static_cast<int>(rect.y), std::max(static_cast<int>(rect.w), 1),
+                 std::max(static_cast<int>(rect.h), 1)};
+  const Drawing* strip = color.a < 255 ? drawings_.Strip(color, place.w) : nullptr;
+  if (!strip) {
+    FillRect(renderer_, rect, color);
+    return;
+  }
+  SDL_SetTextureAlphaMod(strip->texture, color.a);
+  for (int y = place.y; y < place.y + place.h; y += DrawingCache::kStripHeight) {
+    SDL_Rect band{place.x, y, place.w, std::min(DrawingCache::kStripHeight, place.y + place.h - y)};
+    SDL_Rect source{0, 0, band.w, band.h};
+    SDL_RenderCopy(renderer_, strip->texture, &source, &band);
+  }
 }
 
 void SceneRenderer::DrawPolygon(SDL_Texture* texture, const std::vector<Vec2>& local, const std::vector<Vec2>& uv,
@@ -260,7 +323,7 @@ void SceneRenderer::DrawSprite(const engine::DrawItem& item, const engine::Sprit
   if (sprite.flipX) local = {local.x + local.width, local.y, -local.width, local.height};
   if (sprite.flipY) local = {local.x, local.y + local.height, local.width, -local.height};
   Quad quad{local, {0, 0, static_cast<float>(texture->width), static_cast<float>(texture->height)}};
-  DrawQuad({texture->texture, sprite.sprite->id}, quad, item.toScreen, ToSdl(sprite.color, item.alpha));
+  DrawQuad(SourceOf(texture, sprite.sprite.get()), quad, item.toScreen, ToSdl(sprite.color, item.alpha));
 }
 
 void SceneRenderer::DrawParticles(const engine::DrawItem& item, const engine::ParticleSystem& particles) {

@@ -31,6 +31,7 @@ namespace desktop {
 class TextureCache;
 class TextRenderer;
 class DrawingCache;
+struct Drawing;
 struct SpriteTexture;
 
 // What drawing did so far.
@@ -59,7 +60,10 @@ class SceneRenderer {
   struct Source {
     SDL_Texture* texture = nullptr;  // nullptr: a plain colour
     uint64_t id = 0;
+    bool opaque = false;             // every pixel fully opaque
+    SDL_Rect opaqueInside{};         // texels, every one of them opaque
   };
+  static Source SourceOf(const SpriteTexture* texture, const engine::SpriteData* sprite);
   struct Quad {
     engine::Rect local;        // y up; a negative width or height mirrors the picture
     SDL_FRect source;          // texture pixels, y down
@@ -79,11 +83,22 @@ class SceneRenderer {
   // it at that size when there is one; false when it must be drawn directly.
   bool CopyStretched(Source source, SDL_Rect sourceRect, const SDL_FRect& destination, SDL_Color color);
   // An axis-aligned nine-slice mesh (4x4 local corners) from its drawing; false to draw it directly.
-  bool CopySliced(const engine::SpriteData& sprite, SDL_Texture* texture, const engine::Affine2D& toScreen,
+  bool CopySliced(const engine::SpriteData& sprite, const SpriteTexture& picture, const engine::Affine2D& toScreen,
                   const std::vector<engine::Vec2>& local, const std::vector<engine::Vec2>& uv,
                   const std::vector<int>& indices, SDL_Color color);
-  // Copies a drawing one to one at a whole-pixel place, tinted and faded.
-  void CopyDrawing(SDL_Texture* drawing, const SDL_Rect& place, SDL_Color modulation);
+  // The pixels of a nine-slice drawing (from `origin` on the screen) that its centre patch
+  // covers opaquely; empty when the picture's centre is not opaque.
+  static SDL_Rect OpaqueCentre(const SpriteTexture& picture, const engine::Affine2D& toScreen,
+                               const std::vector<engine::Vec2>& local, const std::vector<engine::Vec2>& uv,
+                               engine::Vec2 origin);
+  // Copies a drawing one to one: its opaque inside without blending, the rest blended; a
+  // drawing without alpha of its own takes `fade`.
+  void CopyDrawing(const Drawing& drawing, const SDL_Rect& place, Uint8 fade);
+  // A plain rectangle; translucent ones blend from a strip of their colour.
+  void Fill(const SDL_FRect& rect, SDL_Color color);
+  // Into the current render target: the source rectangle resampled to the whole target, then
+  // tinted and faded as a direct copy would show it.
+  void PaintStretched(SDL_Texture* texture, const SDL_Rect& sourceRect, int width, int height, SDL_Color color);
   // Triangles over local points with their texture coordinates (0..1), on the screen less `shift`.
   void DrawPolygon(SDL_Texture* texture, const std::vector<engine::Vec2>& local, const std::vector<engine::Vec2>& uv,
                    const std::vector<int>& indices, const engine::Affine2D& toScreen, SDL_Color color,

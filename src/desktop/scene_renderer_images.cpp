@@ -18,6 +18,15 @@ void SceneRenderer::DrawImage(const engine::DrawItem& item, const engine::Image&
   if (color.a == 0) return;
   const SpriteTexture* texture = image.sprite ? textures_.Get(*image.sprite) : nullptr;
   if (image.sprite && !texture) return;  // a picture that cannot be read draws nothing
+  if (texture && texture->uniform && image.type != engine::Image::Type::Filled) {
+    // One colour (the black screen behind dialogs): however it is stretched or sliced, a plain
+    // rectangle, which skips resampling and blends fastest.
+    auto times = [](Uint8 a, Uint8 b) { return static_cast<Uint8>((a * b + 127) / 255); };
+    const SDL_Color& c = texture->colour;
+    DrawQuad({}, {image.DrawRect(item.localRect), {0, 0, 1, 1}}, item.toScreen,
+             {times(color.r, c.r), times(color.g, c.g), times(color.b, c.b), times(color.a, c.a)});
+    return;
+  }
   if (image.type == engine::Image::Type::Sliced && texture && image.sprite->HasBorder()) {
     DrawSliced(item, image, *texture, color);
     return;
@@ -28,7 +37,7 @@ void SceneRenderer::DrawImage(const engine::DrawItem& item, const engine::Image&
   }
   Quad quad{image.DrawRect(item.localRect), {0, 0, 1, 1}};
   if (texture) quad.source = {0, 0, static_cast<float>(texture->width), static_cast<float>(texture->height)};
-  DrawQuad({texture ? texture->texture : nullptr, texture ? image.sprite->id : 0}, quad, item.toScreen, color);
+  DrawQuad(SourceOf(texture, image.sprite.get()), quad, item.toScreen, color);
 }
 
 void SceneRenderer::DrawSliced(const engine::DrawItem& item, const engine::Image& image, const SpriteTexture& texture,
@@ -70,11 +79,11 @@ void SceneRenderer::DrawSliced(const engine::DrawItem& item, const engine::Image
     }
   if (indices.empty()) return;
   const engine::Affine2D& m = item.toScreen;
-  if (m.b == 0 && m.c == 0 && CopySliced(sprite, texture.texture, m, local, uv, indices, color)) return;
+  if (m.b == 0 && m.c == 0 && CopySliced(sprite, texture, m, local, uv, indices, color)) return;
   DrawPolygon(texture.texture, local, uv, indices, m, color);
 }
 
-bool SceneRenderer::CopySliced(const engine::SpriteData& sprite, SDL_Texture* texture, const engine::Affine2D& m,
+bool SceneRenderer::CopySliced(const engine::SpriteData& sprite, const SpriteTexture& picture, const engine::Affine2D& m,
                                const std::vector<Vec2>& local, const std::vector<Vec2>& uv, const std::vector<int>& indices,
                                SDL_Color color) {
   // The mesh's corners on the screen (an axis-aligned grid) and the whole pixels around them.
@@ -87,21 +96,40 @@ bool SceneRenderer::CopySliced(const engine::SpriteData& sprite, SDL_Texture* te
   DrawingKey key;
   key.kind = DrawingKey::Kind::Sliced;
   key.source = sprite.id;
-  key.tint = (Uint32(color.r) << 16) | (Uint32(color.g) << 8) | color.b;
+  key.tint = PackArgb(color);
   // The grid lines relative to the drawing's origin, to 1/256 of a pixel.
   for (int i = 0; i < 4; ++i) {
     key.shape[i] = static_cast<int32_t>(std::lround((m.Apply(local[i]).x - originX) * 256));
     key.shape[4 + i] = static_cast<int32_t>(std::lround((m.Apply(local[i * 4]).y - originY) * 256));
   }
-  const Drawing* drawing = drawings_.Get(key, place.w, place.h, [&] {
-    // The tinted pixels as they are: fading and blending come when copying.
+  // Its edges are cleared pixels where the mesh does not reach: it keeps its alpha.
+  Drawing made{nullptr, place.w, place.h};
+  if (color.a == 255) made.opaqueInside = OpaqueCentre(picture, m, local, uv, {originX, originY});
+  SDL_Texture* texture = picture.texture;
+  const Drawing* drawing = drawings_.Get(key, made, [&] {
+    // The tinted and faded pixels as they are; blending comes when copying.
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-    DrawPolygon(texture, local, uv, indices, m, {color.r, color.g, color.b, 255}, {originX, originY});
+    DrawPolygon(texture, local, uv, indices, m, color, {originX, originY});
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   });
   if (!drawing) return false;
-  CopyDrawing(drawing->texture, place, {255, 255, 255, color.a});
+  CopyDrawing(*drawing, place, 255);
   return true;
+}
+
+SDL_Rect SceneRenderer::OpaqueCentre(const SpriteTexture& picture, const engine::Affine2D& m, const std::vector<Vec2>& local,
+                                     const std::vector<Vec2>& uv, Vec2 origin) {
+  // The centre patch runs from grid corner 5 to corner 10; its texels, y down.
+  float u0 = uv[5].x * picture.width, u1 = uv[10].x * picture.width;
+  float v0 = uv[10].y * picture.height, v1 = uv[5].y * picture.height;
+  const SDL_Rect& in = picture.opaqueInside;
+  if (u0 < in.x || v0 < in.y || u1 > in.x + in.w || v1 > in.y + in.h) return {};
+  Vec2 a = m.Apply(local[5]) - origin, b = m.Apply(local[10]) - origin;
+  // A pixel in from each edge, where the patches around it begin.
+  int left = static_cast<int>(std::ceil(std::min(a.x, b.x))) + 1, right = static_cast<int>(std::floor(std::max(a.x, b.x))) - 1;
+  int top = static_cast<int>(std::ceil(std::min(a.y, b.y))) + 1, bottom = static_cast<int>(std::floor(std::max(a.y, b.y))) - 1;
+  if (right <= left || bottom <= top) return {};
+  return {left, top, right - left, bottom - top};
 }
 
 void SceneRenderer::DrawFilled(const engine::DrawItem& item, const engine::Image& image, const SpriteTexture* texture,
@@ -110,7 +138,7 @@ void SceneRenderer::DrawFilled(const engine::DrawItem& item, const engine::Image
   if (amount <= 0) return;
   Rect r = image.DrawRect(item.localRect);
   float tw = texture ? static_cast<float>(texture->width) : 1, th = texture ? static_cast<float>(texture->height) : 1;
-  Source source{texture ? texture->texture : nullptr, texture ? image.sprite->id : 0};
+  Source source = SourceOf(texture, image.sprite.get());
   using Method = engine::Image::FillMethod;
   if (image.fillMethod == Method::Horizontal) {
     bool fromRight = image.fillOrigin == 1;

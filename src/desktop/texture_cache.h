@@ -15,7 +15,10 @@ namespace desktop {
 struct SpriteTexture {
   SDL_Texture* texture = nullptr;
   int width = 0, height = 0;
-  bool opaque = false;  // every pixel fully opaque: what it covers need not be drawn
+  bool opaque = false;   // every pixel fully opaque: what it covers need not be drawn
+  bool uniform = false;  // every pixel the same `colour`: drawn as a plain rectangle
+  SDL_Color colour{};
+  SDL_Rect opaqueInside{};  // a rectangle around the centre whose every pixel is opaque (may be empty)
 };
 
 class TextureCache {

@@ -21,7 +21,7 @@ struct DrawingCacheTest : testing::Test {
     return key;
   }
   const desktop::Drawing* Ask(desktop::DrawingCache& cache, uint64_t source, int side) {
-    return cache.Get(Key(source), side, side, [this] {
+    return cache.Get(Key(source), {nullptr, side, side}, [this] {
       ++paints;
       SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
       SDL_RenderFillRect(renderer, nullptr);
@@ -33,7 +33,7 @@ struct DrawingCacheTest : testing::Test {
 
 TEST_F(DrawingCacheTest, ADrawingIsMadeOnceTheSecondFrameInARowItIsAskedFor) {
   ASSERT_TRUE(renderer);
-  desktop::DrawingCache cache(renderer);
+  desktop::DrawingCache cache(renderer, 1u << 20);
   cache.BeginFrame();
   EXPECT_EQ(Ask(cache, 1, 10), nullptr) << "a first sight draws directly";
   cache.BeginFrame();

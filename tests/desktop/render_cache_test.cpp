@@ -13,17 +13,25 @@ using namespace desktop_testing;
 
 namespace {
 
-// A 40x40 picture: an opaque orange rounded frame 12 pixels wide, its middle half transparent;
-// and a green square with a transparent hole, big enough to cover the screen.
+// Nine-slice pictures of 40x40 with borders of 12: an orange rounded frame around a half-white
+// middle, and a blue rounded panel opaque inside; a green square with a transparent hole; an
+// opaque gradient.
 void WritePictures(const testing_support::TempContent& pictures) {
   pictures.Write("Images/frame.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="40">
       <rect x="0" y="0" width="40" height="40" rx="10" fill="#F2A900"/>
       <rect x="12" y="12" width="16" height="16" fill="#FFFFFF" fill-opacity="0.5"/></svg>)");
   pictures.Write("Images/holed.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64">
       <path d="M0 0H64V64H0Z M24 24V40H40V24Z" fill="#00C000" fill-rule="evenodd"/></svg>)");
+  pictures.Write("Images/solid.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="40">
+      <rect x="0" y="0" width="40" height="40" rx="10" fill="#3060C0"/></svg>)");
+  pictures.Write("Images/photo.svg", R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64">
+      <defs><linearGradient id="g"><stop offset="0" stop-color="#FF4000"/><stop offset="1" stop-color="#00A0FF"/></linearGradient></defs>
+      <rect x="0" y="0" width="64" height="64" fill="url(#g)"/></svg>)svg");
   pictures.Write("Images/sprites.json", R"({"sprites": {
       "UI/frame": {"file": "frame.svg", "size": [40, 40], "border": [12, 12, 12, 12]},
-      "UI/holed": {"file": "holed.svg", "size": [64, 64]}}})");
+      "UI/solid": {"file": "solid.svg", "size": [40, 40], "border": [12, 12, 12, 12]},
+      "UI/holed": {"file": "holed.svg", "size": [64, 64]},
+      "UI/photo": {"file": "photo.svg", "size": [64, 64]}}})");
 }
 
 int LargestStep(const Picture& a, const Picture& b) {
@@ -36,15 +44,21 @@ int LargestStep(const Picture& a, const Picture& b) {
   return largest;
 }
 
-// Panels at fractional places and sizes, tinted and not, a stretched picture and a text in a
-// scaled parent: everything the drawing cache keeps.
+// Panels at fractional places and sizes (tinted, faded, opaque inside), stretched pictures (one
+// of them opaque and faded) and a text in a scaled parent: everything the drawing cache keeps.
 const char* kKeptScene = R"(
   {"name": "panel", "rect": {"anchor": [0.5, 0.75], "position": [0.3, 0.6], "size": [613.7, 251.3]},
    "components": [{"type": "Image", "sprite": "UI/frame", "imageType": "Sliced"}]},
   {"name": "tinted", "rect": {"anchor": [0.5, 0.5], "position": [-0.45, 0.2], "size": [301.3, 97.9]},
    "components": [{"type": "Image", "sprite": "UI/frame", "imageType": "Sliced", "color": "#80C0FF"}]},
+  {"name": "solid", "rect": {"anchor": [0.5, 0.55], "position": [0.7, 0.3], "size": [700.6, 180.2]},
+   "components": [{"type": "Image", "sprite": "UI/solid", "imageType": "Sliced", "alpha": 0.8}]},
+  {"name": "solid_opaque", "rect": {"anchor": [0.5, 0.9], "position": [0.2, 0.7], "size": [500.4, 150.6]},
+   "components": [{"type": "Image", "sprite": "UI/solid", "imageType": "Sliced", "color": "#FFE0C0"}]},
   {"name": "stretched", "rect": {"anchor": [0.3, 0.3], "size": [333.3, 177.7]},
    "components": [{"type": "Image", "sprite": "UI/holed"}]},
+  {"name": "photo", "rect": {"anchor": [0.3, 0.12], "size": [401.5, 211.3]},
+   "components": [{"type": "Image", "sprite": "UI/photo", "alpha": 0.6}]},
   {"name": "scaled", "rect": {"anchor": [0.7, 0.3], "size": [300, 120]}, "scale": [0.87, 0.87, 1],
    "children": [{"name": "label", "rect": {"size": [300, 120]},
                  "components": [{"type": "Text", "text": "שלב 24", "fontSize": 60, "rightToLeft": true}]}]})";

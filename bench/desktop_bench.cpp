@@ -217,7 +217,8 @@ int main(int argc, char** argv) {
   BenchOptions options = ParseOptions(argc, argv);
   bench::RegisterBenchHooks();
   if (!options.windowChild.empty()) {
-    std::string why = bench::RunWindowChild(options.windowChild, AppOptions(TempFolder("data-window"), "he", 540, 1170));
+    auto [width, height] = options.sizes.front();
+    std::string why = bench::RunWindowChild(options.windowChild, AppOptions(TempFolder("data-window"), "he", width, height));
     if (!why.empty()) Fail(why);
     return 0;
   }
@@ -232,7 +233,7 @@ int main(int argc, char** argv) {
   for (auto [width, height] : options.sizes)
     for (const bench::BenchScene* scene : scenes) MeasureScene(*scene, width, height, options, allWithin);
   PrintBounds();
-  if (std::string why = bench::PrintWindowMemory(argv[0]); !why.empty()) Fail(why);
+  if (std::string why = bench::PrintWindowMemory(argv[0], options.sizes); !why.empty()) Fail(why);
   std::error_code ec;
   std::filesystem::remove_all(TempRoot(), ec);
   if (!allWithin) Fail("a screen looks different from the pictures in " + options.compare);

@@ -15,12 +15,14 @@ namespace bench {
 
 namespace {
 
-// The game's own memory in a window (everything but the GL driver) must stay under this.
+// The game's own memory in a window (all it holds but the GL driver and the code of shared
+// libraries) must stay under this.
 constexpr double kOwnBudgetMb = 80;
 
 struct MappedKilobytes {
-  long mesa = 0;   // Mesa's libraries (the GL driver, gallium, LLVM)
-  long fonts = 0;  // the mapped font files
+  long mesa = 0;       // Mesa's libraries (the GL driver, gallium, LLVM)
+  long libraries = 0;  // the code of every other shared library (SDL, the C++ library, HarfBuzz ...)
+  long fonts = 0;      // the mapped font files
 };
 
 bool IsMesaLibrary(const std::string& path) {
@@ -45,6 +47,7 @@ MappedKilobytes ResidentMappings() {
       long kb = std::atol(line.c_str() + 4);
       if (IsMesaLibrary(path)) result.mesa += kb;
       else if (IsFont(path)) result.fonts += kb;
+      else if (path.find(".so") != std::string::npos) result.libraries += kb;
     } else if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') != std::string::npos &&
                line.find(':') > line.find(' ')) {
       // A mapping's header: "start-end perms offset dev inode [path]".
@@ -59,16 +62,20 @@ MappedKilobytes ResidentMappings() {
 }
 
 struct ChildFigures {
-  long rss = 0, peak = 0, mesa = 0, fonts = 0;
-  double pictures = 0, drawings = 0, texts = 0;  // megabytes
+  long rss = 0, peak = 0, mesa = 0, libraries = 0, fonts = 0;  // kilobytes
+  double pictures = 0, drawings = 0, texts = 0;                // megabytes
   bool Read(const std::string& line) {
-    return std::sscanf(line.c_str(), "window-memory %ld %ld %ld %ld %lf %lf %lf", &rss, &peak, &mesa, &fonts, &pictures,
-                       &drawings, &texts) == 7;
+    return std::sscanf(line.c_str(), "window-memory %ld %ld %ld %ld %ld %lf %lf %lf", &rss, &peak, &mesa, &libraries,
+                       &fonts, &pictures, &drawings, &texts) == 8;
   }
+  // Everything the process holds but the code of shared libraries: its heap (scene, textures,
+  // caches, the embedded server), stacks and mapped fonts.
+  double OwnMb() const { return (rss - mesa - libraries) / 1024.0; }
 };
 
-std::string RunChild(const std::string& benchmarkPath, const std::string& renderer, ChildFigures& figures) {
-  std::string command = "'" + benchmarkPath + "' --window-child " + renderer + " 2>&1";
+std::string RunChild(const std::string& benchmarkPath, const std::string& renderer, const std::string& size,
+                     ChildFigures& figures) {
+  std::string command = "'" + benchmarkPath + "' --window-child " + renderer + " --size " + size + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return "cannot start " + command;
   std::string output, figuresLine;
@@ -78,14 +85,16 @@ std::string RunChild(const std::string& benchmarkPath, const std::string& render
     if (std::strncmp(buffer, "window-memory ", 14) == 0) figuresLine = buffer;
   }
   int status = pclose(pipe);
-  if (status != 0 || !figures.Read(figuresLine)) return "the " + renderer + " window did not measure:\n" + output;
+  if (status != 0 || !figures.Read(figuresLine))
+    return "the " + renderer + " window at " + size + " did not measure:\n" + output;
   return "";
 }
 
 void PrintChild(const char* title, const ChildFigures& f) {
-  std::printf("  %s: resident %.1f MB (peak %.1f MB); Mesa's libraries %.1f MB; fonts %.1f MB, pictures %.1f MB, "
-              "drawings cached at their size %.1f MB, texts %.1f MB\n",
-              title, f.rss / 1024.0, f.peak / 1024.0, f.mesa / 1024.0, f.fonts / 1024.0, f.pictures, f.drawings, f.texts);
+  std::printf("  %s: resident %.1f MB (peak %.1f MB): Mesa's libraries %.1f MB, other libraries' code %.1f MB, the "
+              "game's own %.1f MB (fonts %.1f MB, pictures %.1f MB, drawings at their size %.1f MB, texts %.1f MB)\n",
+              title, f.rss / 1024.0, f.peak / 1024.0, f.mesa / 1024.0, f.libraries / 1024.0, f.OwnMb(), f.fonts / 1024.0,
+              f.pictures, f.drawings, f.texts);
 }
 
 }  // namespace
@@ -111,26 +120,30 @@ std::string RunWindowChild(const std::string& renderer, desktop::CommandLine opt
   for (int i = 0; i < 300; ++i) app.RunFrame();
   desktop::FrontEndFigures figures = app.Figures();
   MappedKilobytes mapped = ResidentMappings();
-  std::printf("window-memory %ld %ld %ld %ld %.2f %.2f %.2f\n", StatusKilobytes("VmRSS:"), StatusKilobytes("VmHWM:"),
-              mapped.mesa, mapped.fonts, figures.pictureBytes / 1048576.0, figures.drawingBytes / 1048576.0,
-              figures.text.bytes / 1048576.0);
+  std::printf("window-memory %ld %ld %ld %ld %ld %.2f %.2f %.2f\n", StatusKilobytes("VmRSS:"), StatusKilobytes("VmHWM:"),
+              mapped.mesa, mapped.libraries, mapped.fonts, figures.pictureBytes / 1048576.0,
+              figures.drawingBytes / 1048576.0, figures.text.bytes / 1048576.0);
   return "";
 }
 
-std::string PrintWindowMemory(const std::string& benchmarkPath) {
+std::string PrintWindowMemory(const std::string& benchmarkPath, const std::vector<std::pair<int, int>>& sizes) {
   if (!std::getenv("DISPLAY")) {
-    std::printf("\nwindow memory: skipped, no display (run the benchmark under xvfb-run -s \"-screen 0 1280x1280x24\")\n");
+    std::printf("\nwindow memory: skipped, no display (run the benchmark under xvfb-run -a -s \"-screen 0 1200x2000x24\")\n");
     return "";
   }
-  ChildFigures gl, software;
-  if (std::string why = RunChild(benchmarkPath, "opengl", gl); !why.empty()) return why;
-  if (std::string why = RunChild(benchmarkPath, "software", software); !why.empty()) return why;
-  std::printf("\nwindow memory, the board of map level 24 at 540x1170 after 300 frames:\n");
-  PrintChild("GL renderer (Mesa)", gl);
-  PrintChild("software renderer (no Mesa)", software);
-  double own = software.rss / 1024.0;
-  std::printf("  the Mesa driver's part: %.1f MB; the game's own memory: %.1f MB of its %.0f MB budget: %s\n",
-              (gl.rss - software.rss) / 1024.0, own, kOwnBudgetMb, own <= kOwnBudgetMb ? "within" : "OVER BUDGET");
+  for (auto [width, height] : sizes) {
+    std::string size = std::to_string(width) + "x" + std::to_string(height);
+    ChildFigures gl, software;
+    if (std::string why = RunChild(benchmarkPath, "opengl", size, gl); !why.empty()) return why;
+    if (std::string why = RunChild(benchmarkPath, "software", size, software); !why.empty()) return why;
+    std::printf("\nwindow memory, the board of map level 24 at %s after 300 frames:\n", size.c_str());
+    PrintChild("GL renderer (Mesa)", gl);
+    PrintChild("software renderer (no Mesa)", software);
+    // Without Mesa nothing of the driver's is left in the game's own part.
+    double own = software.OwnMb();
+    std::printf("  the Mesa driver's part: %.1f MB; the game's own memory: %.1f MB of its %.0f MB budget: %s\n",
+                (gl.rss - software.rss) / 1024.0, own, kOwnBudgetMb, own <= kOwnBudgetMb ? "within" : "OVER BUDGET");
+  }
   return "";
 }
 

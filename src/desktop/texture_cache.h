@@ -39,7 +39,6 @@ class TextureCache {
   const SpriteTexture* Dot();
   size_t Count() const { return byId_.size(); }
   size_t Bytes() const { return bytes_; }
-  size_t MaxBytes() const { return maxBytes_; }
 
  private:
   struct Entry {

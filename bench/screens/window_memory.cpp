@@ -1,6 +1,7 @@
 #include "screens/window_memory.h"
 
 #include <SDL.h>
+#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -64,9 +65,10 @@ MappedKilobytes ResidentMappings() {
 struct ChildFigures {
   long rss = 0, peak = 0, mesa = 0, libraries = 0, fonts = 0;  // kilobytes
   double pictures = 0, drawings = 0, texts = 0;                // megabytes
+  double cpuMsPerFrame = 0;                                    // every frame drawn
   bool Read(const std::string& line) {
-    return std::sscanf(line.c_str(), "window-memory %ld %ld %ld %ld %ld %lf %lf %lf", &rss, &peak, &mesa, &libraries,
-                       &fonts, &pictures, &drawings, &texts) == 8;
+    return std::sscanf(line.c_str(), "window-memory %ld %ld %ld %ld %ld %lf %lf %lf %lf", &rss, &peak, &mesa, &libraries,
+                       &fonts, &pictures, &drawings, &texts, &cpuMsPerFrame) == 9;
   }
   // Everything the process holds but the code of shared libraries: its heap (scene, textures,
   // caches, the embedded server), stacks and mapped fonts.
@@ -92,9 +94,16 @@ std::string RunChild(const std::string& benchmarkPath, const std::string& render
 
 void PrintChild(const char* title, const ChildFigures& f) {
   std::printf("  %s: resident %.1f MB (peak %.1f MB): Mesa's libraries %.1f MB, other libraries' code %.1f MB, the "
-              "game's own %.1f MB (fonts %.1f MB, pictures %.1f MB, drawings at their size %.1f MB, texts %.1f MB)\n",
+              "game's own %.1f MB (fonts %.1f MB, pictures %.1f MB, drawings at their size %.1f MB, texts %.1f MB); "
+              "%.2f ms of the process's CPU per drawn frame\n",
               title, f.rss / 1024.0, f.peak / 1024.0, f.mesa / 1024.0, f.libraries / 1024.0, f.OwnMb(), f.fonts / 1024.0,
-              f.pictures, f.drawings, f.texts);
+              f.pictures, f.drawings, f.texts, f.cpuMsPerFrame);
+}
+
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 }  // namespace
@@ -118,11 +127,16 @@ std::string RunWindowChild(const std::string& renderer, desktop::CommandLine opt
   const BenchScene& board = BenchSceneNamed("proverb-gold");
   if (std::string why = board.setUp(app); !why.empty()) return "scene " + board.name + " did not show: " + why;
   for (int i = 0; i < 300; ++i) app.RunFrame();
+  // The whole process's CPU: a GL driver draws on threads of its own.
+  app.SetRedrawEveryFrame(true);
+  double start = ProcessCpuSeconds();
+  for (int i = 0; i < 120; ++i) app.RunFrame();
+  double cpuMs = (ProcessCpuSeconds() - start) * 1000 / 120;
   desktop::FrontEndFigures figures = app.Figures();
   MappedKilobytes mapped = ResidentMappings();
-  std::printf("window-memory %ld %ld %ld %ld %ld %.2f %.2f %.2f\n", StatusKilobytes("VmRSS:"), StatusKilobytes("VmHWM:"),
-              mapped.mesa, mapped.libraries, mapped.fonts, figures.pictureBytes / 1048576.0,
-              figures.drawingBytes / 1048576.0, figures.text.bytes / 1048576.0);
+  std::printf("window-memory %ld %ld %ld %ld %ld %.2f %.2f %.2f %.2f\n", StatusKilobytes("VmRSS:"),
+              StatusKilobytes("VmHWM:"), mapped.mesa, mapped.libraries, mapped.fonts, figures.pictureBytes / 1048576.0,
+              figures.drawingBytes / 1048576.0, figures.text.bytes / 1048576.0, cpuMs);
   return "";
 }
 

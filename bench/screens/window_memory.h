@@ -1,8 +1,9 @@
 // Memory of the game in a window, measured in child processes of the benchmark (a process keeps
 // a driver it has once loaded): one window on the GL renderer (Mesa's driver under Xvfb), one on
 // SDL's software renderer (Mesa never loads), at each size. Each child opens the board of a map
-// level, runs 300 frames and reports its resident memory, what of it Mesa's libraries hold, and
-// the game's own parts: pictures, drawings cached at their size, texts, fonts.
+// level, runs 300 frames and reports its resident memory, what of it Mesa's libraries hold, the
+// game's own parts (pictures, drawings cached at their size, texts, fonts), and the process's CPU
+// per frame when every frame is drawn.
 #pragma once
 
 #include <string>

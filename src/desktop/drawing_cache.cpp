@@ -45,7 +45,7 @@ const Drawing* DrawingCache::Find(const DrawingKey& key) {
   return &it->second->drawing;
 }
 
-const Drawing* DrawingCache::Get(const DrawingKey& key, const Drawing& shape, const std::function<void()>& paint) {
+const Drawing* DrawingCache::Get(const DrawingKey& key, const Drawing& shape, const std::function<bool()>& paint) {
   if (const Drawing* found = Find(key)) return found;
   askedThisFrame_.insert(key);
   if (!askedLastFrame_.count(key)) return nullptr;
@@ -66,11 +66,11 @@ const Drawing* DrawingCache::Strip(SDL_Color color, int width) {
   if (width > kMaxSide || !MakeRoom(static_cast<size_t>(width) * kStripHeight * 4)) return nullptr;
   return Make(key, Drawing{nullptr, width, kStripHeight, SDL_PIXELFORMAT_RGB888, {0, 0, width, kStripHeight}}, [this, color] {
     SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, 255);
-    SDL_RenderClear(renderer_);
+    return SDL_RenderClear(renderer_) == 0;
   });
 }
 
-const Drawing* DrawingCache::Make(const DrawingKey& key, const Drawing& shape, const std::function<void()>& paint) {
+const Drawing* DrawingCache::Make(const DrawingKey& key, const Drawing& shape, const std::function<bool()>& paint) {
   SDL_Texture* texture = SDL_CreateTexture(renderer_, shape.format, SDL_TEXTUREACCESS_TARGET, shape.width, shape.height);
   if (!texture) {
     engine::LogWarning("Drawing", std::string("cannot make a drawing texture: ") + SDL_GetError());
@@ -90,11 +90,15 @@ const Drawing* DrawingCache::Make(const DrawingKey& key, const Drawing& shape, c
   SDL_SetRenderTarget(renderer_, texture);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
   SDL_RenderClear(renderer_);
-  paint();
+  bool painted = paint();
   SDL_SetRenderTarget(renderer_, frame);
   SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr);
   SDL_SetRenderDrawBlendMode(renderer_, blend);
   SDL_SetRenderDrawColor(renderer_, r, g, b, a);
+  if (!painted) {
+    SDL_DestroyTexture(texture);
+    return nullptr;
+  }
 
   Drawing drawing = shape;
   drawing.texture = texture;

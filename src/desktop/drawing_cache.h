@@ -58,9 +58,9 @@ class DrawingCache {
   // for before it is made.
   void BeginFrame();
   // The drawing of `key`, made now by `paint` (which draws it into the current render target,
-  // a cleared texture of `shape`'s size and format) when it was asked for the frame before.
-  // nullptr: draw directly this time.
-  const Drawing* Get(const DrawingKey& key, const Drawing& shape, const std::function<void()>& paint);
+  // a cleared texture of `shape`'s size and format, and answers whether it could) when it was
+  // asked for the frame before. nullptr: draw directly this time.
+  const Drawing* Get(const DrawingKey& key, const Drawing& shape, const std::function<bool()>& paint);
 
   // A strip of a plain colour (`color`'s alpha is ignored) without an alpha channel, at least
   // `width` wide and kStripHeight high: copied with a constant fade, it blends several times
@@ -81,7 +81,7 @@ class DrawingCache {
     long long lastFrame = 0;
   };
   const Drawing* Find(const DrawingKey& key);
-  const Drawing* Make(const DrawingKey& key, const Drawing& shape, const std::function<void()>& paint);
+  const Drawing* Make(const DrawingKey& key, const Drawing& shape, const std::function<bool()>& paint);
   // Drops the least recently used drawings of earlier frames until `bytes` more fit the bound.
   bool MakeRoom(size_t bytes);
 

@@ -202,7 +202,7 @@ bool SceneRenderer::CopyStretched(Source source, SDL_Rect sourceRect, const SDL_
   Drawing made{nullptr, place.w, place.h, source.opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888};
   if (baked.a == 255) made.opaqueInside = StretchedInside(source.opaqueInside, sourceRect, place.w, place.h);
   const Drawing* drawing =
-      drawings_.Get(key, made, [&] { PaintStretched(source.texture, sourceRect, place.w, place.h, baked); });
+      drawings_.Get(key, made, [&] { return PaintStretched(source.texture, sourceRect, place.w, place.h, baked); });
   if (!drawing) return false;
   CopyDrawing(*drawing, place, color.a);
   return true;
@@ -235,23 +235,27 @@ void SceneRenderer::CopyDrawing(const Drawing& drawing, const SDL_Rect& place, U
   copy({in.x + in.w, in.y, drawing.width - in.x - in.w, in.h});
 }
 
-void SceneRenderer::PaintStretched(SDL_Texture* texture, const SDL_Rect& sourceRect, int width, int height, SDL_Color color) {
+bool SceneRenderer::PaintStretched(SDL_Texture* texture, const SDL_Rect& sourceRect, int width, int height, SDL_Color color) {
+  SDL_Texture* stretched = nullptr;
+  if (PackArgb(color) != 0xFFFFFFFF) {
+    // Resampling cannot tint: resample first, then tint and fade into the drawing.
+    stretched = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!stretched) return false;
+  }
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
   Modulate(texture, {255, 255, 255, 255});
-  if (PackArgb(color) == 0xFFFFFFFF) {
-    SDL_RenderCopy(renderer_, texture, &sourceRect, nullptr);
-  } else if (SDL_Texture* stretched = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height)) {
-    // Resampling cannot tint: resample first, then tint and fade into the drawing.
-    SDL_Texture* drawing = SDL_GetRenderTarget(renderer_);
-    SDL_SetRenderTarget(renderer_, stretched);
-    SDL_RenderCopy(renderer_, texture, &sourceRect, nullptr);
+  SDL_Texture* drawing = SDL_GetRenderTarget(renderer_);
+  if (stretched) SDL_SetRenderTarget(renderer_, stretched);
+  bool painted = SDL_RenderCopy(renderer_, texture, &sourceRect, nullptr) == 0;
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  if (stretched) {
     SDL_SetRenderTarget(renderer_, drawing);
     SDL_SetTextureBlendMode(stretched, SDL_BLENDMODE_NONE);
     Modulate(stretched, color);
-    SDL_RenderCopy(renderer_, stretched, nullptr, nullptr);
+    painted = painted && SDL_RenderCopy(renderer_, stretched, nullptr, nullptr) == 0;
     SDL_DestroyTexture(stretched);
   }
-  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  return painted;
 }
 
 void SceneRenderer::Fill(const SDL_FRect& rect, SDL_Color color) {
@@ -271,7 +275,7 @@ void SceneRenderer::Fill(const SDL_FRect& rect, SDL_Color color) {
   }
 }
 
-void SceneRenderer::DrawPolygon(SDL_Texture* texture, const std::vector<Vec2>& local, const std::vector<Vec2>& uv,
+bool SceneRenderer::DrawPolygon(SDL_Texture* texture, const std::vector<Vec2>& local, const std::vector<Vec2>& uv,
                                 const std::vector<int>& indices, const Affine2D& m, SDL_Color color, Vec2 shift) {
   vertices_.clear();
   for (size_t i = 0; i < local.size(); ++i) {
@@ -279,8 +283,8 @@ void SceneRenderer::DrawPolygon(SDL_Texture* texture, const std::vector<Vec2>& l
     vertices_.push_back(SDL_Vertex{{p.x, p.y}, color, {uv[i].x, uv[i].y}});
   }
   if (texture) Modulate(texture, {255, 255, 255, 255});
-  SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()), indices.data(),
-                     static_cast<int>(indices.size()));
+  return SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()), indices.data(),
+                            static_cast<int>(indices.size())) == 0;
 }
 
 void SceneRenderer::DrawText(engine::Runtime& runtime, const engine::DrawItem& item, const engine::Text& text) {

@@ -97,10 +97,11 @@ class SceneRenderer {
   // A plain rectangle; translucent ones blend from a strip of their colour.
   void Fill(const SDL_FRect& rect, SDL_Color color);
   // Into the current render target: the source rectangle resampled to the whole target, then
-  // tinted and faded as a direct copy would show it.
-  void PaintStretched(SDL_Texture* texture, const SDL_Rect& sourceRect, int width, int height, SDL_Color color);
-  // Triangles over local points with their texture coordinates (0..1), on the screen less `shift`.
-  void DrawPolygon(SDL_Texture* texture, const std::vector<engine::Vec2>& local, const std::vector<engine::Vec2>& uv,
+  // tinted and faded as a direct copy would show it; false when it could not.
+  bool PaintStretched(SDL_Texture* texture, const SDL_Rect& sourceRect, int width, int height, SDL_Color color);
+  // Triangles over local points with their texture coordinates (0..1), on the screen less `shift`;
+  // false when the renderer refused them.
+  bool DrawPolygon(SDL_Texture* texture, const std::vector<engine::Vec2>& local, const std::vector<engine::Vec2>& uv,
                    const std::vector<int>& indices, const engine::Affine2D& toScreen, SDL_Color color,
                    engine::Vec2 shift = {0, 0});
   void SetClip(const engine::DrawItem& item);

@@ -109,8 +109,9 @@ bool SceneRenderer::CopySliced(const engine::SpriteData& sprite, const SpriteTex
   const Drawing* drawing = drawings_.Get(key, made, [&] {
     // The tinted and faded pixels as they are; blending comes when copying.
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-    DrawPolygon(texture, local, uv, indices, m, color, {originX, originY});
+    bool painted = DrawPolygon(texture, local, uv, indices, m, color, {originX, originY});
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    return painted;
   });
   if (!drawing) return false;
   CopyDrawing(*drawing, place, 255);

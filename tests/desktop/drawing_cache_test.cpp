@@ -24,7 +24,7 @@ struct DrawingCacheTest : testing::Test {
     return cache.Get(Key(source), {nullptr, side, side}, [this] {
       ++paints;
       SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
-      SDL_RenderFillRect(renderer, nullptr);
+      return SDL_RenderFillRect(renderer, nullptr) == 0;
     });
   }
 };

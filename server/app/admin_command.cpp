@@ -21,6 +21,14 @@ const char* kAdminUsage =
     "          message ID TITLE DESC [--os OS] [--version V] [--hidden] | dialog KEY JSONFILE\n"
     "          push (--token T | --all) KEY=VALUE... | reports | events [--after ID]\n"
     "          get PATH | put PATH JSONFILE | delete PATH\n"
+    "          reward-link (--coins N | --spins N) [--expires-days D] [--note TEXT] | reward-links\n"
+    "          redemptions CODE | player find TEXT [--by name|userId|deviceId|fbId|appleId]\n"
+    "          player show UID | player block UID [REASON] | player unblock UID [REASON]\n"
+    "          player coins UID N REASON | player vip UID true|false REASON | player spins UID N REASON\n"
+    "          report-status UID new|read|done | reply UID TITLE TEXT\n"
+    "          bundle list | bundle upload he|en FILE [NOTE] | bundle rollback he|en\n"
+    "          stats players|retention|funnel|difficulty|coins|daily [--days N] [--csv] | audit\n"
+    "          op NAME [JSON]   (any console operation)\n"
     "the key comes from --key-file or LEXICARTA_ADMIN_KEY\n";
 
 bool ReadWhole(const std::string& path, std::string* out) {
@@ -41,7 +49,7 @@ class Admin {
   int Call(const std::string& method, const std::string& target, const std::string& body = "",
            const std::string& contentType = "application/json", bool print = true) {
     HttpResult result = client_.Send(method, prefix_ + target, body,
-                                     {{"Authorization", "Bearer " + key_}, {"Content-Type", contentType}});
+                                     {{"Authorization", "Bearer " + key_}, {"Content-Type", contentType}, {"X-Lexicarta-Operator", OperatorName()}});
     if (result.status == 0) {
       err_ << "lexicarta-server admin: " << result.error << "\n";
       return 1;
@@ -53,6 +61,22 @@ class Admin {
     }
     if (print && !result.body.empty()) out_ << result.body << "\n";
     lastBody_ = result.body;
+    return 0;
+  }
+
+  // Runs a console operation (the same the console runs) and prints its answer.
+  int Op(const std::string& name, const json& params, const std::string& payload = "", bool pretty = true) {
+    std::string target = "/v1/admin/" + name;
+    std::string body = params.dump();
+    std::string type = "application/json";
+    if (!payload.empty()) {
+      target += "?params=" + UrlEncode(body);
+      body = payload;
+      type = "application/octet-stream";
+    }
+    if (int rc = Call("POST", target, body, type, false); rc != 0) return rc;
+    json answer = json::parse(lastBody_, nullptr, false);
+    if (pretty) out_ << (answer.is_discarded() ? lastBody_ : answer.dump(2)) << "\n";
     return 0;
   }
 
@@ -68,7 +92,7 @@ class Admin {
           if (eq == std::string::npos) return Usage();
           entries[a[i].substr(0, eq)] = a[i].substr(eq + 1);
         }
-        return Call("PATCH", "/v1/config", json{{"entries", entries}}.dump());
+        return Op("tuning.set", json{{"entries", entries}});
       }
       if (a[1] == "replace" && need(3)) return SendFile("PUT", "/v1/config", a[2]);
       return Usage();
@@ -80,12 +104,13 @@ class Admin {
     }
     if (command == "remove-object" && need(2)) return Call("DELETE", "/v0/b/" + Bucket() + "/o/" + UrlEncode(a[1]));
     if (command == "advert" && need(4)) {
-      std::string base = "/v1/adverts/" + a[1] + "/" + a[2];
-      int rc = SendFile("PUT", base, a[3]);
-      if (rc != 0 || !need(5)) return rc;
+      json params;
+      if (!ReadJsonFile(a[3], &params)) return 2;
+      params["kind"] = a[1];
+      params["id"] = a[2];
       std::string png;
-      if (!ReadWhole(a[4], &png)) return Missing(a[4]);
-      return Call("PUT", base + "/image", png, "image/png");
+      if (need(5) && !ReadWhole(a[4], &png)) return Missing(a[4]);
+      return Op("adverts.put", params, png);
     }
     if (command == "message" && need(4)) {
       json message{{"MessageId", std::atoi(a[1].c_str())}, {"Title", a[2]}, {"Desc", a[3]}, {"Show", true},
@@ -96,33 +121,141 @@ class Admin {
         else if (a[i] == "--hidden") message["Show"] = false;
         else return Usage();
       }
-      return Call("PUT", "/Messages/" + UrlEncode(a[1]) + ".json", message.dump());
+      return Op("messages.put", message);
     }
-    if (command == "dialog" && need(3)) return SendFile("PUT", "/CustomDialogs/" + UrlEncode(a[1]) + ".json", a[2]);
+    if (command == "dialog" && need(3)) {
+      json params;
+      if (!ReadJsonFile(a[2], &params)) return 2;
+      params["key"] = a[1];
+      return Op("dialogs.put", params);
+    }
     if (command == "push" && need(3)) {
       json body{{"data", json::object()}};
       for (size_t i = 1; i < a.size(); ++i) {
         if (a[i] == "--all") {
-          body["all"] = true;
+          body["to"] = "all";
         } else if (a[i] == "--token" && i + 1 < a.size()) {
+          body["to"] = "token";
           body["token"] = a[++i];
+        } else if (a[i] == "--user" && i + 1 < a.size()) {
+          body["to"] = "player";
+          body["userId"] = a[++i];
         } else {
           size_t eq = a[i].find('=');
           if (eq == std::string::npos) return Usage();
           body["data"][a[i].substr(0, eq)] = a[i].substr(eq + 1);
         }
       }
-      return Call("POST", "/v1/push/send", body.dump());
+      if (!body.contains("to")) return Usage();
+      return Op("push.send", body);
     }
-    if (command == "reports") return Call("GET", "/Reports.json?print=pretty");
+    if (command == "reports") return Op("reports.list", json::object());
     if (command == "events") return Events(a);
     if (command == "get" && need(2)) return Call("GET", DbPath(a[1]) + "?print=pretty");
     if (command == "put" && need(3)) return SendFile("PUT", DbPath(a[1]), a[2]);
     if (command == "delete" && need(2)) return Call("DELETE", DbPath(a[1]));
-    return Usage();
+    return RunConsoleCommand(a);
   }
 
  private:
+  int RunConsoleCommand(const std::vector<std::string>& a) {
+    const std::string& command = a[0];
+    auto need = [&](size_t n) { return a.size() >= n; };
+    if (command == "reward-link") return RewardLink(a);
+    if (command == "reward-links") return Op("rewardLinks.list", json::object());
+    if (command == "redemptions" && need(2)) return Op("rewardLinks.redemptions", json{{"code", a[1]}});
+    if (command == "player" && need(3)) return Player(a);
+    if (command == "report-status" && need(3)) return Op("reports.setStatus", json{{"userId", a[1]}, {"status", a[2]}});
+    if (command == "reply" && need(4)) return Op("reports.reply", json{{"userId", a[1]}, {"title", a[2]}, {"text", a[3]}});
+    if (command == "bundle" && need(2)) return Bundle(a);
+    if (command == "stats" && need(2)) return Stats(a);
+    if (command == "audit") return Op("audit.list", json::object());
+    if (command == "op" && need(2)) {
+      json params = need(3) ? json::parse(a[2], nullptr, false) : json::object();
+      if (!params.is_object()) return Usage();
+      return Op(a[1], params);
+    }
+    return Usage();
+  }
+
+  int RewardLink(const std::vector<std::string>& a) {
+    json params = json::object();
+    for (size_t i = 1; i + 1 < a.size(); i += 2) {
+      if (a[i] == "--coins" || a[i] == "--spins") {
+        if (params.contains("kind")) return Usage();
+        params["kind"] = a[i].substr(2);
+        params["amount"] = a[i + 1];
+      } else if (a[i] == "--expires-days") {
+        params["expiresInDays"] = a[i + 1];
+      } else if (a[i] == "--note") {
+        params["note"] = a[i + 1];
+      } else {
+        return Usage();
+      }
+    }
+    if (!params.contains("kind") || a.size() % 2 == 0) return Usage();
+    if (int rc = Op("rewardLinks.create", params, "", false); rc != 0) return rc;
+    json link = json::parse(lastBody_);
+    out_ << link["Link"].get<std::string>() << "\n";
+    return 0;
+  }
+
+  int Player(const std::vector<std::string>& a) {
+    const std::string& action = a[1];
+    std::string reason = a.size() >= 4 ? a.back() : "";
+    if (action == "find") {
+      json params{{"q", a[2]}};
+      if (a.size() == 5 && a[3] == "--by") params["by"] = a[4];
+      else if (a.size() != 3) return Usage();
+      return Op("players.find", params);
+    }
+    if (action == "show") return Op("players.get", json{{"userId", a[2]}});
+    if (action == "block" || action == "unblock")
+      return Op("players.block", json{{"userId", a[2]}, {"blocked", action == "block"}, {"reason", a.size() >= 4 ? a[3] : ""}});
+    if (a.size() != 5) return Usage();
+    if (action == "coins") return Op("players.grant", json{{"userId", a[2]}, {"coins", a[3]}, {"reason", reason}});
+    if (action == "vip") return Op("players.grant", json{{"userId", a[2]}, {"vip", a[3]}, {"reason", reason}});
+    if (action == "spins") return Op("players.sendSpins", json{{"userId", a[2]}, {"spins", a[3]}, {"reason", reason}});
+    return Usage();
+  }
+
+  int Bundle(const std::vector<std::string>& a) {
+    if (a[1] == "list") return Op("content.bundles", json::object());
+    if (a[1] == "rollback" && a.size() == 3) return Op("content.rollback", json{{"edition", a[2]}});
+    if (a[1] != "upload" || a.size() < 4) return Usage();
+    std::string bytes;
+    if (!ReadWhole(a[3], &bytes)) return Missing(a[3]);
+    return Op("content.upload", json{{"edition", a[2]}, {"note", a.size() >= 5 ? a[4] : ""}}, bytes);
+  }
+
+  int Stats(const std::vector<std::string>& a) {
+    json params{{"chart", a[1]}};
+    bool csv = false;
+    for (size_t i = 2; i < a.size(); ++i) {
+      if (a[i] == "--csv") csv = true;
+      else if (a[i] == "--days" && i + 1 < a.size()) params["days"] = a[++i];
+      else return Usage();
+    }
+    params["csv"] = csv;
+    if (int rc = Op("stats.chart", params, "", !csv); rc != 0 || !csv) return rc;
+    out_ << json::parse(lastBody_)["csv"].get<std::string>();
+    return 0;
+  }
+
+  bool ReadJsonFile(const std::string& path, json* out) {
+    std::string text;
+    if (!ReadWhole(path, &text)) return Missing(path), false;
+    *out = json::parse(text, nullptr, false);
+    if (out->is_object()) return true;
+    err_ << "lexicarta-server admin: " << path << " is not a JSON object\n";
+    return false;
+  }
+
+  static std::string OperatorName() {
+    const char* user = std::getenv("USER");
+    return user && *user ? user : "command line";
+  }
+
   int Usage() {
     err_ << kAdminUsage;
     return 2;

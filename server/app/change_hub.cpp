@@ -158,16 +158,21 @@ bool PushHub::Known(const std::string& token) {
 
 void PushHub::Attach(const std::string& token, std::shared_ptr<Stream> stream) {
   std::string key = HashHex(token);
+  std::string uid;
+  {
+    auto txn = context_.store->BeginRead();
+    if (auto record = txn->KvGet("push", key)) uid = json::parse(*record).value("uid", "");
+  }
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    streams_.emplace(key, stream);
+    streams_.emplace(key, Held{stream, uid});
   }
   Stream* raw = stream.get();
   stream->OnClose([this, key, raw] {
     std::lock_guard<std::mutex> lock(mutex_);
     auto range = streams_.equal_range(key);
     for (auto it = range.first; it != range.second; ++it) {
-      if (it->second.get() == raw) {
+      if (it->second.stream.get() == raw) {
         streams_.erase(it);
         break;
       }
@@ -175,31 +180,69 @@ void PushHub::Attach(const std::string& token, std::shared_ptr<Stream> stream) {
   });
 }
 
-void PushHub::DeliverLocal(const std::string& tokenHash, const std::string& event) {
+namespace {
+
+constexpr int kAckWaitMs = 300;
+
+std::string MessageEvent(const json& data) { return "event: message\ndata: " + json{{"data", data}}.dump() + "\n\n"; }
+
+// The target as it travels between processes: {"t": token hash} or {"u": user id} or {} for all.
+json TargetNotice(const PushTarget& target) {
+  if (target.kind == PushTarget::Kind::kToken) return json{{"t", HashHex(target.value)}};
+  if (target.kind == PushTarget::Kind::kUser) return json{{"u", target.value}};
+  return json::object();
+}
+
+}  // namespace
+
+int PushHub::DeliverLocal(const json& target, const std::string& event) {
   std::vector<std::shared_ptr<Stream>> targets;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (tokenHash.empty()) {
-      for (auto& [key, stream] : streams_) targets.push_back(stream);
+    if (target.contains("t") && !target["t"].get<std::string>().empty()) {
+      auto range = streams_.equal_range(target["t"].get<std::string>());
+      for (auto it = range.first; it != range.second; ++it) targets.push_back(it->second.stream);
     } else {
-      auto range = streams_.equal_range(tokenHash);
-      for (auto it = range.first; it != range.second; ++it) targets.push_back(it->second);
+      std::string uid = target.value("u", "");
+      for (auto& [key, held] : streams_)
+        if (uid.empty() || held.uid == uid) targets.push_back(held.stream);
     }
   }
-  for (auto& stream : targets) stream->Send(event);
+  int reached = 0;
+  for (auto& stream : targets) reached += stream->Send(event) ? 1 : 0;
+  return reached;
 }
 
-void PushHub::Send(const std::string& token, const json& data) {
-  std::string tokenHash = token.empty() ? "" : HashHex(token);
-  std::string event = "event: message\ndata: " + json{{"data", data}}.dump() + "\n\n";
-  DeliverLocal(tokenHash, event);
-  context_.store->Publish("lexicarta_push", json{{"o", context_.origin}, {"t", tokenHash}, {"d", data}}.dump());
+int PushHub::Send(const PushTarget& target, const json& data) {
+  json where = TargetNotice(target);
+  int reached = DeliverLocal(where, MessageEvent(data));
+  std::string sendId = RandomHex(8);
+  json notice{{"o", context_.origin}, {"id", sendId}, {"d", data}};
+  notice.update(where);
+  context_.store->Publish("lexicarta_push", notice.dump());
+  // Only a shared store has other processes that could answer.
+  if (context_.store->Kind() == "sqlite") return reached;
+  std::unique_lock<std::mutex> lock(mutex_);
+  acks_[sendId] = 0;
+  acked_.wait_for(lock, std::chrono::milliseconds(kAckWaitMs), [] { return false; });
+  reached += acks_[sendId];
+  acks_.erase(sendId);
+  return reached;
 }
 
 void PushHub::OnRemote(const std::string& payload) {
   auto notice = json::parse(payload, nullptr, false);
-  if (!notice.is_object() || notice.value("o", "") == context_.origin || !notice.contains("d")) return;
-  DeliverLocal(notice.value("t", ""), "event: message\ndata: " + json{{"data", notice["d"]}}.dump() + "\n\n");
+  if (!notice.is_object() || notice.value("o", "") == context_.origin) return;
+  if (notice.contains("ack")) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = acks_.find(notice.value("ack", ""));
+    if (it != acks_.end() && notice["n"].is_number_integer()) it->second += notice["n"].get<int>();
+    return;
+  }
+  if (!notice.contains("d")) return;
+  int reached = DeliverLocal(notice, MessageEvent(notice["d"]));
+  if (reached > 0 && notice.contains("id"))
+    context_.store->Publish("lexicarta_push", json{{"o", context_.origin}, {"ack", notice["id"]}, {"n", reached}}.dump());
 }
 
 void PushHub::Tick(bool keepAlive) {
@@ -207,7 +250,7 @@ void PushHub::Tick(bool keepAlive) {
   std::vector<std::shared_ptr<Stream>> all;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (auto& [key, stream] : streams_) all.push_back(stream);
+    for (auto& [key, held] : streams_) all.push_back(held.stream);
   }
   for (auto& stream : all) stream->SendEvent("keep-alive", "null");
 }

@@ -2,6 +2,7 @@
 // through the store's messages, by another process) into put / patch events for them.
 #pragma once
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -42,6 +43,14 @@ class ChangeHub {
   uint64_t nextId_ = 1;
 };
 
+// Who a push message is for: every device, the device of one push token, or every device of
+// one player.
+struct PushTarget {
+  enum class Kind { kAll, kToken, kUser };
+  Kind kind = Kind::kAll;
+  std::string value;  // the token or the user id
+};
+
 class PushHub {
  public:
   explicit PushHub(ServerContext& context) : context_(context) {}
@@ -49,17 +58,25 @@ class PushHub {
   std::string Register(const std::string& uid, const std::string& deviceId);
   bool Known(const std::string& token);
   void Attach(const std::string& token, std::shared_ptr<Stream> stream);
-  // `token` empty sends to every device.
-  void Send(const std::string& token, const json& data);
+  // Delivers `data` to the streaming devices of `target` on every process of the deployment and
+  // answers how many took it. Other processes report their count back; those that have not
+  // within a short wait are not counted.
+  int Send(const PushTarget& target, const json& data);
   void OnRemote(const std::string& payload);
   void Tick(bool keepAlive);
 
  private:
-  void DeliverLocal(const std::string& token, const std::string& event);
+  struct Held {
+    std::shared_ptr<Stream> stream;
+    std::string uid;
+  };
+  int DeliverLocal(const json& target, const std::string& event);
 
   ServerContext& context_;
   std::mutex mutex_;
-  std::unordered_multimap<std::string, std::shared_ptr<Stream>> streams_;
+  std::unordered_multimap<std::string, Held> streams_;  // by token hash
+  std::condition_variable acked_;
+  std::unordered_map<std::string, int> acks_;  // by send id: devices reached elsewhere
 };
 
 }  // namespace server

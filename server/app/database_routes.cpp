@@ -1,8 +1,10 @@
 // GET / PUT / PATCH / POST / DELETE of /<path>.json, ordered queries and event streams.
 #include <algorithm>
+#include <map>
 
 #include "server/app/change_hub.h"
 #include "server/app/routes.h"
+#include "server/console/stats_rollup.h"
 
 namespace server {
 
@@ -109,16 +111,18 @@ void HandleDatabase(ServerContext& context, const Request& request, Response& re
     }
     if (ops.empty()) return Answer(request, response, answer);
 
-    TreeDatabase::Authorizer authorize;
-    if (!caller.admin) {
-      authorize = [&](DataReader& current) {
-        return context.rules->CanWrite(ops, caller.auth, current, NowMillis());
-      };
-    }
+    // Player records read before the write let the numbers count the coins a save changed.
+    std::map<std::string, json> recordsBefore;
+    TreeDatabase::Authorizer authorize = [&](DataReader& current) {
+      for (const auto& op : ops)
+        if (op.path.size() >= 2 && op.path[0] == "Users") recordsBefore.emplace(op.path[1], current.ValueAt({"Users", op.path[1]}));
+      return caller.admin || context.rules->CanWrite(ops, caller.auth, current, NowMillis());
+    };
     change.hasData = context.store->OrdersCommits();
     std::string notice = context.changes->Notice(change);
     bool written = context.db->Write(ops, authorize, notice, [&] { context.changes->Publish(change); });
     if (!written) return Deny(response);
+    for (const auto& [uid, before] : recordsBefore) console::NotePlayerRecordChange(context, uid, before, context.db->Get({"Users", uid}));
     Answer(request, response, answer);
   } catch (const DbError& e) {
     response.Error(e.Status(), e.what());

@@ -2,6 +2,7 @@
 
 #include "server/app/routes.h"
 #include "server/auth/token_service.h"
+#include "server/console/console.h"
 
 namespace server {
 
@@ -42,6 +43,9 @@ void HandleRequest(ServerContext& context, const Request& request, Response& res
     response.body = std::to_string(NowMillis());
     return;
   }
+  if (path == "/console" || StartsWith(path, "/console/")) return console::HandleConsole(context, request, response);
+  if (StartsWith(path, "/v1/admin/")) return console::HandleAdminOperation(context, request, response);
+  if (path == "/v1/rewardLinks:redeem") return console::HandleRewardRedeem(context, request, response);
   if (path == "/v1/accounts:signUp") return HandleSignUp(context, request, response);
   if (path == "/v1/token") return HandleRefresh(context, request, response);
   if (path == "/v1/config") return HandleConfig(context, request, response);

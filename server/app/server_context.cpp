@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,24 +10,14 @@
 
 #include "server/app/change_hub.h"
 #include "server/auth/secret_files.h"
+#include "server/console/console.h"
+#include "server/console/stats_rollup.h"
+#include "server/console/tuning_keys.h"
 
 namespace server {
 
 namespace {
 
-const std::pair<const char*, const char*> kDefaultConfig[] = {
-    {"bundle_version", "1"},          {"price_per_min", "3"},
-    {"start_coins", "50"},            {"daily_level_multiplier", "0.2"},
-    {"correct_row_multiplier", "0.15"}, {"level_multiplier", "0.015"},
-    {"word_coins", "2"},              {"wait_time_multiplier", "0.1"},
-    {"app_version_android", "1.0.0"}, {"app_version_ios", "1.0.0"},
-    {"promotion_modulo", ""},         {"clue_price", "10"},
-    {"help_if_wrong_3_times", "false"}, {"coins_per_invite", "150"},
-    {"invite_url_code", ""},          {"force_update_version", ""},
-    {"send_reports", "true"},         {"show_level_leaderboard_button", "true"},
-    {"min_brain_exp", "70"},          {"min_brain_gift", "15"},
-    {"ads_level_start", "9"},         {"ads_interstitial_modulo", "4"},
-};
 
 bool ReadFile(const std::string& path, std::string* out) {
   std::ifstream in(path, std::ios::binary);
@@ -53,8 +44,8 @@ std::string ContentTypeOf(const std::string& name) {
 
 void EnsureDefaultConfig(Store& store) {
   auto txn = store.BeginWrite("~config");
-  for (const auto& [key, value] : kDefaultConfig) {
-    if (!txn->KvGet("config", key)) txn->KvPut("config", key, value);
+  for (const auto& entry : console::TuningKeys()) {
+    if (!txn->KvGet("config", entry.key)) txn->KvPut("config", entry.key, entry.builtIn);
   }
   txn->Commit();
 }
@@ -165,7 +156,14 @@ std::unique_ptr<ServerContext> ServerContext::Create(const Settings& settings, s
   try {
     // Every worker may hold a connection while streams and publishing take a few more.
     context->store = OpenStore(settings.StoreSpec(), settings.sqliteSync, settings.workers + 4);
-    context->db = std::make_unique<TreeDatabase>(*context->store, context->rules->Indexes());
+    std::vector<IndexDef> indexes = context->rules->Indexes();
+    for (auto& extra : console::ConsoleIndexes()) {
+      bool known = std::any_of(indexes.begin(), indexes.end(), [&](const IndexDef& def) {
+        return def.collection == extra.collection && def.child == extra.child;
+      });
+      if (!known) indexes.push_back(std::move(extra));
+    }
+    context->db = std::make_unique<TreeDatabase>(*context->store, std::move(indexes));
     context->db->PrepareIndexes();
     EnsureDefaultConfig(*context->store);
   } catch (const std::exception& e) {
@@ -199,7 +197,10 @@ ServerContext::~ServerContext() {
 }
 
 void ServerContext::Tick() {
+  constexpr int64_t kFoldEveryMs = 2000;
+  constexpr int kFoldBatch = 10000;
   int64_t lastKeepAlive = NowMillis();
+  int64_t lastFold = lastKeepAlive;
   for (;;) {
     {
       std::unique_lock<std::mutex> lock(tickMutex_);
@@ -210,6 +211,14 @@ void ServerContext::Tick() {
     if (keepAlive) lastKeepAlive = now;
     changes->Tick(now, keepAlive);
     push->Tick(keepAlive);
+    if (now - lastFold >= kFoldEveryMs) {
+      lastFold = now;
+      try {
+        console::FoldStats(*this, kFoldBatch);
+      } catch (const std::exception&) {
+        // The store is away; the next tick tries again.
+      }
+    }
   }
 }
 

@@ -333,6 +333,25 @@ bool TreeDatabase::Write(const std::vector<WriteOp>& ops, const Authorizer& auth
   return true;
 }
 
+std::vector<WriteOp> TreeDatabase::WritePlanned(const Segments& scope, const Planner& plan,
+                                                const std::function<void(const std::vector<WriteOp>&)>& onCommitted) {
+  Segments held = scope.size() > 2 ? Segments(scope.begin(), scope.begin() + 2) : scope;
+  auto txn = store_.BeginWrite(JoinPath(held).substr(held.empty() ? 0 : 1));
+  std::vector<WriteOp> ops;
+  {
+    TxnReader reader(*txn);
+    if (!plan(reader, ops)) return {};
+  }
+  for (auto& op : ops) {
+    op.value = Normalize(op.value);
+    ApplyOp(*txn, op);
+    UpdateIndexes(*txn, op);
+  }
+  txn->Commit();
+  if (onCommitted) onCommitted(ops);
+  return ops;
+}
+
 void TreeDatabase::ApplyOp(StoreTxn& txn, const WriteOp& op) {
   const Segments& path = op.path;
   std::string text = JoinPath(path);

@@ -74,6 +74,13 @@ class TreeDatabase {
   bool Write(const std::vector<WriteOp>& ops, const Authorizer& authorize, const std::string& notice = "",
              const std::function<void()>& onCommitted = nullptr);
 
+  // Like Write, but the ops are planned inside the write transaction from the data it sees, so a
+  // read-modify-write loses no change made meanwhile. `scope` must hold every path the plan
+  // writes. Answers the ops written; none (and nothing written) when `plan` answers false.
+  using Planner = std::function<bool(DataReader& current, std::vector<WriteOp>& ops)>;
+  std::vector<WriteOp> WritePlanned(const Segments& scope, const Planner& plan,
+                                    const std::function<void(const std::vector<WriteOp>&)>& onCommitted = nullptr);
+
   // A new child key: 20 characters, later keys sort after earlier ones.
   std::string NewPushKey();
 

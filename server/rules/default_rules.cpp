@@ -26,6 +26,9 @@ std::string AccessRules::DefaultRulesText() {
       "$uid": { ".write": "auth != null && auth.uid == $uid" }
     },
     "Messages": { ".read": "auth != null" },
+    "UserMessages": {
+      "$uid": { ".read": "auth != null && auth.uid == $uid" }
+    },
     "CustomDialogs": { ".read": "auth != null" },
     "UserLeaderboard": {
       ".read": "auth != null",

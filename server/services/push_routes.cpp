@@ -39,11 +39,22 @@ void HandlePush(ServerContext& context, const Request& request, Response& respon
     for (const auto& [key, value] : body["data"].items()) {
       if (!value.is_string()) return response.Error(400, "Invalid push body: data values must be text");
     }
-    bool all = body.value("all", false);
-    std::string token = body.contains("token") && body["token"].is_string() ? body["token"].get<std::string>() : "";
-    if (all == !token.empty()) return response.Error(400, "Invalid push body: give either token or all");
-    context.push->Send(token, body["data"]);
-    return response.Json(200, R"({"sent":true})");
+    PushTarget target;
+    int given = 0;
+    if (body.value("all", false)) {
+      target.kind = PushTarget::Kind::kAll;
+      ++given;
+    }
+    for (const auto& [key, kind] : {std::pair{"token", PushTarget::Kind::kToken}, std::pair{"userId", PushTarget::Kind::kUser}}) {
+      if (!body.contains(key)) continue;
+      if (!body[key].is_string() || body[key].get<std::string>().empty())
+        return response.Error(400, std::string("Invalid push body: ") + key + " must be text");
+      target = PushTarget{kind, body[key].get<std::string>()};
+      ++given;
+    }
+    if (given != 1) return response.Error(400, "Invalid push body: give one of token, userId or all");
+    int reached = context.push->Send(target, body["data"]);
+    return response.Json(200, json{{"sent", true}, {"reached", reached}}.dump());
   }
   NotFound(response);
 }

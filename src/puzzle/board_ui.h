@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "app/game_behaviour.h"
+#include "engine/event.h"
 #include "engine/math.h"
 #include "engine/sprite.h"
 #include "engine/step.h"
 #include "engine/template.h"
 #include "puzzle/level_catalogue.h"
 #include "puzzle/word_placement.h"
+#include "ui/game_behaviour.h"
 
 namespace lex {
 
@@ -103,6 +104,8 @@ class BoardUI : public engine::ComponentOf<BoardUI, GameBehaviour>, public Singl
   engine::Color WordsearchPictureTint() const;
   void VipFollowUp();
   float Now() const;
+
+  engine::Subscription leavingForMap_;
 };
 
 }  // namespace lex

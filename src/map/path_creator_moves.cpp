@@ -36,6 +36,8 @@ SceneObject* MainCameraObject() {
 SceneObject* PathCreator::NodeForLevel(int number) {
   if (number < 1 || levels.empty()) return nullptr;
   if (number <= static_cast<int>(levels.size())) return levels[number - 1].get();
+  // Past the last level of the catalogue there is nothing to carry.
+  if (!LevelController::instance || number > LevelController::instance->GetLevelsCount()) return nullptr;
   SceneObject* last = levels.back().get();
   if (!last) return nullptr;
   if (auto* mapLevel = last->GetComponent<MapLevel>()) mapLevel->level = number;

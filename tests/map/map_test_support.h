@@ -168,7 +168,7 @@ class MapTest : public testing::Test {
   // Every item of an island at one level, in the upgrade record.
   void UpgradeIsland(const std::string& island, int level) {
     for (engine::SceneObject* item : map().GetIslandItems(island))
-      UpgradeItemsController::instance->UpdateItem(island, item->Name(), level, "");
+      UpgradeItemsController::instance->UpdateItem(island, item->Name(), level, TextUtils::GetText(item));
   }
 
   testing_support::GameRuntime game;

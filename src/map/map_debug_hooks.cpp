@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/runtime.h"
+#include "engine/tweens.h"
+#include "engine/world/camera.h"
 #include "map/path_creator.h"
 #include "map/upgrade_item.h"
 #include "map/upgrade_items_controller.h"
@@ -49,9 +52,26 @@ std::string SetUpgradesHook(const Arguments& args) {
   return "";
 }
 
+// Puts the camera at a height of the map, or over an island's middle.
+std::string ViewMapHook(const Arguments& args) {
+  PathCreator* map = PathCreator::instance.get();
+  engine::Runtime* runtime = engine::Runtime::Current();
+  if (!map || !runtime || !runtime->MainCamera()) return "the map is not built";
+  if (args.size() != 1) return "view_map takes an island or a height";
+  float y = 0;
+  if (engine::SceneObject* island = map->GetIsland(args[0])) y = island->Position().y;
+  else if (args[0] == "vip") y = map->MapRoot()->Find("vip")->Position().y;
+  else if (std::from_chars(args[0].data(), args[0].data() + args[0].size(), y).ec != std::errc()) return "no island \"" + args[0] + "\"";
+  engine::SceneObject* camera = runtime->MainCamera()->Object();
+  engine::Tweens::KillAll(camera);
+  camera->SetPosition({camera->Position().x, y, camera->Position().z});
+  return "";
+}
+
 }  // namespace
 
 void RegisterMapDebugHooks() {
+  platform::DebugHooks::Register("view_map", ViewMapHook);
   platform::DebugHooks::Register("show_map", ShowMapHook);
   platform::DebugHooks::Register("set_upgrades", SetUpgradesHook);
 }

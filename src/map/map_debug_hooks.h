@@ -3,6 +3,7 @@
 //   show_map          opens the map screen once the level content is in (the map builds when
 //                     it first shows)
 //   set_upgrades ISLAND LEVEL   every item of the island at that level (0 to 3), saved
+//   view_map ISLAND|vip|Y       the camera over an island's middle, the laboratory, or a height
 namespace lex {
 
 void RegisterMapDebugHooks();

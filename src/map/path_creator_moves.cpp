@@ -107,7 +107,7 @@ void PathCreator::CenterCamOnLevel(engine::Vec3 position) {
   if (DragCamera::instance) y = std::clamp(y, DragCamera::instance->botY, DragCamera::instance->GetTopFinalVal());
   const engine::Vec3 from = camera->Position();
   engine::Tweens::KillAll(camera);
-  engine::Tweens::Move(camera, {position.x, y, from.z}, 1);
+  engine::Tweens::Move(camera, {from.x, y, from.z}, 1);
 }
 
 void PathCreator::SetUserPinPos(engine::Vec3 position, std::function<void()> callback) {

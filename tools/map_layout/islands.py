@@ -148,5 +148,5 @@ ISLANDS = [
 SEA_DECOR = [
     ("Maps/Deco/ship", -5.5, -8.0), ("Maps/Deco/whale", 4.8, -20.0), ("Maps/Deco/sailboat", 2.6, -9.5),
     ("Maps/Deco/dolphin", -3.2, -22.5), ("Maps/Deco/sailboat", -2.4, -30.5), ("Maps/Deco/whale", 3.1, -35.0),
-    ("Maps/Deco/lighthouse_rock", -2.8, -11.0),
+    ("Maps/Deco/lighthouse_rock", -1.7, -2.6), ("Maps/Deco/sailboat", 1.4, -4.4), ("Maps/Deco/dolphin", -0.6, -6.2),
 ]

@@ -37,8 +37,11 @@ LAND_PPU = 64            # pixels per unit of the land pictures
 HALO = 0.55              # shallow water around a coast, in units
 RIM = 0.24               # sand between the sea and the grass
 SEA_HALF_WIDTH = 12.0    # the sea reaches this far to each side (wide desktop windows)
+ITEM_REACH = 1.55       # landmarks stand this far from the middle at most, so phones see them whole
 VIP_Y = -15.0            # the laboratory, below the first island
 SEA_COLOUR = "#2A8FCB"
+FIRST_BAND_BOTTOM = -12.0
+VIP_SEA_TOP = -2.0
 BOTTOM_Y = -46.0         # the lowest sea (the camera stops 35 below the first node)
 
 
@@ -169,7 +172,8 @@ def place_items(island, grass, clearance, rng):
         high = bottom + (top - bottom) * (index + 1) / count
         best, best_score = None, -1.0
         for _ in range(900):
-            p = (rng.uniform(-3.2, 3.2), rng.uniform(low, high))
+            # Within a phone's view (it shows 2.3 units each side of the middle).
+            p = (rng.uniform(-ITEM_REACH, ITEM_REACH), rng.uniform(low, high))
             # The picture and the stars above it: the middle, the top and the feet.
             probes = [p, (p[0], p[1] + 0.95), (p[0], p[1] - 0.6), (p[0] - 0.55, p[1]), (p[0] + 0.55, p[1])]
             if not all(grass.contains(q) and grass.inner_distance(q) > 0.12 for q in probes):
@@ -297,7 +301,7 @@ def cloud_cover(island, centre_y, coast, rng):
     xs = [p[0] for p in coast.points]
     ys = [p[1] for p in coast.points]
     width, height = max(xs) - min(xs) + 1.6, max(ys) - min(ys) + 1.4
-    blanket = obj("blanket", [0, 0, 0], [sprite("Maps/fog_blanket", 0)],
+    blanket = obj("blanket", [0, 0, 0], [sprite("Maps/fog_blanket", 0, "#FFFFFF")],
                   scale=[r3(width / 8.0), r3(height / 16.0), 1])
     groups = [obj("clouds_0", [0, 0, 0], children=[blanket, wisps(0, width, height)])]
     for g in range(1, 4):
@@ -456,7 +460,7 @@ def build():
     # Sea bands: each island's runs from the strait below it to the strait above it.
     bounds = []
     for index, (_, coast, nodes, sea_after) in enumerate(islands):
-        low = BOTTOM_Y + 26 if index == 0 else bounds[-1][1]
+        low = FIRST_BAND_BOTTOM if index == 0 else bounds[-1][1]
         high = sea_after[1] if sea_after else nodes[-1][1] + 22
         bounds.append((low, high))
     blocked = list(points)
@@ -469,7 +473,9 @@ def build():
 
     sea_collider = obj("collider", [0, 0, 1.0], [{"type": "BoxCollider2D", "size": [SEA_HALF_WIDTH * 2, 1000]}], tag="Sea")
     sea = obj("sea", [0, 0, 0], children=[sea_collider, obj("levels", [0, 0, 0])])
-    vip_low, vip_high = BOTTOM_Y, bounds[0][0]
+    # The laboratory's sea reaches up under the first island's, so that the sea stays whole
+    # whichever of the two is hidden for being far from the view.
+    vip_low, vip_high = BOTTOM_Y, VIP_SEA_TOP
     vip_sea = sea_band("sea_band", vip_low, vip_high, VIP_Y, rng, lower_sea_things(rng, vip_low, vip_high))
     vip = obj("vip", [0, VIP_Y, 0], children=[vip_sea, laboratory()])
 

@@ -27,7 +27,19 @@ bool OnMap() { return ScreenController::currScreen == ScreenController::Screens:
 
 }  // namespace
 
-void DragCamera::Awake() { RegisterInstance(this); }
+void DragCamera::Awake() {
+  if (!RegisterInstance(this)) return;
+  if (auto* camera = Object()->GetComponent<engine::Camera>()) otherBackdrop_ = camera->backgroundColor;
+  screenShown_ = engine::Subscription(ScreenController::screenShown, [this](ScreenController::Screens screen) {
+    ShowSea(screen == ScreenController::Screens::Maps);
+  });
+}
+
+// The sea is the camera's clear colour rather than a sprite the size of the world, which would
+// cost a full screen of pixels (and, stretched, far more) every frame.
+void DragCamera::ShowSea(bool shown) {
+  if (auto* camera = Object()->GetComponent<engine::Camera>()) camera->backgroundColor = shown ? seaColor : otherBackdrop_;
+}
 
 void DragCamera::Start() { StartCoroutine(SetBoundsIE()); }
 

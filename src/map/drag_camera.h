@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/event.h"
 #include "engine/math.h"
 #include "engine/step.h"
 #include "ui/game_behaviour.h"
@@ -20,6 +21,8 @@ class DragCamera : public engine::ComponentOf<DragCamera, GameBehaviour>, public
   // --- scene values
   engine::Ref<engine::SceneObject> mapsContainer;  // holder of the islands (and the sea)
   engine::Ref<engine::SceneObject> arrowButt;
+  // The open sea: the camera's backdrop while the map shows.
+  engine::Color seaColor{0.165f, 0.561f, 0.796f, 1};
 
   // --- state
   std::vector<engine::Ref<engine::SceneObject>> maps;  // the islands: mapsContainer's children but "sea"
@@ -57,6 +60,10 @@ class DragCamera : public engine::ComponentOf<DragCamera, GameBehaviour>, public
   void DragStep(engine::SceneObject* camera);
   void FollowPointer();
   double Now() const;
+  void ShowSea(bool shown);
+
+  engine::Color otherBackdrop_;
+  engine::Subscription screenShown_;
 };
 
 }  // namespace lex

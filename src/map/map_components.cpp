@@ -34,6 +34,7 @@ void RegisterMapComponents(engine::ComponentRegistry& registry) {
     f.Object("mapsContainer", ObjectInto(c.mapsContainer));
     f.Object("arrowButt", ObjectInto(c.arrowButt));
     c.FORCE = f.Float("FORCE", c.FORCE);
+    c.seaColor = f.ColorValue("seaColor", c.seaColor);
   });
   registry.Register<MapLevel>("MapLevel");
   registry.Register<MapTaps>("MapTaps");

@@ -11,6 +11,9 @@
 #include "map/upgrade_item.h"
 #include "map/upgrade_items_controller.h"
 #include "platform/debug_hooks.h"
+#include "player/common_data.h"
+#include "player/db_user.h"
+#include "player/player_api.h"
 #include "puzzle/level_controller.h"
 #include "puzzle/puzzle_debug_hooks.h"
 #include "ui/screen_controller.h"
@@ -52,6 +55,18 @@ std::string SetUpgradesHook(const Arguments& args) {
   return "";
 }
 
+std::string SetVIPHook(const Arguments& args) {
+  int floor = 0;
+  if (args.size() != 1 || std::from_chars(args[0].data(), args[0].data() + args[0].size(), floor).ec != std::errc() || floor < 1)
+    return "set_vip takes the one-based VIP floor to play next";
+  if (!CommonData::dbUser) return "there is no player";
+  CommonData::dbUser->SetIsVIP(true);
+  CommonData::dbUser->SetVIPLevelNum(floor - 1);
+  PlayerAPI::SaveUser();
+  if (PathCreator::instance && PathCreator::finishedLoadingLevels) PathCreator::instance->SetVIPIsland();
+  return "";
+}
+
 // Puts the camera at a height of the map, or over an island's middle.
 std::string ViewMapHook(const Arguments& args) {
   PathCreator* map = PathCreator::instance.get();
@@ -72,6 +87,7 @@ std::string ViewMapHook(const Arguments& args) {
 
 void RegisterMapDebugHooks() {
   platform::DebugHooks::Register("view_map", ViewMapHook);
+  platform::DebugHooks::Register("set_vip", SetVIPHook);
   platform::DebugHooks::Register("show_map", ShowMapHook);
   platform::DebugHooks::Register("set_upgrades", SetUpgradesHook);
 }

@@ -4,6 +4,7 @@
 //                     it first shows)
 //   set_upgrades ISLAND LEVEL   every item of the island at that level (0 to 3), saved
 //   view_map ISLAND|vip|Y       the camera over an island's middle, the laboratory, or a height
+//   set_vip FLOOR               the player has the VIP right, with that VIP floor (one-based) next
 namespace lex {
 
 void RegisterMapDebugHooks();

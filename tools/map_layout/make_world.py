@@ -34,12 +34,12 @@ NODE_SPACING = 1.03      # between consecutive nodes on land; a node is 0.64 tal
 CROSSING_STEP = 1.5      # last node of an island -> the sea node -> first node of the next
 LAND_MARGIN = 0.75       # land beyond the first and last node of an island
 LAND_PPU = 64            # pixels per unit of the land pictures
+TILE_PX = 256            # rows of pixels of a tile of land
 HALO = 0.55              # shallow water around a coast, in units
 RIM = 0.24               # sand between the sea and the grass
 SEA_HALF_WIDTH = 12.0    # the sea reaches this far to each side (wide desktop windows)
 ITEM_REACH = 1.55       # landmarks stand this far from the middle at most, so phones see them whole
 VIP_Y = -15.0            # the laboratory, below the first island
-SEA_COLOUR = "#2A8FCB"
 FIRST_BAND_BOTTOM = -12.0
 VIP_SEA_TOP = -2.0
 BOTTOM_Y = -46.0         # the lowest sea (the camera stops 35 below the first node)
@@ -297,18 +297,27 @@ def sea_things(island, centre_y, low, high, coast, rng, blocked):
 
 
 def cloud_cover(island, centre_y, coast, rng):
-    """Fog over the whole island: a blanket of cloud and puffs at its edges, with drifting wisps."""
+    """Fog over the whole island: a blanket of cloud, puffs along its edges and over both ends
+    (where the straits are), and drifting wisps."""
     xs = [p[0] for p in coast.points]
     ys = [p[1] for p in coast.points]
     width, height = max(xs) - min(xs) + 1.6, max(ys) - min(ys) + 1.4
-    blanket = obj("blanket", [0, 0, 0], [sprite("Maps/fog_blanket", 0, "#FFFFFF")],
-                  scale=[r3(width / 8.0), r3(height / 16.0), 1])
-    groups = [obj("clouds_0", [0, 0, 0], children=[blanket, wisps(0, width, height)])]
+    middle = (max(ys) + min(ys)) / 2 - centre_y
+    # The blanket's billows fill about nine tenths of its picture (8 by 16 units); three of them
+    # overlap to cover the island, so that a view of part of it draws part of the fog.
+    part = height / 3
+    blankets = [obj(f"blanket_{k}", [0, middle + (k - 1) * part, 0], [sprite("Maps/fog_blanket", 0)],
+                    scale=[r3(width / 7.0), r3(part * 1.4 / 14.2), 1]) for k in range(3)]
+    groups = [obj("clouds_0", [0, 0, 0], children=blankets + [wisps(0, width, height)])]
+    ends = [(x, middle + side * height * 0.47) for side in (-1, 1) for x in (-1.6, 1.6)]
     for g in range(1, 4):
         puffs = []
         for k in range(4):
-            x = rng.choice([-1, 1]) * rng.uniform(width * 0.25, width * 0.5)
-            y = rng.uniform(-height * 0.45, height * 0.45)
+            if g == 1:
+                x, y = ends[k]
+            else:
+                x = rng.choice([-1, 1]) * rng.uniform(width * 0.25, width * 0.5)
+                y = middle + rng.uniform(-height * 0.45, height * 0.45)
             puffs.append(obj(f"puff_{k}", [x, y, -0.01 * k], [sprite("Maps/cloud", 0)], scale=r3(rng.uniform(0.8, 1.25))))
         puffs.append(wisps(g, width, height))
         groups.append(obj(f"clouds_{g}", [0, 0, -0.05 * g], children=puffs))
@@ -352,10 +361,8 @@ def island_object(island, nodes, sea_after, coast, grass, rng):
         decor.append(obj(f"{key.split('/')[-1]}_{i}", [p[0], p[1] - centre_y, depth(p[1])], [component],
                          scale=r3(rng.uniform(0.85, 1.15))))
 
-    land_x = (coast_bounds(coast)[0] + coast_bounds(coast)[1]) / 2
-    land_y = (coast_bounds(coast)[2] + coast_bounds(coast)[3]) / 2
     children = [
-        obj("land", [land_x, land_y - centre_y, 3.0], [sprite(f"Maps/Islands/{island.name}", -20)]),
+        land_object(island, coast, centre_y),
         obj("trail", [0, 0, 0], children=trail),
         obj("decor", [0, 0, 0], children=decor),
         obj("levels", [0, 0, 0]),
@@ -380,9 +387,9 @@ def coast_bounds(polygon):
 
 
 def sea_band(name, low, high, centre_y, rng, extra=None):
-    """The open sea of one stretch of the map, with a few deeper patches."""
-    children = [obj("water", [0, (low + high) / 2 - centre_y, 5.0], [sprite("Maps/sea_fill", -30, SEA_COLOUR)],
-                    scale=[r3(SEA_HALF_WIDTH * 2 / 0.64), r3((high - low + 0.1) / 0.64), 1])]
+    """What floats on the open sea of one stretch of the map: deeper patches and the rest."""
+    # The sea itself is the camera's backdrop on the map (DragCamera's seaColor).
+    children = []
     for i in range(3):
         p = (rng.uniform(-9, 9), rng.uniform(low + 1.5, high - 1.5))
         children.append(obj(f"deep_{i}", [p[0], p[1] - centre_y, 4.9], [sprite("Maps/deep_water", -29)],
@@ -510,20 +517,43 @@ def lower_sea_things(rng, low, high):
     return things
 
 
+def picture_size(svg):
+    width = int(svg.split('width="', 1)[1].split('"', 1)[0])
+    height = int(svg.split('height="', 1)[1].split('"', 1)[0])
+    return width, height
+
+
+def land_tiles(height):
+    """The rows of pixels of each tile of a land picture, top first."""
+    return [(top, min(TILE_PX, height - top)) for top in range(0, height, TILE_PX)]
+
+
 def island_pictures(pictures, art):
-    """The picture list with the lines of the island lands sized to their drawings."""
+    """The picture list with the tiles of the island lands, sized to their drawings."""
     lines = pictures.split("\n")
     at = next(i for i, line in enumerate(lines) if '"key": "Maps/Islands/' in line)
     lines = [line for line in lines if '"key": "Maps/Islands/' not in line]
     for name in [island.name for island in ISLANDS]:
-        svg = art[name]
-        width = int(svg.split('width="', 1)[1].split('"', 1)[0])
-        height = int(svg.split('height="', 1)[1].split('"', 1)[0])
-        entry = {"key": f"Maps/Islands/{name}", "size": [width, height], "pixelsPerUnit": LAND_PPU,
-                 "svg": f"maps/islands/{name}.svg", "about": f"The land of {name.replace('_', ' ')} on the world map (drawn by tools/map_layout)."}
-        lines.insert(at, "  " + json.dumps(entry, ensure_ascii=False) + ",")
-        at += 1
+        width, height = picture_size(art[name])
+        for index, (top, rows) in enumerate(land_tiles(height)):
+            layer = {"svg": f"maps/islands/{name}.svg", "rect": [0, -top, width, height], "crop": True}
+            entry = {"key": f"Maps/Islands/{name}_{index}", "size": [width, rows], "pixelsPerUnit": LAND_PPU,
+                     "layers": [layer], "about": f"Tile {index} of the land of {name.replace('_', ' ')} (drawn by tools/map_layout)."}
+            lines.insert(at, "  " + json.dumps(entry, ensure_ascii=False) + ",")
+            at += 1
     return "\n".join(lines)
+
+
+def land_object(island, coast, centre_y):
+    """The land in tiles, so that only what the view shows is drawn."""
+    xmin, xmax, ymin, ymax = coast_bounds(coast)
+    height = round((ymax - ymin) * LAND_PPU)
+    tiles = []
+    for index, (top, rows) in enumerate(land_tiles(height)):
+        y = ymax - (top + rows / 2) / LAND_PPU
+        tiles.append(obj(f"tile_{index}", [(xmin + xmax) / 2, y - centre_y, 0],
+                         [sprite(f"Maps/Islands/{island.name}_{index}", -20)]))
+    return obj("land", [0, 0, 3.0], children=tiles)
 
 
 def land_svg(island, coast, grass, nodes):

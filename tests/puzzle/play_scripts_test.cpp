@@ -1,5 +1,6 @@
-// The end-to-end scripts of content/scripts: each plays a shipped level headless, from the board
-// to its end-of-level dialog, through the game's own script runner. A script named *_he.txt runs
+// The end-to-end scripts of content/scripts: each plays shipped levels headless, from the board
+// (or the map) to an end-of-level dialog (or back on the map), through the game's own script
+// runner. A script named *_he.txt runs
 // the Hebrew edition, *_en.txt the English one.
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 //   server_load_bench --target ours --url http://127.0.0.1:8787 --key-file admin.key [--rate 2000]
 //   server_load_bench --target parse --url http://127.0.0.1:1337/parse --app-id APP --master-key KEY
 //   server_load_bench --target ours --url URL --check yes [--start-file FILE]   (fault runs)
+//   server_load_bench ... --same-coins yes   (record saves leave the coins as they are)
 //
 // Operations (weights): sign up (5), player lookup by DeviceId (25), replace a player record
 // (20), write a leaderboard entry (20), top-5 page (15), next page with endAt/limitToLast (15).
@@ -14,6 +15,8 @@
 // afterwards every node is read back: it must hold its last acknowledged write or a later one
 // (a refused write may still have been committed). Every acknowledged sign-up must be able to
 // refresh its token. It also reports when writes were refused, and how.
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -52,6 +55,7 @@ struct Options {
   int rate = 0;  // requests per second over all connections; 0 = as fast as possible
   bool detail = false;  // also print p50 / p99 per operation
   bool check = false;   // owned players, counted writes, read back afterwards
+  bool sameCoins = false;  // saves keep the setup's coins, so the server notes no coin change
   int timeoutMs = 30000;
   std::string startFile;  // written when the timed part begins
 };
@@ -231,11 +235,12 @@ bool ParseArgs(int argc, char** argv, Options* o) {
     else if (name == "--rate") o->rate = std::stoi(value);
     else if (name == "--detail") o->detail = value == "yes";
     else if (name == "--check") o->check = value == "yes";
+    else if (name == "--same-coins") o->sameCoins = value == "yes";
     else if (name == "--timeout-ms") o->timeoutMs = std::stoi(value);
     else if (name == "--start-file") o->startFile = value;
     else return false;
   }
-  if (o->check && (o->target != "ours" || o->players < o->connections)) return false;
+  if (o->check && (o->target != "ours" || o->players < o->connections || o->sameCoins)) return false;
   return !o->url.empty() && (o->target == "ours" || o->target == "parse") && o->connections > 0 && o->players > 0;
 }
 
@@ -293,7 +298,7 @@ Player& PickPlayer(std::vector<Player>& players, const Options& o, int connectio
 // One operation of the mix; with --check a write carries the next coin count of its node.
 HttpResult RunOperation(const Target& target, HttpClient& client, Player& p, int operation, std::mt19937& random, Player* fresh) {
   int level = static_cast<int>(random() % 400);
-  double coins = static_cast<double>(random() % 5000);
+  double coins = target.options.sameCoins ? 50 : static_cast<double>(random() % 5000);
   bool check = target.options.check;
   switch (operation) {
     case 0: return target.backend.SignUp(client, fresh);
@@ -362,6 +367,12 @@ void PrintSummary(const Options& options, Totals& totals, double elapsed) {
               totals.errors.load(), latencies.size(), options.connections,
               options.rate > 0 ? (", offered " + std::to_string(options.rate) + " req/s").c_str() : ", unthrottled");
   if (!options.detail) return;
+  // So a reader can tell whether the generator itself was the limit.
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  std::printf("    load generator: %.2f cores busy over the whole run\n", cpu / elapsed);
   for (size_t i = 0; i < totals.byOperation.size(); ++i) {
     auto& sorted = totals.byOperation[i];
     std::sort(sorted.begin(), sorted.end());
@@ -375,9 +386,12 @@ void PrintSummary(const Options& options, Totals& totals, double elapsed) {
 // run in which no write was acknowledged at all.
 void ReportRefusals(std::vector<WriteOutcome> writes, double runMs) {
   std::map<int, long> refusedBy;
-  double first = -1, last = -1, slowest = 0;
+  double first = -1, last = -1, slowest = 0, slowestAt = 0;
   for (const auto& w : writes) {
-    slowest = std::max(slowest, w.doneMs - w.sentMs);
+    if (w.doneMs - w.sentMs > slowest) {
+      slowest = w.doneMs - w.sentMs;
+      slowestAt = w.sentMs;
+    }
     if (w.status >= 200 && w.status < 300) continue;
     ++refusedBy[w.status];
     first = first < 0 ? w.sentMs : std::min(first, w.sentMs);
@@ -389,9 +403,10 @@ void ReportRefusals(std::vector<WriteOutcome> writes, double runMs) {
   std::sort(acks.begin(), acks.end());
   double gap = acks.empty() ? runMs : std::max(acks.front(), runMs - acks.back());
   for (size_t i = 1; i < acks.size(); ++i) gap = std::max(gap, acks[i] - acks[i - 1]);
+  char slowText[80];
+  std::snprintf(slowText, sizeof slowText, "slowest write %.2f s (sent at +%.2f s)", slowest / 1000, slowestAt / 1000);
   if (refusedBy.empty()) {
-    std::printf("  refused writes: none; longest stretch without an acknowledged write %.2f s; slowest write %.2f s\n",
-                gap / 1000, slowest / 1000);
+    std::printf("  refused writes: none; longest stretch without an acknowledged write %.2f s; %s\n", gap / 1000, slowText);
     return;
   }
   long inside = static_cast<long>(std::count_if(acks.begin(), acks.end(), [&](double at) { return at >= first && at <= last; }));
@@ -400,7 +415,7 @@ void ReportRefusals(std::vector<WriteOutcome> writes, double runMs) {
     by += (by.empty() ? "" : ", ") + (status == 0 ? std::string("no answer") : std::to_string(status)) + ": " + std::to_string(count);
   std::printf("  refused writes from +%.2f s to +%.2f s (%.2f s): %s; %ld acknowledged in that span\n", first / 1000,
               last / 1000, (last - first) / 1000, by.c_str(), inside);
-  std::printf("  longest stretch without an acknowledged write %.2f s; slowest write %.2f s\n", gap / 1000, slowest / 1000);
+  std::printf("  longest stretch without an acknowledged write %.2f s; %s\n", gap / 1000, slowText);
 }
 
 // A node of the check: stored coins must be at least the last acknowledged count (and no more
@@ -455,7 +470,7 @@ int main(int argc, char** argv) {
   if (!ParseArgs(argc, argv, &options)) {
     std::cerr << "usage: server_load_bench --target ours|parse --url URL [--rate N] [--seconds N] [--connections N]\n"
                  "       [--players N] [--app-id ID --master-key KEY] [--label TEXT] [--detail yes] [--timeout-ms N]\n"
-                 "       [--check yes (ours only; players >= connections)] [--start-file FILE]\n";
+                 "       [--check yes (ours only; players >= connections)] [--start-file FILE] [--same-coins yes]\n";
     return 2;
   }
   std::string host, prefix;

@@ -172,7 +172,11 @@ wait_for 60 "primary" has_leader
 "${as_postgres[@]}" "$pg_bin/psql" -q -v ON_ERROR_STOP=1 -h "$root/node1/sock" -p "$(pg_port 1)" -U postgres -d postgres >/dev/null <<SQL
 CREATE ROLE lexicarta LOGIN PASSWORD '$app_password';
 CREATE DATABASE lexicarta OWNER lexicarta;
+CREATE DATABASE probe;
+\c probe
+CREATE TABLE commits(at timestamptz DEFAULT now());
 SQL
+echo "INSERT INTO commits DEFAULT VALUES;" >"$root/probe.sql"
 spawn patroni2 "$root/patroni2.log" "${as_postgres[@]}" patroni "$root/node2/patroni.yml"
 wait_for 120 "synchronous replica" has_sync
 echo "   primary $(member_with leader), synchronous replica $(member_with sync_standby)"
@@ -237,10 +241,19 @@ finish_load() {
   return "$status"
 }
 
+# How long one commit takes on the primary, alone: what every write that holds a lock of its
+# own waits for, with the synchronous replica and with the primary's own disk only.
+commit_latency() {  # SYNCHRONOUS_COMMIT
+  local n; n=$(member_with leader); n=${n#pg}
+  PGOPTIONS="-c synchronous_commit=$1" "${as_postgres[@]}" "$pg_bin/pgbench" -n -h "$root/node$n/sock" -p "$(pg_port "$n")" \
+    -U postgres -c 1 -T 3 -f "$root/probe.sql" probe 2>/dev/null | awk '/latency average/ {print $4}'
+}
+
 summary=()
 throughput() {  # LABEL ARGS...: a run with 1, 2 and 3 servers
   local label="$1"; shift
   echo "== throughput, $label: ${seconds}s each, 96 connections, unthrottled"
+  echo "   one commit alone: $(commit_latency on) ms with the synchronous replica, $(commit_latency local) ms on the primary only"
   for n in 1 2 3; do
     echo "   load average $(load_average)"
     start_load "$n" "$n server(s), $label" --seconds "$seconds" --connections 96 --players 2000 --detail yes "$@"
@@ -259,8 +272,9 @@ throughput() {  # LABEL ARGS...: a run with 1, 2 and 3 servers
   done
 }
 throughput "game mix"
-# The fault runs offer half of what three servers took, so that what is seen is the fault.
-fault_rate=$(( last_rate / 2 > 200 ? last_rate / 2 : 200 ))
+# The fault runs offer a third of what three servers took, so that two can carry it and what is
+# seen is the fault.
+fault_rate=$(( last_rate / 3 > 200 ? last_rate / 3 : 200 ))
 throughput "saves leave coins alone" --same-coins yes
 
 fault_run() {  # TITLE FAULT: the checked workload through all three servers, FAULT called 10 s in
@@ -268,8 +282,9 @@ fault_run() {  # TITLE FAULT: the checked workload through all three servers, FA
   start_load 3 "$1" --seconds "$fault_seconds" --connections 48 --players 960 --rate "$fault_rate" --check yes
   local started; started=$(now)
   sleep "$fault_at"
-  local what; what="$("$2")"
-  echo "   +$(since "$started")s: $what"
+  local at what; at=$(since "$started")
+  what="$("$2")"
+  echo "   +${at}s: $what"
   finish_load || echo "   the check FAILED"
   summary+=("$1: $what" "$(grep -E 'refused writes' "$root/load.out")" "$(grep -E 'acknowledged writes:' "$root/load.out")")
 }

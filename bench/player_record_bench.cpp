@@ -10,11 +10,11 @@
 #include <memory>
 #include <string>
 
-#include "app/common_data.h"
+#include "player/common_data.h"
 #include "engine/log.h"
 #include "platform/prefs_store_sodium.h"
 #include "player/db_user.h"
-#include "player/json_form.h"
+#include "backend/json_form.h"
 #include "player/player_api.h"
 
 namespace {

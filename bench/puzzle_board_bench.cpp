@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/common_data.h"
+#include "player/common_data.h"
 #include "app/game_components.h"
 #include "engine/layout_system.h"
 #include "engine/resources.h"

@@ -2,9 +2,8 @@
 
 #include "app/app_debug_hooks.h"
 
+#include "app/hud_controller.h"
 #include "app/scene_load.h"
-#include "app/screen_controller.h"
-#include "app/transitions_controller.h"
 #include "engine/component_registry.h"
 #include "engine/field_reader.h"
 #include "engine/ui/image.h"
@@ -24,14 +23,12 @@ class PlayerData : public engine::ComponentOf<PlayerData, GameBehaviour>, public
 }  // namespace
 
 void RegisterAppComponents(engine::ComponentRegistry& registry) {
-  registry.Register<ScreenController>("ScreenController", [](ScreenController& c, engine::FieldReader& f) {
-    f.Objects("screens", [&c](std::vector<engine::SceneObject*> screens) {
-      if (screens.size() != c.screens.size()) return;
-      for (size_t i = 0; i < screens.size(); ++i) c.screens[i] = screens[i];
+  registry.Register<HUDController>("HUDController", [](HUDController& h, engine::FieldReader& f) {
+    f.Objects("hudContainers", [&h](std::vector<engine::SceneObject*> groups) {
+      h.hudContainers.assign(groups.begin(), groups.end());
     });
-  });
-  registry.Register<TransitionsController>("TransitionsController", [](TransitionsController& c, engine::FieldReader& f) {
-    f.Object("black", [&c](engine::SceneObject* o) { c.black = o; });
+    f.Object("HUDCanvas", [&h](engine::SceneObject* o) { h.HUDCanvas = o; });
+    h.packIconPrefab = f.TemplateField("packIconPrefab");
   });
   registry.Register<SceneLoad>("SceneLoad", [](SceneLoad& c, engine::FieldReader& f) {
     f.ComponentRef("fillText", c.fillText);

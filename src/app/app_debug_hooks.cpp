@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/screen_controller.h"
+#include "ui/screen_controller.h"
 #include "engine/resources.h"
 #include "platform/debug_hooks.h"
 #include "ui/dialog_controller.h"

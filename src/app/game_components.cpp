@@ -1,16 +1,39 @@
 #include "app/game_components.h"
 
+#include <optional>
+
+#include "backend/backend_components.h"
+#include "offers/offers_components.h"
 #include "player/player_components.h"
+#include "player/prices.h"
+#include "puzzle/level_controller.h"
 #include "puzzle/puzzle_components.h"
+#include "social/social_listeners.h"
+#include "ui/screen_controller.h"
 #include "ui/ui_components.h"
 
 namespace lex {
 
+namespace {
+
+void WireSubsystems() {
+  ScreenController::fortuneAreaLockedUntil = []() -> std::optional<int> {
+    if (LevelController::GetLevel() < Prices::FORTUNE_OPEN_LEVEL) return Prices::FORTUNE_OPEN_LEVEL;
+    return std::nullopt;
+  };
+  ListenToSocialNews();
+}
+
+}  // namespace
+
 void RegisterGameComponents(engine::ComponentRegistry& registry) {
   RegisterAppComponents(registry);
   RegisterUiComponents(registry);
+  RegisterBackendComponents(registry);
   RegisterPlayerComponents(registry);
+  RegisterOffersComponents(registry);
   RegisterPuzzleComponents(registry);
+  WireSubsystems();
 }
 
 }  // namespace lex

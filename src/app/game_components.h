@@ -1,4 +1,6 @@
-// Registers every game component kind, so scene and template files can name them.
+// Registers every game component kind, so scene and template files can name them, and wires
+// the subsystems together: the one place where a lower layer's hooks get the answers of the
+// layers above and static listeners start listening.
 #pragma once
 
 namespace engine {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/game_behaviour.h"
+#include "ui/game_behaviour.h"
 #include "engine/step.h"
 
 namespace engine {

@@ -1,7 +1,10 @@
-// DatabaseManager: the game's one door to the hosted services: the JSON tree database, the
-// remote configuration and the push messages. It starts them, holds the database root, turns
-// records into JSON and back, and offers the five record operations every cloud feature is
-// built on: read one record, read a list, write, remove, and read one page of an ordered list.
+// DatabaseManager: the game's one door to the hosted services. It starts them (the database,
+// then the remote configuration and the push channel), holds the database root, turns records
+// into JSON and back, and offers the five record operations every cloud feature is built on:
+// read one record, read a list, write, remove, and read one page of an ordered list. The
+// remote configuration (RemoteConfig), the push messages (PushChannel) and the credential
+// every call carries (CloudSession) each live in their own module; the operations named here
+// for them are their doors.
 //
 // Every operation first asks the connectivity monitor and gives up at once when offline
 // (reads give nothing, writes false). Answers arrive as tasks whose continuations run on the
@@ -16,19 +19,15 @@
 #include <utility>
 #include <vector>
 
-#include "app/game_behaviour.h"
 #include "backend/database_reference.h"
+#include "backend/json_form.h"
+#include "backend/push_channel.h"
+#include "backend/remote_config.h"
 #include "engine/log.h"
 #include "engine/task.h"
-#include "player/json_form.h"
-
-namespace platform {
-class EventStream;
-}
+#include "ui/game_behaviour.h"
 
 namespace lex {
-
-enum class RemoteConfigKeys;
 
 // One page of an ordered list: the paging position reached and the page's records.
 template <class T>
@@ -109,18 +108,21 @@ class DatabaseManager : public engine::ComponentOf<DatabaseManager, GameBehaviou
     return ReadPage<T>(lastSavedVal, reset, dbRef, orderChildName, limit, true);
   }
 
-  // Fetches and activates the remote configuration.
+  // Fetches and activates the remote configuration (RemoteConfig).
   void RemoteConfigFetch();
   // Nothing until a fetch has finished, and for a key without a value.
-  static std::optional<std::string> GetRemoteConfigVal(RemoteConfigKeys key);
+  static std::optional<std::string> GetRemoteConfigVal(RemoteConfigKeys key) { return RemoteConfig::Value(key); }
 
-  // Push messages.
-  void OnTokenReceived(const std::string& token);
+  // Push messages (PushChannel raises what they bring).
+  void OnTokenReceived(const std::string& token) { PushChannel::tokenReceived.Invoke(token); }
   // `data` in its written order; handed to the main thread before it is looked at.
-  void OnMessageReceived(std::vector<std::pair<std::string, std::string>> data);
+  void OnMessageReceived(PushChannel::MessageData data) { PushChannel::Deliver(std::move(data)); }
 
   static inline std::optional<DatabaseReference> reference;
-  static inline bool isRemoteConfigFetched = false;
+  static inline bool& isRemoteConfigFetched = RemoteConfig::isFetched;
+  // The services have just connected (the paths are set, the configuration is being fetched);
+  // the invitation-link handler starts on it.
+  static inline engine::Event<> servicesConnected;
 
   // The raw operations behind the templates.
   static bool IsOnline();
@@ -134,8 +136,6 @@ class DatabaseManager : public engine::ComponentOf<DatabaseManager, GameBehaviou
 
  private:
   engine::Step InitBackendIE();
-  engine::Step RemoteConfigFetchIE();
-  engine::Step PushMessagesIE();
   static engine::Task<bool> ServicesAvailable();
   // Every child of the query as a record (the wrapping rule applied); nothing without children.
   template <class T>
@@ -147,10 +147,8 @@ class DatabaseManager : public engine::ComponentOf<DatabaseManager, GameBehaviou
   static engine::Task<EndLessObj<T>> ReadPage(float lastSavedVal, bool reset, const DatabaseReference& dbRef,
                                               const std::string& orderChildName, int limit, bool fromLowest);
 
-  static inline std::map<std::string, std::string> remoteValues_;
   static inline bool pushSubscribed_ = false;
-  std::shared_ptr<platform::EventStream> pushStream_;
-  bool pushStreamOpen_ = false;
+  PushChannel push_;
 };
 
 template <class T>

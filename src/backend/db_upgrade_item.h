@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "player/obscured.h"
+#include "backend/obscured.h"
 
 namespace lex {
 

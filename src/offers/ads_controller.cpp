@@ -1,14 +1,21 @@
 #include "offers/ads_controller.h"
 
-#include "app/common_data.h"
 #include "engine/log.h"
+#include "offers/free_coins_offer.h"
 #include "platform/adverts.h"
 #include "platform/system_services.h"
+#include "player/common_data.h"
 #include "player/db_user.h"
+#include "player/prices.h"
 #include "ui/dialog_controller.h"
 #include "ui/text_utils.h"
 
 namespace lex {
+
+void AdsController::Awake() {
+  if (!RegisterInstance(this)) return;
+  coinsShort_ = engine::Subscription(Prices::coinsShort, [] { FreeCoinsOffer::Open(); });
+}
 
 void AdsController::OnEnable() {
   engine::Ref<AdsController> self(this);

@@ -8,15 +8,17 @@
 #include <functional>
 #include <memory>
 
-#include "app/game_behaviour.h"
+#include "engine/event.h"
 #include "engine/step.h"
+#include "ui/game_behaviour.h"
 
 namespace lex {
 
 class AdsController : public engine::ComponentOf<AdsController, GameBehaviour>, public SingleInstance<AdsController> {
  public:
   std::string KindName() const override { return "AdsController"; }
-  void Awake() override { RegisterInstance(this); }
+  // Also opens the free-coins offer whenever a purchase finds too few coins.
+  void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
 
@@ -41,6 +43,7 @@ class AdsController : public engine::ComponentOf<AdsController, GameBehaviour>, 
  private:
   engine::Step ShowInterstitialIE(float waitSeconds);
   int pauseListener_ = 0;
+  engine::Subscription coinsShort_;
 };
 
 }  // namespace lex

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "player/brain_manager.h"
-#include "player/json_form_impl.h"
+#include "backend/json_form_impl.h"
 
 namespace lex {
 

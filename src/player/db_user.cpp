@@ -1,6 +1,6 @@
 #include "player/db_user.h"
 
-#include "player/json_form_impl.h"
+#include "backend/json_form_impl.h"
 #include "player/prices.h"
 
 namespace lex {

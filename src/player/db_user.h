@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "player/obscured.h"
+#include "backend/obscured.h"
 
 namespace lex {
 

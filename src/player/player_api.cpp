@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "app/common_data.h"
-#include "backend/auth_api.h"
+#include "player/common_data.h"
+#include "player/auth_api.h"
 #include "backend/database_manager.h"
 #include "backend/db_paths.h"
 #include "backend/game_step.h"
@@ -16,8 +16,7 @@
 #include "player/prefs_manager.h"
 #include "player/prices.h"
 #include "player/settings_prefs.h"
-#include "social/notifications_utils.h"
-#include "ui/hud_controller.h"
+#include "player/notifications_utils.h"
 #include "ui/text_utils.h"
 
 namespace lex {
@@ -99,7 +98,7 @@ void PlayerAPI::SetCoins(float coins, bool saveOnline) {
     SaveUser();
   else
     SaveUserLocaly();
-  if (HUDController::instance) HUDController::instance->ChangeTextEffect(coins);
+  coinsChanged.Invoke(coins);
 }
 
 void PlayerAPI::SetCoins() {
@@ -111,7 +110,7 @@ bool PlayerAPI::AddCoins(float coinsToAdd, bool withAnimation, bool saveOnline) 
   const float total = CommonData::dbUser->Coins() + coinsToAdd;
   if (!(total >= 0)) return false;
   SetCoins(total, saveOnline);
-  if (coinsToAdd > 0 && withAnimation && HUDController::instance) HUDController::instance->AddCoinAnim(coinsToAdd);
+  if (coinsToAdd > 0 && withAnimation) coinsGained.Invoke(coinsToAdd);
   return true;
 }
 

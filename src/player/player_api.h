@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/event.h"
 #include "engine/task.h"
 #include "player/time_handler.h"
 
@@ -27,6 +28,11 @@ class PlayerAPI {
   static constexpr const char* USER = "User";
   // The paging position of the coin-and-level board being browsed (both boards share it).
   static inline float lastValLeaderboard = -1;
+
+  // News for the display: the balance after every change of coins, and coins gained that
+  // should fly to the counter.
+  static inline engine::Event<float> coinsChanged;
+  static inline engine::Event<float> coinsGained;
 
   // --- persistence
   // Saves the current record on the device, then in the cloud (reconciling first after an

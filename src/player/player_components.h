@@ -1,5 +1,5 @@
-// Registers the component kinds of the player, cloud and adverts code (TimeHandler,
-// DatabaseManager, AdsController), so scene files can name them.
+// Registers the component kinds of the player code (TimeHandler), so scene files can name
+// them.
 #pragma once
 
 namespace engine {

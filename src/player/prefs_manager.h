@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "player/json_form.h"
+#include "backend/json_form.h"
 
 namespace lex {
 

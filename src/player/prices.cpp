@@ -4,16 +4,11 @@
 #include <cmath>
 #include <optional>
 
-#include "app/common_data.h"
 #include "backend/database_manager.h"
 #include "engine/log.h"
-#include "offers/ads_controller.h"
+#include "player/common_data.h"
 #include "player/db_user.h"
 #include "player/player_api.h"
-#include "social/event_controller.h"
-#include "ui/dialog_controller.h"
-#include "ui/hud_controller.h"
-#include "ui/text_utils.h"
 
 namespace lex {
 
@@ -65,20 +60,8 @@ float Prices::GetCluePrice() {
 bool Prices::BuyProduct(float price, bool saveOnline) {
   if (price < 0) engine::LogWarning("prices", "PRICE SHOULDN'T BE NEGATIVE!");
   if (PlayerAPI::AddCoins(-price, false, saveOnline)) return true;
-  if (DialogController* dialogs = DialogController::instance.get())
-    dialogs->PromotionDialog(TextUtils::GetLocalText("EARN_FREE_COINS"), dialogs->videoEffects, std::nullopt,
-                             static_cast<float>(VIDEO_PROMOTION), std::nullopt, std::nullopt, std::nullopt,
-                             TextUtils::GetLocalText("WATCH"), [] {
-                               if (AdsController::instance)
-                                 AdsController::instance->ShowRewardedAd(FreeCoinsOfferReward);
-                             });
+  coinsShort.Invoke();
   return false;
-}
-
-void Prices::FreeCoinsOfferReward() {
-  PlayerAPI::AddCoins(static_cast<float>(VIDEO_PROMOTION), true, true);
-  if (HUDController::instance) HUDController::instance->AddCoinAnim(static_cast<float>(VIDEO_PROMOTION));
-  EventController::LogPromotionWatchVideo();
 }
 
 namespace {
@@ -165,34 +148,6 @@ void Prices::ApplyRemoteValues() {
       engine::LogWarning("prices",
                          "remote value of " + std::string(RemoteConfigKeyName(key)) + " does not parse: " + *value);
   }
-}
-
-std::string_view RemoteConfigKeyName(RemoteConfigKeys key) {
-  switch (key) {
-    case RemoteConfigKeys::bundle_version: return "bundle_version";
-    case RemoteConfigKeys::price_per_min: return "price_per_min";
-    case RemoteConfigKeys::start_coins: return "start_coins";
-    case RemoteConfigKeys::daily_level_multiplier: return "daily_level_multiplier";
-    case RemoteConfigKeys::correct_row_multiplier: return "correct_row_multiplier";
-    case RemoteConfigKeys::level_multiplier: return "level_multiplier";
-    case RemoteConfigKeys::word_coins: return "word_coins";
-    case RemoteConfigKeys::wait_time_multiplier: return "wait_time_multiplier";
-    case RemoteConfigKeys::app_version_android: return "app_version_android";
-    case RemoteConfigKeys::app_version_ios: return "app_version_ios";
-    case RemoteConfigKeys::promotion_modulo: return "promotion_modulo";
-    case RemoteConfigKeys::clue_price: return "clue_price";
-    case RemoteConfigKeys::help_if_wrong_3_times: return "help_if_wrong_3_times";
-    case RemoteConfigKeys::coins_per_invite: return "coins_per_invite";
-    case RemoteConfigKeys::invite_url_code: return "invite_url_code";
-    case RemoteConfigKeys::force_update_version: return "force_update_version";
-    case RemoteConfigKeys::send_reports: return "send_reports";
-    case RemoteConfigKeys::show_level_leaderboard_button: return "show_level_leaderboard_button";
-    case RemoteConfigKeys::min_brain_exp: return "min_brain_exp";
-    case RemoteConfigKeys::min_brain_gift: return "min_brain_gift";
-    case RemoteConfigKeys::ads_level_start: return "ads_level_start";
-    case RemoteConfigKeys::ads_interstitial_modulo: return "ads_interstitial_modulo";
-  }
-  return {};
 }
 
 }  // namespace lex

@@ -1,15 +1,17 @@
 #pragma once
 // Economy values: every price, reward, multiplier, waiting time and level threshold of the game,
 // with its built-in default. Remote tuning after sign-in may overwrite some of them (the keys are
-// RemoteConfigKeys below); nothing else writes them. Also the two shared economy operations:
-// the clue price and spending coins with a free-coins offer when the balance is too low.
+// RemoteConfigKeys, backend/remote_config.h); nothing else writes them. Also the two shared
+// economy operations: the clue price and spending coins (a balance too low raises coinsShort,
+// and the free-coins offer answers it).
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace lex {
+#include "backend/remote_config.h"
+#include "engine/event.h"
 
-enum class RemoteConfigKeys;
+namespace lex {
 
 class Prices {
  public:
@@ -57,11 +59,10 @@ class Prices {
 
   // CLUE_PRICE, halved for a VIP player.
   static float GetCluePrice();
-  // Spends `price` coins of the current record; when they are not there, opens the free-coins
-  // offer and answers false.
+  // Spends `price` coins of the current record; when they are not there, raises coinsShort
+  // (the free-coins offer hears it) and answers false.
   static bool BuyProduct(float price, bool saveOnline = true);
-  // The reward of the free-coins offer's advert.
-  static void FreeCoinsOfferReward();
+  static inline engine::Event<> coinsShort;
 
   // Remote tuning: applies every tunable key that has a remote value, in the start-up order.
   // Each key stands alone: a value that does not parse as its kind keeps the current value.
@@ -69,35 +70,6 @@ class Prices {
   // Applies one remote text value; false (and nothing changes) when it does not parse.
   static bool ApplyRemoteValue(RemoteConfigKeys key, std::string_view text);
 };
-
-// The remote configuration keys, in their fixed order; each key's text is its member name.
-enum class RemoteConfigKeys {
-  bundle_version,
-  price_per_min,
-  start_coins,
-  daily_level_multiplier,
-  correct_row_multiplier,
-  level_multiplier,
-  word_coins,
-  wait_time_multiplier,
-  app_version_android,
-  app_version_ios,
-  promotion_modulo,
-  clue_price,
-  help_if_wrong_3_times,
-  coins_per_invite,
-  invite_url_code,
-  force_update_version,
-  send_reports,
-  show_level_leaderboard_button,
-  min_brain_exp,
-  min_brain_gift,
-  ads_level_start,
-  ads_interstitial_modulo,
-};
-
-// The key's text as the remote configuration service names it ("bundle_version").
-std::string_view RemoteConfigKeyName(RemoteConfigKeys key);
 
 // The tunable keys in the order start-up applies them.
 inline constexpr RemoteConfigKeys kTunedRemoteKeys[] = {

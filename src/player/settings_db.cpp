@@ -1,6 +1,6 @@
 #include "player/settings_db.h"
 
-#include "app/common_data.h"
+#include "player/common_data.h"
 #include "player/prefs_manager.h"
 #include "player/settings_prefs.h"
 

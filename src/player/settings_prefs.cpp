@@ -2,9 +2,8 @@
 
 #include "platform/notifications.h"
 #include "platform/sound_player.h"
-#include "player/json_form_impl.h"
+#include "backend/json_form_impl.h"
 #include "player/settings_db.h"
-#include "ui/hud_controller.h"
 
 namespace lex {
 
@@ -14,9 +13,7 @@ void CancelPendingNotifications() {
   if (scheduler.IsInitialized()) scheduler.CancelAll();
 }
 
-void ShowSpinCount(std::int32_t spins) {
-  if (HUDController::instance) HUDController::instance->SetFortuneSpins(spins);
-}
+void ShowSpinCount(std::int32_t spins) { SettingsPrefs::spinCountChanged.Invoke(spins); }
 
 // Every setter stores its value and saves the whole current settings record.
 template <class T>

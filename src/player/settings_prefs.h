@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/event.h"
 #include "player/brain_data.h"
 #include "player/user_fortune_data.h"
 
@@ -55,6 +56,8 @@ class SettingsPrefs {
   // player follows the mute switch, notifications switched off are cancelled again, and the
   // spin count is shown.
   void ApplyLoadedValues() const;
+  // The spin count to show, whenever the fortune record is set or loaded.
+  static inline engine::Event<std::int32_t> spinCountChanged;
 
   static SettingsPrefs ForReading() { return {}; }
   template <class Self, class V>

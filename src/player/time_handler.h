@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "app/game_behaviour.h"
+#include "ui/game_behaviour.h"
 #include "engine/step.h"
 
 namespace lex {

@@ -1,10 +1,8 @@
 #include "player/user_fortune_data.h"
 
-#include "app/common_data.h"
-#include "app/screen_controller.h"
-#include "player/json_form_impl.h"
+#include "backend/json_form_impl.h"
+#include "player/common_data.h"
 #include "player/settings_prefs.h"
-#include "ui/hud_controller.h"
 
 namespace lex {
 
@@ -15,9 +13,7 @@ void UserFortuneData::ChangeFortuneSpin(int numToAdd) {
   fortune.SetFortuneSpins(fortune.FortuneSpins() + numToAdd);
   if (numToAdd < 0) fortune.SetTotalSpinsFromStart(fortune.TotalSpinsFromStart() + 1);
   settings.SetUserFortuneData(fortune);
-  HUDController* hud = HUDController::instance.get();
-  if (numToAdd > 0 && hud && ScreenController::currScreen == ScreenController::Screens::FortuneArea)
-    hud->StartCoroutine(hud->AddSpinAnimIE(1));
+  if (numToAdd > 0) spinsGained.Invoke(numToAdd);
 }
 
 bool UserFortuneData::UseSpinCurrency() {

@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-#include "player/obscured.h"
+#include "backend/obscured.h"
+#include "engine/event.h"
 
 namespace lex {
 
@@ -30,6 +31,8 @@ class UserFortuneData {
   static void ChangeFortuneSpin(int numToAdd);
   // Uses one spin: false when none is left.
   static bool UseSpinCurrency();
+  // Spins were added by ChangeFortuneSpin (the amount added).
+  static inline engine::Event<int> spinsGained;
 
   static UserFortuneData ForReading() { return UserFortuneData(0, false, 0); }
   template <class Self, class V>

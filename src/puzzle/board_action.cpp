@@ -1,6 +1,6 @@
 #include "puzzle/board_action.h"
 
-#include "app/screen_controller.h"
+#include "ui/screen_controller.h"
 #include "engine/scene_object.h"
 #include "engine/ui/button.h"
 #include "puzzle/clue_controller.h"

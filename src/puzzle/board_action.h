@@ -3,7 +3,7 @@
 // "Share", "SkipTutorial", "GoToMap"), so the screen's template names the action of each button.
 #include <string>
 
-#include "app/game_behaviour.h"
+#include "ui/game_behaviour.h"
 
 namespace lex {
 

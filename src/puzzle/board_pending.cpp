@@ -1,6 +1,6 @@
 #include "puzzle/board_pending.h"
 
-#include "app/game_behaviour.h"
+#include "ui/game_behaviour.h"
 #include "platform/settings.h"
 
 namespace lex::board_pending {

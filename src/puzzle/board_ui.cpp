@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/common_data.h"
+#include "player/common_data.h"
 #include "engine/resources.h"
 #include "engine/runtime.h"
 #include "engine/scene_object.h"
@@ -20,13 +20,14 @@
 #include "puzzle/letter.h"
 #include "puzzle/letter_controller.h"
 #include "puzzle/level_controller.h"
+#include "puzzle/level_play_dialogs.h"
 #include "puzzle/player_progress.h"
 #include "puzzle/tutorial_controller.h"
 #include "ui/text_format.h"
 #include "puzzle/utf8_letters.h"
 #include "ui/dialog_controller.h"
 #include "ui/localization_manager.h"
-#include "ui/hud_controller.h"
+#include "ui/screen_controller.h"
 #include "ui/text_utils.h"
 #include "ui/ui_animation_utility.h"
 #include "ui/vfx_ui.h"
@@ -86,7 +87,18 @@ void ShakeRotation(engine::SceneObject* object, float duration, float strength, 
 
 }  // namespace
 
-void BoardUI::Awake() { RegisterInstance(this); }
+void BoardUI::Awake() {
+  if (!RegisterInstance(this)) return;
+  EventController::boardFirstPlay = []() -> std::optional<bool> {
+    BoardUI* board = instance.get();
+    if (!board) return std::nullopt;
+    return board->isRegularLevel() && !board->isReplayingLevel(false);
+  };
+  // Leaving a timed level for the map loses it.
+  leavingForMap_ = engine::Subscription(ScreenController::leavingForMap, [this] {
+    if (startTime != -1) PlayerHadQuitTimeStage();
+  });
+}
 
 float BoardUI::Now() const {
   engine::Runtime* runtime = Object()->OwnerRuntime();
@@ -181,14 +193,14 @@ void BoardUI::OrganizeBoard(LevelPtr levelToLoad) {
   SetBottomContainer();
   std::string title = SetLevelTitle();
   SetLevelTypeTitle();
-  SetWordIndexes();
+  if (!SetWordIndexes()) return;
   Show(GetBoardItem(BoardItems::ScreenContainer), true);
   Show(GetBoardItem(BoardItems::BoardContainer), true);
   SetTutorial();
 
   if (Dialogs()) {
     std::string kind = GetLevelTypeText(currLevel.get());
-    Dialogs()->StartCoroutine(Dialogs()->LevelDialogIE(
+    Dialogs()->StartCoroutine(LevelPlayDialogs::LevelDialogIE(
         title, kind.empty() ? "" : TextUtils::GetLocalText(kind), GetLevelTypeColor(),
         FormatText(TextUtils::GetLocalText("LEVEL_DIALOG_WORDS"), {std::to_string(wordsIndexes.size())})));
   }
@@ -425,10 +437,16 @@ void BoardUI::SetLevelTypeTitle() {
   TextUtils::SetText(typeText, kind.empty() ? "" : TextUtils::GetLocalText(kind));
 }
 
-void BoardUI::SetWordIndexes() {
+bool BoardUI::SetWordIndexes() {
   WordPlacements placements = lex::SetWordIndexes(*currLevel);
+  if (!placements.Complete()) {
+    wordsIndexes.clear();
+    RefuseLevel(placements.problem);
+    return false;
+  }
   wordsIndexes = std::move(placements.wordsIndexes);
   for (GridPos cell : placements.disabledCells) LetterController::SetDisabledLetter(cell);
+  return true;
 }
 
 void BoardUI::SetTutorial() {
@@ -480,7 +498,7 @@ void BoardUI::RevealWordsearchImage(const std::string& word) {
   if (!picture) return;
   UIAnimationUtility::ScaleAppear(picture, 1.2f, 0.3f, false);
   UIAnimationUtility::SetColor(picture, engine::Color::White(), 0.5f);
-  engine::SceneObject* hud = HUDController::instance ? HUDController::instance->HUDCanvas.get() : nullptr;
+  engine::SceneObject* hud = VFXUI::effectsCanvas.get();
   if (hud && VFXUI::instance) UIAnimationUtility::AddUIPrefabAnim(hud, VFXUI::instance->FireworkYellow, picture->Position());
 }
 

@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "app/game_behaviour.h"
+#include "engine/event.h"
 #include "engine/math.h"
 #include "engine/sprite.h"
 #include "engine/step.h"
 #include "engine/template.h"
 #include "puzzle/level_catalogue.h"
 #include "puzzle/word_placement.h"
+#include "ui/game_behaviour.h"
 
 namespace lex {
 
@@ -96,13 +97,17 @@ class BoardUI : public engine::ComponentOf<BoardUI, GameBehaviour>, public Singl
   void OrganizeFill(const std::vector<std::string>& words);
   void SetBottomContainer();
   void SetLevelTypeTitle();
-  void SetWordIndexes();
+  // False, with the error dialog open, when the level's words cannot be placed.
+  bool SetWordIndexes();
+  void RefuseLevel(const std::string& problem);
   void SetTutorial();
   void StartDailyLevel();
   void ShowPictureArea(bool shown);
   engine::Color WordsearchPictureTint() const;
   void VipFollowUp();
   float Now() const;
+
+  engine::Subscription leavingForMap_;
 };
 
 }  // namespace lex

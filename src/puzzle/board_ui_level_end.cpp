@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <random>
 
-#include "app/screen_controller.h"
+#include "ui/screen_controller.h"
 #include "engine/runtime.h"
 #include "engine/scene_object.h"
 #include "platform/sound_player.h"
@@ -13,18 +13,19 @@
 #include "puzzle/board_ui.h"
 #include "puzzle/letter_controller.h"
 #include "puzzle/level_controller.h"
+#include "puzzle/level_play_dialogs.h"
 #include "puzzle/level_rewards.h"
 #include "puzzle/player_progress.h"
 #include "ui/text_format.h"
 #include "puzzle/tutorial_controller.h"
-#include "backend/level_api.h"
+#include "puzzle/level_api.h"
 #include "offers/ads_controller.h"
 #include "player/player_api.h"
 #include "player/settings_prefs.h"
 #include "player/time_handler.h"
 #include "player/user_fortune_data.h"
 #include "social/event_controller.h"
-#include "social/notifications_utils.h"
+#include "player/notifications_utils.h"
 #include "ui/camera_shake.h"
 #include "ui/dialog_controller.h"
 #include "ui/text_utils.h"
@@ -152,6 +153,12 @@ void BoardUI::TimeOver(bool success, std::function<void()> callback, bool showWi
 
 void BoardUI::PlayerHadQuitTimeStage() { TimeOver(false, [] {}, true, true); }
 
+void BoardUI::RefuseLevel(const std::string& problem) {
+  // Half a level could never be finished: the player goes back to the map instead.
+  Debugy("[board] " + currLevel->name + " cannot be played: " + problem);
+  if (Dialogs()) Dialogs()->GeneralDialog(Localized("OOPS_DIALOG_TITLE"), Localized("LEVEL_NOT_PLAYABLE"), true, [] { GoToMap(); });
+}
+
 float BoardUI::GetCoinsReward(bool isEndLevel, int inRow) {
   if (isRegularLevel() && (isReplayingLevel() || TutorialController::IsTutorialLevel())) return 0;
   float coins = LevelRewards::GetCoinsReward(isEndLevel, inRow, LevelController::GetLevel());
@@ -249,7 +256,7 @@ engine::Step BoardUI::EndLevelDialogIE(float numOfCoinsAdded, float completeTime
   std::string line = Localized("FINISHED_STAGE") + std::to_string(GetCurrentLevelOfAnyType(isRegularLevel()));
   co_await engine::WaitSeconds(1.4000001f);
   platform::Sound::Get().Play("ExtraWin");
-  if (completeTime != 0 && Dialogs()) Dialogs()->LevelCompleteDialog(completeTime, totalCoinsLevelEarned, std::move(callback));
+  if (completeTime != 0) LevelPlayDialogs::LevelCompleteDialog(completeTime, totalCoinsLevelEarned, std::move(callback));
   else if (Dialogs()) Dialogs()->SuccessDialog(Localized("WOW_TITLE"), line, std::move(callback));
 }
 
@@ -294,7 +301,7 @@ engine::Step BoardUI::FinishRegularLevelMapIE(float timeComplete) {
     pending::OpenRateDialog();
   if (level == Prices::DAILY_LEVEL_LIMIT && Dialogs())
     Dialogs()->GeneralDialog(Localized("WELL_DONE"), Localized("DAILY_LEVEL_AVAILABLE"), false);
-  if (!isReplayingLevel(true) && isRegularLevel() && Dialogs()) Dialogs()->QuickBrainDialog(level, timeComplete);
+  if (!isReplayingLevel(true) && isRegularLevel()) LevelPlayDialogs::QuickBrainDialog(level, timeComplete);
   if (auto island = pending::CurrentIslandLevels();
       island && island->second == CurrentLevelIndex() &&
       !(CommonData::settingsPrefs && CommonData::settingsPrefs->GetUserFortuneData().IsPiggyBroke())) {

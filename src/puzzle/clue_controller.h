@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/game_behaviour.h"
+#include "ui/game_behaviour.h"
 #include "engine/math.h"
 #include "engine/step.h"
 #include "puzzle/level.h"

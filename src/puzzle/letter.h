@@ -3,7 +3,7 @@
 // position and forwards presses, slides and releases to the letter controller.
 #include <string>
 
-#include "app/game_behaviour.h"
+#include "ui/game_behaviour.h"
 #include "engine/sprite.h"
 #include "puzzle/grid_pos.h"
 

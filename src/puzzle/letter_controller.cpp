@@ -10,6 +10,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "platform/sound_player.h"
+#include "puzzle/answer_rules.h"
 #include "puzzle/board_pending.h"
 #include "puzzle/board_ui.h"
 #include "puzzle/clue_controller.h"
@@ -165,7 +166,7 @@ void LetterController::CheckIfCorrect(const std::string& givenWord, bool didUseC
   if (answer == "true") {
     CorrectAns(word);
   } else {
-    if (answer == "false") correctAnsInRow = 0;
+    correctAnsInRow = AnswerRules::StreakAfter(answer, correctAnsInRow, false);
     if (UIAnimationUtility::instance) UIAnimationUtility::instance->PopupText("X", TextUtils::CorrectHebrewEnding(word), true, 0.5f);
     platform::Sound::Get().Play("WrongWord");
     Vibrate("failure");
@@ -177,23 +178,11 @@ void LetterController::CheckIfCorrect(const std::string& givenWord, bool didUseC
 
 std::string LetterController::IsWordExists(const std::string& word) {
   BoardUI* board = Board();
-  if (!board || word.empty()) return "false";
-  bool almost = false;
-  for (const WordIndexes& placement : board->wordsIndexes) {
-    if (placement.word != word) continue;
-    bool allIn = std::all_of(selectedPositions.begin(), selectedPositions.end(),
-                             [&](GridPos pos) { return Contains(placement.path, pos); });
-    if (!Contains(boardWords, word)) continue;
-    if (allIn) {
-      boardWords.erase(std::find(boardWords.begin(), boardWords.end(), word));
-      RemoveIndexesWord(word, selectedPositions);
-      return "true";
-    }
-    almost = true;
-  }
-  if (!almost) return "false";
-  if (Dialogs()) Dialogs()->GeneralDialog(TextUtils::GetLocalText("ALMOST"), TextUtils::GetLocalText("ALMOST_FIND"), true);
-  return "almost";
+  if (!board) return "false";
+  const std::string answer = AnswerRules::CheckAnswer(word, selectedPositions, board->wordsIndexes, boardWords);
+  if (answer == "almost" && Dialogs())
+    Dialogs()->GeneralDialog(TextUtils::GetLocalText("ALMOST"), TextUtils::GetLocalText("ALMOST_FIND"), true);
+  return answer;
 }
 
 std::vector<std::vector<GridPos>> LetterController::GetWordIndexes(const std::string& word) {
@@ -205,10 +194,7 @@ std::vector<std::vector<GridPos>> LetterController::GetWordIndexes(const std::st
 }
 
 void LetterController::RemoveIndexesWord(const std::string& word, const std::vector<GridPos>& userInds) {
-  if (!Board() || userInds.empty()) return;
-  std::erase_if(Board()->wordsIndexes, [&](const WordIndexes& placement) {
-    return placement.word == word && !placement.path.empty() && placement.path.front() == userInds.front();
-  });
+  if (Board()) AnswerRules::RemovePlacement(word, userInds, Board()->wordsIndexes);
 }
 
 void LetterController::CorrectAns(const std::string& word) {
@@ -230,13 +216,15 @@ void LetterController::CorrectAns(const std::string& word) {
   Vibrate("success");
 
   if (IsLevelFinished()) {
-    correctAnsInRow += 1;
+    correctAnsInRow = AnswerRules::StreakAfter("true", correctAnsInRow, true);
     if (board) board->LevelFinished(correctAnsInRow);
   } else {
     if (TutorialController::instance) TutorialController::instance->MoveToNextWord(true);
     platform::Sound::Get().Play("CorrectWord");
-    if (!LevelDB::IsWordExists(RecordCurrentLevel(), word)) {
-      correctAnsInRow += 1;
+    // Asking also records the word, so a word is paid once per level.
+    const bool pays = !LevelDB::IsWordExists(RecordCurrentLevel(), word);
+    correctAnsInRow = AnswerRules::StreakAfter("true", correctAnsInRow, pays);
+    if (pays) {
       if (board) PlayerAPI::AddCoins(board->GetCoinsReward(false, correctAnsInRow), true, false);
     }
   }

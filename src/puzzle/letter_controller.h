@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/game_behaviour.h"
+#include "ui/game_behaviour.h"
 #include "engine/math.h"
 #include "engine/template.h"
 #include "puzzle/grid_pos.h"

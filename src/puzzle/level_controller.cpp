@@ -3,7 +3,7 @@
 #include <charconv>
 #include <system_error>
 
-#include "app/screen_controller.h"
+#include "ui/screen_controller.h"
 #include "engine/log.h"
 #include "engine/scene_object.h"
 #include "platform/connectivity.h"

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/game_behaviour.h"
+#include "ui/game_behaviour.h"
 #include "engine/sprite.h"
 #include "engine/step.h"
 #include "puzzle/level_catalogue.h"

@@ -1,6 +1,6 @@
 #include "puzzle/level_db.h"
 
-#include "player/json_form_impl.h"
+#include "backend/json_form_impl.h"
 #include "player/prefs_manager.h"
 
 LEX_JSON_FORM(lex::LevelPrefs);

@@ -1,7 +1,7 @@
 #pragma once
 // The player record's progress as the board reads it: the current map level index, the daily and
 // VIP level numbers and the VIP right, each zero (or false) before a record is signed in.
-#include "app/common_data.h"
+#include "player/common_data.h"
 #include "player/db_user.h"
 
 namespace lex {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/common_data.h"
+#include "player/common_data.h"
 #include "engine/input.h"
 #include "engine/runtime.h"
 #include "engine/world/camera.h"

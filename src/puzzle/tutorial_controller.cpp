@@ -11,10 +11,12 @@
 #include "puzzle/board_ui.h"
 #include "puzzle/letter_controller.h"
 #include "puzzle/level_controller.h"
+#include "puzzle/level_play_dialogs.h"
 #include "puzzle/player_progress.h"
 #include "ui/text_format.h"
 #include "ui/dialog_controller.h"
 #include "ui/text_utils.h"
+#include "ui/screen_controller.h"
 #include "ui/ui_animation_utility.h"
 
 namespace lex {
@@ -36,7 +38,10 @@ bool IsMoving(const engine::Ref<engine::SceneObject>& object) {
 
 }  // namespace
 
-void TutorialController::Awake() { RegisterInstance(this); }
+void TutorialController::Awake() {
+  if (!RegisterInstance(this)) return;
+  leavingForMap_ = engine::Subscription(ScreenController::leavingForMap, [this] { ShutOffTutorial(); });
+}
 
 void TutorialController::Start() {
   if (tutorialCanvas) tutorialCanvas->SetActive(false);
@@ -201,7 +206,7 @@ void TutorialController::SkipTutorial() {
 void TutorialController::EnlargeImageTutorial() {
   BoardUI* board = BoardUI::instance.get();
   engine::SceneObject* screen = board ? board->GetBoardItem(BoardUI::BoardItems::ScreenContainer) : nullptr;
-  if (Dialogs()) Dialogs()->EnlargeImageTutorial(screen ? screen->Find("screen_image") : nullptr);
+  LevelPlayDialogs::EnlargeImageTutorial(screen ? screen->Find("screen_image") : nullptr);
 }
 
 }  // namespace lex

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/game_behaviour.h"
+#include "engine/event.h"
 #include "engine/step.h"
+#include "ui/game_behaviour.h"
 
 namespace lex {
 
@@ -48,6 +49,7 @@ class TutorialController : public engine::ComponentOf<TutorialController, GameBe
   void StopPointer();
 
   engine::StepHandle pointerStep;
+  engine::Subscription leavingForMap_;
 };
 
 }  // namespace lex

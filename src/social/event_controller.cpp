@@ -3,10 +3,9 @@
 #include <charconv>
 #include <vector>
 
-#include "app/common_data.h"
-#include "puzzle/board_ui.h"
 #include "engine/runtime.h"
 #include "platform/analytics.h"
+#include "player/common_data.h"
 #include "player/db_user.h"
 #include "player/settings_prefs.h"
 
@@ -27,7 +26,8 @@ long long LevelNum() { return CommonData::dbUser ? CommonData::dbUser->CurrentLe
 // A map level played for the first time: a regular level (neither daily nor VIP) that is not
 // a replay of a level already won.
 bool IsFirstPlayOfRegularLevel() {
-  if (BoardUI* board = BoardUI::instance.get()) return board->isRegularLevel() && !board->isReplayingLevel(false);
+  if (std::optional<bool> onBoard = EventController::boardFirstPlay ? EventController::boardFirstPlay() : std::nullopt)
+    return *onBoard;
   // Without a board (events sent from elsewhere) only the replay can be told.
   return !(CommonData::dbUser && CommonData::currLevelPlaying != CommonData::dbUser->CurrentLevel());
 }

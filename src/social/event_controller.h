@@ -4,6 +4,8 @@
 // when its gate fails the event is dropped, never queued for later.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace lex {
@@ -14,6 +16,9 @@ class EventController {
 
   // Real time (seconds since start) at which the last regular level started.
   static inline float levelStartTime = 0;
+  // Whether the level on the board is a regular level (neither daily nor VIP) played for the
+  // first time; nothing while no board is up. The board sets it when it wakes.
+  static inline std::function<std::optional<bool>()> boardFirstPlay;
 
   static void LogLevelStart();
   static void FailedTimeLevel();

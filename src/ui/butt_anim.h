@@ -2,7 +2,7 @@
 // when the finger lifts.
 #pragma once
 
-#include "app/game_behaviour.h"
+#include "ui/game_behaviour.h"
 
 namespace lex {
 

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "app/game_behaviour.h"
+#include "ui/game_behaviour.h"
 #include "engine/math.h"
 
 namespace lex {

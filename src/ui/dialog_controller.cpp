@@ -9,6 +9,8 @@
 #include "engine/world/animator.h"
 #include "platform/sound_player.h"
 #include "ui/remap.h"
+#include "ui/scene_object_extension.h"
+#include "ui/sprite_utils.h"
 #include "ui/text_utils.h"
 #include "ui/ui_animation_utility.h"
 
@@ -147,6 +149,36 @@ void DialogController::CloseAllDialogs() {
     const std::string& name = child->Name();
     if (name.find("dialog") != std::string::npos || name.find("black") != std::string::npos) engine::Destroy(child);
   }
+}
+
+// A scene dialog opens over a black screen that catches touches: nothing when it is open already.
+engine::SceneObject* DialogController::OpenSceneDialog(engine::SceneObject* dialog) {
+  if (!dialog || dialog->ActiveSelf()) return nullptr;
+  engine::SceneObject* black = CreateBlackScreen(true);
+  PlayDialogSound(true);
+  currDialog = dialog;
+  engine::Tweens::KillAll(dialog);
+  UIAnimationUtility::ScaleAppear(dialog, 1.2f, 0.3f, true);
+  return black;
+}
+
+// --- the enlarged picture
+
+void DialogController::EnlargedImageDialog(const engine::Sprite& sprite) {
+  engine::SceneObject* dialog = enlargedImageDialog.get();
+  if (!dialog || dialog->ActiveSelf()) return;
+  PlayDialogSound(true);
+  blackScreen = CreateBlackScreen(true);
+  engine::Ref<DialogController> self(this);
+  SceneObjectExtension::SetTapAction(blackScreen.get(), [self] {
+    if (self) self->CloseEnlargeImageDialog();
+  });
+  SpriteUtils::SetImage(dialog->Find("enlarged_image"), sprite, true);
+  SetActiveDialog(dialog, true);
+}
+
+void DialogController::CloseEnlargeImageDialog() {
+  if (blackScreen && enlargedImageDialog) SetActiveDialog(enlargedImageDialog.get(), false, blackScreen.get());
 }
 
 }  // namespace lex

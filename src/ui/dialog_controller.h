@@ -5,23 +5,21 @@
 //
 // The general-purpose dialogs live here: the message dialog with up to two buttons (also the
 // host character's speech), the success, loading and reward (promotion) dialogs and the
-// floating letter popup. The game's other dialogs are built on the same mechanisms.
+// floating letter popup, and the large picture. The subsystems build the dialogs of their own
+// catalogue on the same mechanisms (the level-play dialogs live with the puzzle).
 #pragma once
 
-#include <array>
 #include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "app/game_behaviour.h"
 #include "engine/math.h"
-#include "puzzle/level.h"
-#include "puzzle/level_top_user.h"
 #include "engine/sprite.h"
 #include "engine/step.h"
 #include "engine/template.h"
+#include "ui/game_behaviour.h"
 
 namespace lex {
 
@@ -68,7 +66,6 @@ class DialogController : public engine::ComponentOf<DialogController, GameBehavi
   std::string lastUpgradeItem;
   std::vector<std::string> shownPromoNames;
   engine::Ref<engine::SceneObject> blackScreen;  // of the enlarged picture
-  bool alreadyShowBrainDialog = false;
 
   void Awake() override;
   void RemapReferences(const engine::ObjectMap& map) override;
@@ -140,51 +137,13 @@ class DialogController : public engine::ComponentOf<DialogController, GameBehavi
   // Empties `blackList` and destroys every child of the canvas whose name holds "dialog" or "black".
   void CloseAllDialogs();
 
-  // --- level-play dialogs (level_play_dialogs.cpp) ------------------------------------------
-  // The dialog before map level `level` (one-based): its kind, ribbons and three best times;
-  // `callback` runs when the player enters the level.
-  void OpenLevelDialog(int level, std::function<void()> callback);
-  // Fills the level dialog's best times, or shows its leaderboard button instead.
-  engine::Step SetLevelTopUsers(engine::Ref<engine::SceneObject> createdDialog,
-                                engine::Ref<engine::SceneObject> topUsers, std::vector<LevelTopUser> topUsersList,
-                                int level);
-  // The leaderboard of a level's completion times; -1 is the player's current level.
-  void OpenLevelLeaderboard(int level = -1);
-  // The banner shown while a board is laid out; it goes by itself after 6 s.
-  engine::Step LevelDialogIE(std::string levelTitle, std::string levelType, engine::Color levelTypeColor,
-                             std::string words);
-  void LevelCompleteDialog(float timeCompleted, float coinsEarned, std::function<void()> callback);
+  // --- picture dialogs
+  // The level picture, large, over a black screen that closes it when tapped.
   void EnlargedImageDialog(const engine::Sprite& sprite);
   void CloseEnlargeImageDialog();
-  // The hint that the level picture opens large when tapped.
-  void EnlargeImageTutorial(engine::SceneObject* imageObj);
-  void BrainDialog();
-  // Credits the brain points of a finished level; a brain level-up opens the brain dialog.
-  void QuickBrainDialog(int level, float completeTime);
-
-  // The brain points a level earns and could have earned, by category.
-  struct BrainPoints {
-    float possible = 0;  // the level's worth
-    float earned = 0;
-    float language[2] = {0, 0};  // possible, earned
-    float problemSolving[2] = {0, 0};
-    float memory[2] = {0, 0};
-  };
-  // Finishing in `completeTime` seconds against a reference time: slower than 1.01 x the
-  // reference costs points by how much slower; the level's kind splits them into categories.
-  static BrainPoints LevelBrainPoints(LevelType levelType, float levelDifficulity, float completeTime,
-                                      float referenceTime);
-  // Language, problem solving and memory shares of a kind's points.
-  static std::array<float, 3> BrainWeights(LevelType levelType);
   // Opens a scene dialog (shown and hidden, never destroyed) over a black screen that catches
   // touches; answers the black screen.
   engine::SceneObject* OpenSceneDialog(engine::SceneObject* dialog);
-  // Adds a won level's points to the settings' brain record; a new brain level opens the brain
-  // dialog once, until its gift is taken.
-  void CreditBrainPoints(const BrainPoints& points);
-
- private:
-  engine::Ref<DialogController> Self() { return this; }
 };
 
 }  // namespace lex

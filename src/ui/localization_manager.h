@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/game_behaviour.h"
+#include "ui/game_behaviour.h"
 
 namespace lex {
 

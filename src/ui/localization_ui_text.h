@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/game_behaviour.h"
+#include "ui/game_behaviour.h"
 
 namespace lex {
 

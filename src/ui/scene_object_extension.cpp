@@ -35,6 +35,13 @@ std::vector<engine::SceneObject*> SceneObjectExtension::Children(const engine::S
   return object ? object->Children() : std::vector<engine::SceneObject*>{};
 }
 
+void SceneObjectExtension::SetTapAction(engine::SceneObject* object, std::function<void()> action) {
+  if (!object) return;
+  auto* button = object->GetComponent<engine::Button>();
+  if (!button) button = object->AddComponent<engine::Button>();
+  button->onClick.ReplaceListeners(std::move(action));
+}
+
 engine::Button* SceneObjectExtension::AddButtonListener(engine::SceneObject* object, std::function<void()> callback,
                                                         bool removeAll) {
   if (!object) return nullptr;

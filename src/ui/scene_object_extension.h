@@ -32,6 +32,9 @@ class SceneObjectExtension {
   // an object without a button gets nothing and a log line. Returns the button.
   static engine::Button* AddButtonListener(engine::SceneObject* object, std::function<void()> callback,
                                            bool removeAll = false);
+  // Runs `action` on a tap instead of what the button did before; an object without a button
+  // (a black screen) gets one.
+  static void SetTapAction(engine::SceneObject* object, std::function<void()> action);
   // With `time` > 0 tweens the (local or world) y and runs `callback` when the tween ends or is
   // killed; otherwise sets the world y at once without `callback`.
   static void MoveTo2D_Y(engine::SceneObject* object, float yPos, float time = -1, bool local = true,

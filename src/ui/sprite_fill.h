@@ -1,7 +1,7 @@
 // SpriteFill: stretches a background sprite, when it starts, to the width the main camera sees.
 #pragma once
 
-#include "app/game_behaviour.h"
+#include "ui/game_behaviour.h"
 
 namespace lex {
 

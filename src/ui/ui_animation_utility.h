@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "app/game_behaviour.h"
+#include "ui/game_behaviour.h"
 #include "engine/math.h"
 #include "engine/step.h"
 #include "engine/template.h"

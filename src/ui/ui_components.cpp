@@ -7,10 +7,11 @@
 #include "ui/butt_anim.h"
 #include "ui/camera_shake.h"
 #include "ui/dialog_controller.h"
-#include "ui/hud_controller.h"
 #include "ui/localization_manager.h"
 #include "ui/localization_ui_text.h"
+#include "ui/screen_controller.h"
 #include "ui/sprite_fill.h"
+#include "ui/transitions_controller.h"
 #include "ui/ui_animation_utility.h"
 #include "ui/vfx_ui.h"
 
@@ -74,14 +75,6 @@ void ReadDialogController(DialogController& d, FieldReader& f) {
   d.starUnfill = f.SpriteField("starUnfill");
 }
 
-void ReadHUDController(HUDController& h, FieldReader& f) {
-  f.Objects("hudContainers", [&h](std::vector<SceneObject*> groups) {
-    h.hudContainers.assign(groups.begin(), groups.end());
-  });
-  ReadObject(f, "HUDCanvas", h.HUDCanvas);
-  h.packIconPrefab = f.TemplateField("packIconPrefab");
-}
-
 void ReadUIAnimationUtility(UIAnimationUtility& u, FieldReader& f) {
   u.numOfCoinContainerPrefab = f.TemplateField("numOfCoinContainerPrefab");
   u.wrongAnimPrefab = f.TemplateField("wrongAnimPrefab");
@@ -116,7 +109,15 @@ void RegisterUiComponents(engine::ComponentRegistry& registry) {
     t.key = f.String("key");
   });
   registry.Register<DialogController>("DialogController", ReadDialogController);
-  registry.Register<HUDController>("HUDController", ReadHUDController);
+  registry.Register<ScreenController>("ScreenController", [](ScreenController& c, FieldReader& f) {
+    f.Objects("screens", [&c](std::vector<SceneObject*> screens) {
+      if (screens.size() != c.screens.size()) return;
+      for (size_t i = 0; i < screens.size(); ++i) c.screens[i] = screens[i];
+    });
+  });
+  registry.Register<TransitionsController>("TransitionsController", [](TransitionsController& c, FieldReader& f) {
+    ReadObject(f, "black", c.black);
+  });
   registry.Register<UIAnimationUtility>("UIAnimationUtility", ReadUIAnimationUtility);
   registry.Register<VFXUI>("VFXUI", ReadVFXUI);
   registry.Register<CameraShake>("CameraShake", ReadCameraShake);

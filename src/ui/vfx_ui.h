@@ -1,8 +1,9 @@
 // VFXUI: the scene's holder of effect templates (the flying coin, the coin burst, the firework)
-// used by the HUD, the island upgrades, the fortune wheel and the dialogs.
+// used by the HUD, the island upgrades, the fortune wheel and the dialogs, and the canvas over
+// every screen where effects fly (the HUD's canvas, named by the HUD when it wakes).
 #pragma once
 
-#include "app/game_behaviour.h"
+#include "ui/game_behaviour.h"
 #include "engine/template.h"
 
 namespace lex {
@@ -14,6 +15,7 @@ class VFXUI : public engine::ComponentOf<VFXUI, GameBehaviour>, public SingleIns
   engine::Template CoinsAnimPrefab;
   engine::Template CoinPoofPrefab;
   engine::Template FireworkYellow;
+  static inline engine::Ref<engine::SceneObject> effectsCanvas;
 
   void Awake() override { RegisterInstance(this); }
 };

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/scene_load.h"
-#include "app/screen_controller.h"
+#include "ui/screen_controller.h"
 #include "engine/input.h"
 #include "engine/ui/image.h"
 #include "engine/world/camera.h"

@@ -7,13 +7,13 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "backend/auth_api.h"
+#include "player/auth_api.h"
 #include "backend/db_upgrade_item.h"
-#include "backend/level_api.h"
+#include "puzzle/level_api.h"
 #include "backend/message.h"
-#include "backend/messages_api.h"
-#include "backend/report_api.h"
-#include "backend/upgrade_item_api.h"
+#include "player/messages_api.h"
+#include "player/report_api.h"
+#include "player/upgrade_item_api.h"
 #include "backend/user_leaderboard.h"
 #include "platform/web_requests_curl.h"
 #include "player/cloud_fixture.h"

@@ -4,8 +4,8 @@
 
 #include <fstream>
 
-#include "app/common_data.h"
-#include "app/screen_controller.h"
+#include "player/common_data.h"
+#include "ui/screen_controller.h"
 #include "desktop/desktop_app.h"
 #include "desktop_fixture.h"
 #include "engine/world/camera.h"

@@ -8,11 +8,11 @@
 
 #include <thread>
 
-#include "app/common_data.h"
+#include "player/common_data.h"
 #include "backend/database_manager.h"
 #include "backend/db_paths.h"
 #include "backend/fake_backend.h"
-#include "backend/level_api.h"
+#include "puzzle/level_api.h"
 #include "engine/scene_loader.h"
 #include "engine/scene_manager.h"
 #include "engine/task.h"

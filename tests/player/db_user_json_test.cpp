@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "player/db_user.h"
-#include "player/json_form_impl.h"
+#include "backend/json_form_impl.h"
 #include "player/log_capture.h"
 #include "player/prices.h"
 

@@ -48,6 +48,17 @@ TEST_F(LevelEnd, QuittingATimedLevelLosesItWithoutCountingAFailure) {
   EXPECT_EQ(scheduler->Pending().size(), 1u);  // the waiting gate still starts
 }
 
+TEST_F(LevelEnd, TheBackKeyDuringATimedLevelLosesItOnTheWayToTheMap) {
+  SetPlayer(40);
+  Organize(Timed(30));
+  ScreenController::currScreen = ScreenController::Screens::BoardCanvas;
+  game.runtime.Input().BackKey();
+  game.Frames(1);
+  EXPECT_FLOAT_EQ(board().startTime, -1);
+  EXPECT_EQ(scheduler->Pending().size(), 1u);  // the waiting gate of a lost level
+  EXPECT_EQ(ScreenController::currScreen, ScreenController::Screens::Maps);
+}
+
 TEST_F(LevelEnd, EveryThirdFailureOffersTwentyCoinsWhenTheRemoteSwitchAllows) {
   SetPlayer(40);
   Prices::HELP_IF_WRONG_3_TIMES = true;

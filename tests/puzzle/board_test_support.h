@@ -9,14 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "app/common_data.h"
+#include "player/common_data.h"
 #include "backend/database_manager.h"
-#include "backend/level_api.h"
+#include "puzzle/level_api.h"
+#include "puzzle/level_play_dialogs.h"
 #include "offers/ads_controller.h"
 #include "platform/adverts.h"
 #include "player/settings_prefs.h"
 #include "player/db_user.h"
-#include "app/screen_controller.h"
+#include "ui/screen_controller.h"
 #include "engine/input.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -93,6 +94,7 @@ class BoardTest : public testing::Test {
     platform::Adverts::Install(std::move(recorded));
     board_pending::Calls().clear();
     LevelAPI::levelLeaderboardLocal.clear();
+    LevelPlayDialogs::alreadyShowBrainDialog = false;
     DatabaseManager::ResetForTests();
     ScreenController::currScreen = ScreenController::Screens::AuthCanvas;
     SetPlayer(9);

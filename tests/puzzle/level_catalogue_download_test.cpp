@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/common_data.h"
+#include "player/common_data.h"
 #include "backend/database_manager.h"
 #include "platform/connectivity.h"
 #include "player/db_user.h"

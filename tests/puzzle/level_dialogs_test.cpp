@@ -1,6 +1,7 @@
 // The level-play dialogs: the level dialog's ribbons and best times, the start banner, the level
 // complete dialog, the enlarged picture, and the brain points of a won level.
 #include "puzzle/board_test_support.h"
+#include "puzzle/level_play_dialogs.h"
 
 #include "engine/ui/image.h"
 
@@ -22,7 +23,7 @@ class LevelDialogs : public BoardTest {
 
   engine::SceneObject* LevelDialog() { return dialogs().levelDialog.get(); }
   void Open(int level, std::function<void()> callback = nullptr) {
-    dialogs().OpenLevelDialog(level, std::move(callback));
+    LevelPlayDialogs::OpenLevelDialog(level, std::move(callback));
     game.Frames(3);
   }
   void Close() {
@@ -113,7 +114,7 @@ TEST_F(LevelDialogs, TheStartBannerShowsTheLevelAndGoesByItself) {
 
 TEST_F(LevelDialogs, LevelCompleteShowsTimeAndCoinsAndTheButtonGoesOn) {
   bool next = false;
-  dialogs().LevelCompleteDialog(12.345f, 11, [&] { next = true; });
+  LevelPlayDialogs::LevelCompleteDialog(12.345f, 11, [&] { next = true; });
   engine::SceneObject* dialog = dialogs().levelCompleteDialog.get();
   ASSERT_TRUE(dialog->ActiveSelf());
   EXPECT_EQ(TextOf(dialog->Find("time_container/time_text")), "12.35 " + L("SECONDS"));
@@ -140,12 +141,12 @@ TEST_F(LevelDialogs, TappingTheLevelPictureOpensItLargeAndTappingAroundClosesIt)
 TEST_F(LevelDialogs, AWonLevelCreditsBrainPointsUnlessAClueWasUsed) {
   Organize(LevelController::instance->levels[0]);
   LetterController::instance->usedClues = true;
-  dialogs().QuickBrainDialog(10, 20);
+  LevelPlayDialogs::QuickBrainDialog(10, 20);
   EXPECT_FALSE(CommonData::settingsPrefs->GetUserBrainData().has_value());
   LetterController::instance->usedClues = false;
-  dialogs().QuickBrainDialog(0, 20);  // no level
+  LevelPlayDialogs::QuickBrainDialog(0, 20);  // no level
   EXPECT_FALSE(CommonData::settingsPrefs->GetUserBrainData().has_value());
-  dialogs().QuickBrainDialog(10, 20);
+  LevelPlayDialogs::QuickBrainDialog(10, 20);
   ASSERT_TRUE(CommonData::settingsPrefs->GetUserBrainData().has_value());
   EXPECT_EQ(CommonData::settingsPrefs->GetUserBrainData()->currLevel, 1);
 }
@@ -153,7 +154,7 @@ TEST_F(LevelDialogs, AWonLevelCreditsBrainPointsUnlessAClueWasUsed) {
 TEST(QuickBrainPoints, ALateFinishCostsPointsByHowMuchLaterAndTheKindSplitsThem) {
   // Reference 8 s, finished in 20 s: 20 - 8.08 = 11.92 over, at 1 point a second; difficulty 3 is
   // worth 15, so 15 - 11.92 = 3.08 earns 4.
-  auto points = DialogController::LevelBrainPoints(LevelType::Proverb, 3, 20, 8);
+  auto points = LevelPlayDialogs::LevelBrainPoints(LevelType::Proverb, 3, 20, 8);
   EXPECT_FLOAT_EQ(points.possible, 15);
   EXPECT_FLOAT_EQ(points.earned, 4);
   EXPECT_FLOAT_EQ(points.language[1], 0.7f * 4);
@@ -167,8 +168,8 @@ TEST(QuickBrainPoints, ALateFinishCostsPointsByHowMuchLaterAndTheKindSplitsThem)
                {60, 50, 11},       // reference 10..100: half a point a second, rounded up
                {20000, 10000, 15}}; // references from 10000 s on cost nothing
   for (const Case& c : cases)
-    EXPECT_FLOAT_EQ(DialogController::LevelBrainPoints(LevelType::Riddle, 3, c.complete, c.reference).earned, c.earned)
+    EXPECT_FLOAT_EQ(LevelPlayDialogs::LevelBrainPoints(LevelType::Riddle, 3, c.complete, c.reference).earned, c.earned)
         << c.complete << " against " << c.reference;
-  EXPECT_EQ(DialogController::BrainWeights(LevelType::WordBuilding), (std::array<float, 3>{0, 0, 0}));
-  EXPECT_FLOAT_EQ(DialogController::LevelBrainPoints(LevelType::Riddle, 1, 5, 5).possible, 10);  // at least 1 x 10
+  EXPECT_EQ(LevelPlayDialogs::BrainWeights(LevelType::WordBuilding), (std::array<float, 3>{0, 0, 0}));
+  EXPECT_FLOAT_EQ(LevelPlayDialogs::LevelBrainPoints(LevelType::Riddle, 1, 5, 5).possible, 10);  // at least 1 x 10
 }

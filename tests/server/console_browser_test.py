@@ -19,6 +19,7 @@ import urllib.request
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.common.exceptions import StaleElementReferenceException
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support import expected_conditions as ready
 from selenium.webdriver.support.ui import Select, WebDriverWait
@@ -115,12 +116,24 @@ def sign_in(driver, server, key):
     driver.find_element(By.ID, 'signin-button').click()
 
 
+# Pages redraw when their data arrives, so an element found a moment ago may be gone: waits look again.
+def patiently(driver, seconds=10):
+    return WebDriverWait(driver, seconds, ignored_exceptions=(StaleElementReferenceException,))
+
+
 def wait_for(driver, how, what, seconds=10):
-    return WebDriverWait(driver, seconds).until(ready.presence_of_element_located((how, what)))
+    return patiently(driver, seconds).until(ready.presence_of_element_located((how, what)))
 
 
 def text_appears(driver, css, text, seconds=10):
-    WebDriverWait(driver, seconds).until(lambda d: any(text in e.text for e in d.find_elements(By.CSS_SELECTOR, css)))
+    patiently(driver, seconds).until(lambda d: any(text in e.text for e in d.find_elements(By.CSS_SELECTOR, css)))
+
+
+def click_when_there(driver, how, what, seconds=10):
+    def click(d):
+        d.find_element(how, what).click()
+        return True
+    patiently(driver, seconds).until(click)
 
 
 class Checks:
@@ -162,11 +175,11 @@ def main():
         def find_and_block():
             driver.get(server.base + '/console/#/players?q=No')
             text_appears(driver, '#page td', 'Noam')
-            driver.find_element(By.XPATH, "//td[text()='Noam']").click()
-            button = wait_for(driver, By.ID, 'block-button')
-            driver.find_element(By.ID, 'grant-reason').send_keys('cheating in the browser test')
-            button.click()
-            WebDriverWait(driver, 10).until(lambda d: 'Unblock' in d.find_element(By.ID, 'block-button').text)
+            click_when_there(driver, By.XPATH, "//td[text()='Noam']")
+            wait_for(driver, By.ID, 'block-button')
+            patiently(driver).until(lambda d: d.find_element(By.ID, 'grant-reason').send_keys('cheating in the browser test') or True)
+            click_when_there(driver, By.ID, 'block-button')
+            patiently(driver).until(lambda d: 'Unblock' in d.find_element(By.ID, 'block-button').text)
             record = server.call('GET', '/Users/u-noam.json', token=KEY)[1]
             assert record['BlockUser'] is True and record['UpdateUser'] is True, record
 

@@ -3,37 +3,12 @@
 #include "player/cloud_fixture.h"
 #include "player/settings_db.h"
 #include "social/event_controller.h"
+#include "social/recording_sinks.h"
 
 namespace lex {
 namespace {
 
-class RecordingSinks : public platform::AnalyticsSinks {
- public:
-  void LogEvent(const std::string& name, const std::vector<platform::AnalyticsParameter>& parameters) override {
-    events.push_back({name, parameters});
-  }
-  void SetCurrentScreen(const std::string& screenName, const std::string&) override { screens.push_back(screenName); }
-  void SendAttributionA(const platform::AttributionEvent& event) override { attributionA.push_back(event); }
-  void SendAttributionB(const std::string& name, const std::map<std::string, std::string>& values) override {
-    attributionB.push_back({name, values});
-  }
-  void UpdateUninstallToken(const std::string& token) override { tokens.push_back(token); }
-
-  // The value of a parameter of the last event called `name`.
-  platform::AnalyticsValue Param(const std::string& name, const std::string& parameter) const {
-    for (auto it = events.rbegin(); it != events.rend(); ++it)
-      if (it->first == name)
-        for (const platform::AnalyticsParameter& p : it->second)
-          if (p.name == parameter) return p.value;
-    return std::string("missing");
-  }
-
-  std::vector<std::pair<std::string, std::vector<platform::AnalyticsParameter>>> events;
-  std::vector<std::string> screens;
-  std::vector<platform::AttributionEvent> attributionA;
-  std::vector<std::pair<std::string, std::map<std::string, std::string>>> attributionB;
-  std::vector<std::string> tokens;
-};
+using testing_support::RecordingSinks;
 
 class EventControllerTest : public testing_support::CloudFixture {
  protected:

@@ -2,7 +2,7 @@
 // pictures), with every game component kind registered: the base of game tests.
 #pragma once
 
-#include "app/common_data.h"
+#include "player/common_data.h"
 #include "app/game_components.h"
 #include "engine/resources.h"
 #include "engine/runtime.h"

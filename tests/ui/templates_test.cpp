@@ -3,7 +3,7 @@
 #include "engine/ui/text.h"
 #include "engine/world/animator.h"
 #include "ui/dialog_controller.h"
-#include "ui/hud_controller.h"
+#include "app/hud_controller.h"
 #include "ui/ui_animation_utility.h"
 #include "ui/vfx_ui.h"
 #include "ui_fixture.h"

@@ -1,9 +1,0 @@
-#include "app/game_behaviour.h"
-
-#include "engine/log.h"
-
-namespace lex {
-
-void GameBehaviour::Debugy(std::string_view message) { engine::LogInfo("game", message); }
-
-}  // namespace lex

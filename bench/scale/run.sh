@@ -3,11 +3,13 @@
 # all on loopback: a three-member etcd, Patroni with a primary and a synchronous replica, three
 # servers that find the primary through a multi-host connection string, and the game's mixed
 # workload from server_load_bench. Prints throughput with 1, 2 and 3 servers (the game's mix, and
-# the mix with saves that leave the coins alone), then three fault runs under load: the primary's
-# PostgreSQL killed, a server killed, the etcd member on the primary's machine killed. Each fault
-# run reports when writes were refused and reads back every acknowledged write.
+# the mix with saves that leave the coins alone), then four fault runs under load: the primary's
+# PostgreSQL killed, a switchover asked of Patroni (as for maintenance), a server killed, the etcd
+# member on the primary's machine killed. Each fault run reports when writes were refused and
+# reads back every acknowledged write.
 #
-#   bench/scale/run.sh [SECONDS]     (default 20 s per throughput run; each fault run lasts 40 s)
+#   bench/scale/run.sh [SECONDS]     (default 20 s per throughput run; each fault run lasts 40 s;
+#                                     about 12 minutes in all)
 #
 # Needs the Debian packages patroni, etcd-server, etcd-client, haproxy and postgresql; run as
 # root it installs the missing ones with apt-get, otherwise it says which. It starts and stops
@@ -85,7 +87,7 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 143' INT TERM
-limit=$(( 900 + 6 * seconds + 3 * fault_seconds ))
+limit=$(( 900 + 6 * seconds + 4 * fault_seconds ))
 spawn watchdog /dev/null sh -c "sleep $limit; echo 'run.sh: still running after ${limit}s; stopping' >&2; kill -TERM $$"
 
 # Ports: a block of a hundred that no socket uses, below the range the kernel hands out to
@@ -301,6 +303,13 @@ kill_primary_postgres() {
   done
   echo "SIGKILL to the PostgreSQL of $old (postmaster $pm and its children); Patroni promoted ${new:-nobody} $(since "$killed")s later"
 }
+switch_over() {
+  local old new; old=$(member_with leader); new=$(member_with sync_standby)
+  local asked; asked=$(now)
+  local answer; answer=$(curl -s --max-time 30 -X POST -d "{\"leader\":\"$old\",\"candidate\":\"$new\"}" \
+    "http://127.0.0.1:$(rest_port "${old#pg}")/switchover")
+  echo "switchover from $old to $new asked of Patroni, answered after $(since "$asked")s: $answer"
+}
 kill_server() {
   kill -KILL "${pid[server2]}"
   echo "SIGKILL to server 2 (pid ${pid[server2]}); HAProxy routes around it"
@@ -318,6 +327,9 @@ fault_run "primary PostgreSQL killed" kill_primary_postgres
 back=$(now)
 wait_for 180 "synchronous replica again" has_sync
 summary+=("   primary now $(member_with leader); $(member_with sync_standby) synchronous replica again $(since "$back")s after the run")
+
+fault_run "planned switchover" switch_over
+wait_for 180 "synchronous replica again" has_sync
 
 fault_run "server process killed" kill_server
 start_server 2

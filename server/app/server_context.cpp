@@ -9,6 +9,7 @@
 
 #include "server/app/change_hub.h"
 #include "server/auth/secret_files.h"
+#include "server/db/bounded_json.h"
 
 namespace server {
 
@@ -150,8 +151,8 @@ std::unique_ptr<ServerContext> ServerContext::Create(const Settings& settings, s
     *error = "cannot read rules file " + settings.rulesFile;
     return nullptr;
   }
-  auto rulesDoc = json::parse(rulesText, nullptr, false);
-  if (rulesDoc.is_discarded()) {
+  json rulesDoc;
+  if (ParseBoundedJson(rulesText, kMaxRulesDepth, &rulesDoc) != JsonProblem::kNone) {
     *error = "rules file " + settings.rulesFile + " is not JSON";
     return nullptr;
   }

@@ -1,4 +1,5 @@
 #include "server/http/http_server.h"
+#include "server/http/server_log.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -341,6 +342,7 @@ struct HttpServer::Impl {
       try {
         handler(request, response);
       } catch (const std::exception& e) {
+        LogLine("http", "500 for " + request.method + " " + request.path + ": " + e.what());
         response = Response{};
         response.Error(500, "Internal error");
       }

@@ -14,6 +14,9 @@
 
 namespace server {
 
+// How deeply a rules document may nest: the data tree's depth with room for rule keys.
+constexpr size_t kMaxRulesDepth = 64;
+
 class AccessRules {
  public:
   // Reads {"rules":{...}}; nullptr with *error naming the rule when it does not parse.

@@ -140,7 +140,20 @@ class Parser {
     return left;
   }
 
+  // Every nesting (operands, parentheses, arguments, unary operators) passes through here, so
+  // this one bound keeps parsing and evaluation off a deep stack.
   std::unique_ptr<Node> ParseUnary() {
+    if (nesting_ >= kMaxNesting) {
+      *error_ = "expression nests too deeply";
+      return nullptr;
+    }
+    ++nesting_;
+    auto node = ParseUnaryOperand();
+    --nesting_;
+    return node;
+  }
+
+  std::unique_ptr<Node> ParseUnaryOperand() {
     if (current_.type == Token::Type::kOp && (current_.text == "!" || current_.text == "-")) {
       std::string op = current_.text;
       if (!Advance()) return nullptr;
@@ -250,9 +263,12 @@ class Parser {
     return node;
   }
 
+  static constexpr int kMaxNesting = 200;
+
   Lexer lexer_;
   Token current_;
   std::string* error_ = nullptr;
+  int nesting_ = 0;
 };
 
 // A value during evaluation: plain JSON or a snapshot of data at a path.

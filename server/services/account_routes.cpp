@@ -30,8 +30,12 @@ void HandleRefresh(ServerContext& context, const Request& request, Response& res
     json body;
     if (!ParseBody(request, response, &body)) return;
     if (!body.is_object()) return response.Error(400, "Invalid JSON body");
-    grant = body.value("grant_type", "");
-    token = body.value("refresh_token", "");
+    for (auto [name, target] : {std::pair{"grant_type", &grant}, std::pair{"refresh_token", &token}}) {
+      auto it = body.find(name);
+      if (it == body.end()) continue;
+      if (!it->is_string()) return response.Error(400, std::string("Invalid JSON body: ") + name + " must be text");
+      *target = it->get<std::string>();
+    }
   }
   if (token.empty()) return response.Error(400, "MISSING_REFRESH_TOKEN");
   if (grant != "refresh_token") return response.Error(400, "INVALID_GRANT_TYPE");

@@ -39,6 +39,7 @@ void HandlePush(ServerContext& context, const Request& request, Response& respon
     for (const auto& [key, value] : body["data"].items()) {
       if (!value.is_string()) return response.Error(400, "Invalid push body: data values must be text");
     }
+    if (body.contains("all") && !body["all"].is_boolean()) return response.Error(400, "Invalid push body: all must be true or false");
     bool all = body.value("all", false);
     std::string token = body.contains("token") && body["token"].is_string() ? body["token"].get<std::string>() : "";
     if (all == !token.empty()) return response.Error(400, "Invalid push body: give either token or all");

@@ -30,7 +30,7 @@ void HandleStorage(ServerContext& context, const Request& request, Response& res
     if (request.method != "POST") return MethodNotAllowed(response);
     if (!context.Identify(request).admin) return Deny(response);
     std::string name = request.Query("name");
-    if (name.empty() || name.size() > 1024 || name.find('\0') != std::string::npos)
+    if (name.empty() || name.size() > 1024 || name.find('\0') != std::string::npos || !IsUtf8(name))
       return response.Error(400, "Invalid object name");
     Blob blob{request.body, request.Header("content-type"), HashHex(request.body), NowMillis()};
     if (blob.contentType.empty()) blob.contentType = "application/octet-stream";

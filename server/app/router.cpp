@@ -32,6 +32,11 @@ bool ParseBody(const Request& request, Response& response, json* out) {
   return false;
 }
 
+BodyPlan PlanBody(ServerContext& context, const Request& head) {
+  if (StartsWith(head.path, "/v0/b/")) return PlanStorageBody(context, head);
+  return BodyPlan{};
+}
+
 void HandleRequest(ServerContext& context, const Request& request, Response& response) {
   const std::string& path = request.path;
   if (path == "/healthz") {

@@ -116,6 +116,7 @@ void Prepare(pqxx::connection& conn) {
                "ON CONFLICT (ns, name) DO UPDATE SET data = EXCLUDED.data, ctype = EXCLUDED.ctype, "
                "etag = EXCLUDED.etag, updated = EXCLUDED.updated");
   conn.prepare("blob_del", "DELETE FROM blobs WHERE ns = $1 AND name = $2");
+  conn.prepare("blob_append", "UPDATE blobs SET data = data || decode($3, 'hex') WHERE ns = $1 AND name = $2");
   conn.prepare("event_add", "INSERT INTO events(received, body) VALUES($1, $2)");
   conn.prepare("event_list", "SELECT id, received, body FROM events WHERE id > $1 ORDER BY id LIMIT $2");
   conn.prepare("notify", "SELECT pg_notify($1, $2)");
@@ -219,6 +220,14 @@ class PostgresTxn : public StoreTxn {
   }
   void BlobPut(const std::string& ns, const std::string& name, const Blob& blob) override {
     txn_->exec_prepared("blob_put", ns, name, ToHex(blob.data), blob.contentType, blob.etag, blob.updated);
+  }
+  // PostgreSQL has no writes into a stored value, so the pieces are appended one by one.
+  void BlobPutFile(const std::string& ns, const std::string& name, const std::string& path, size_t size,
+                   const Blob& meta) override {
+    txn_->exec_prepared("blob_put", ns, name, "", meta.contentType, meta.etag, meta.updated);
+    CopyFileInPieces(path, size, [&](const char* data, size_t length, size_t) {
+      txn_->exec_prepared("blob_append", ns, name, ToHex(std::string(data, length)));
+    });
   }
   void BlobDelete(const std::string& ns, const std::string& name) override { txn_->exec_prepared("blob_del", ns, name); }
   void EventAppend(int64_t received, const std::string& body) override { txn_->exec_prepared("event_add", received, body); }

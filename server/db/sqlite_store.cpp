@@ -268,6 +268,27 @@ class SqliteTxn : public StoreTxn {
         .Run();
   }
 
+  void BlobPutFile(const std::string& ns, const std::string& name, const std::string& path, size_t size,
+                   const Blob& meta) override {
+    Query(*conn_, "INSERT OR REPLACE INTO blobs(ns, name, data, ctype, etag, updated) VALUES(?, ?, zeroblob(?), ?, ?, ?)")
+        .Bind(ns)
+        .Bind(name)
+        .Bind(static_cast<int64_t>(size))
+        .Bind(meta.contentType)
+        .Bind(meta.etag)
+        .Bind(meta.updated)
+        .Run();
+    sqlite3_blob* blob = nullptr;
+    if (sqlite3_blob_open(conn_->Handle(), "main", "blobs", "data", sqlite3_last_insert_rowid(conn_->Handle()), 1,
+                          &blob) != SQLITE_OK)
+      throw StoreError(std::string("SQLite: ") + sqlite3_errmsg(conn_->Handle()));
+    std::unique_ptr<sqlite3_blob, int (*)(sqlite3_blob*)> closer(blob, sqlite3_blob_close);
+    CopyFileInPieces(path, size, [&](const char* data, size_t length, size_t offset) {
+      if (sqlite3_blob_write(blob, data, static_cast<int>(length), static_cast<int>(offset)) != SQLITE_OK)
+        throw StoreError(std::string("SQLite: ") + sqlite3_errmsg(conn_->Handle()));
+    });
+  }
+
   void BlobDelete(const std::string& ns, const std::string& name) override {
     Query(*conn_, "DELETE FROM blobs WHERE ns = ? AND name = ?").Bind(ns).Bind(name).Run();
   }

@@ -97,6 +97,10 @@ class StoreTxn {
   // Binary objects (file storage, advert images).
   virtual std::optional<Blob> BlobGet(const std::string& ns, const std::string& name) = 0;
   virtual void BlobPut(const std::string& ns, const std::string& name, const Blob& blob) = 0;
+  // Stores the content of the file at `path` (of `size` bytes) with `meta`'s type, ETag and
+  // time, a piece at a time, so a large upload is never held in memory whole.
+  virtual void BlobPutFile(const std::string& ns, const std::string& name, const std::string& path, size_t size,
+                           const Blob& meta) = 0;
   virtual void BlobDelete(const std::string& ns, const std::string& name) = 0;
 
   // Analytics events, in intake order.
@@ -129,6 +133,11 @@ class StoreError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// Reads the `size` bytes of the file at `path` in pieces of at most 1 MB and hands each to
+// `piece` (data, length, offset). Throws StoreError when the file is shorter or unreadable.
+void CopyFileInPieces(const std::string& path, size_t size,
+                      const std::function<void(const char*, size_t, size_t)>& piece);
 
 // "sqlite:PATH" or a PostgreSQL connection string. Throws StoreError when it cannot connect.
 // `connections` bounds the PostgreSQL connection pool.

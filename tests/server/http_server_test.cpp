@@ -45,8 +45,10 @@ TEST(RequestParser, AcceptsWellFormedRequestsAndRefusesTheRest) {
       while (pos < c.bytes.size() && parser.GetState() == S::kNeedMore) {
         size_t used = parser.Feed(c.bytes.data() + pos, std::min(step, c.bytes.size() - pos));
         pos += used;
+        if (parser.GetState() == S::kHeadComplete) parser.Admit();
         if (used == 0) break;
       }
+      if (parser.GetState() == S::kHeadComplete) parser.Admit();
       EXPECT_EQ(parser.GetState(), c.state) << c.name << " step " << step;
       if (c.state == S::kError) {
         EXPECT_EQ(parser.ErrorStatus(), c.errorStatus) << c.name;
@@ -60,6 +62,10 @@ TEST(RequestParser, SplitsPathQueryHeadersAndLeavesTheNextRequest) {
   std::string bytes = "PATCH /Users/a%20b.json?auth=t%2B1&print=pretty HTTP/1.1\r\nX-Thing:  v \r\n"
                       "Content-Length: 2\r\n\r\n{}GET / HTTP/1.1\r\n\r\n";
   size_t used = parser.Feed(bytes.data(), bytes.size());
+  ASSERT_EQ(parser.GetState(), RequestParser::State::kHeadComplete) << "the body waits for the owner's go-ahead";
+  EXPECT_EQ(parser.Peek().path, "/Users/a%20b.json");
+  parser.Admit();
+  used += parser.Feed(bytes.data() + used, bytes.size() - used);
   ASSERT_EQ(parser.GetState(), RequestParser::State::kComplete);
   EXPECT_EQ(bytes.substr(used), "GET / HTTP/1.1\r\n\r\n");
   Request request = parser.TakeRequest();

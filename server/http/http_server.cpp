@@ -118,7 +118,8 @@ struct HttpServer::Impl {
   bool StartAcceptor(std::string* error);
   void AcceptLoop();
   void AcceptAll();
-  bool ShedOne();
+  enum class Shed { kOne, kNoneWaiting, kFailed };
+  Shed ShedOne();
   void Place(int fd, const sockaddr_storage& addr);
   void Pause(int64_t now);
   void Resume();
@@ -230,20 +231,26 @@ void HttpServer::Impl::AcceptAll() {
     }
     if (errno == EINTR || errno == ECONNABORTED) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) return;
-    if ((errno == EMFILE || errno == ENFILE) && ShedOne()) continue;
-    // Out of memory or of descriptors with no spare left: waiting a moment beats spinning.
-    LogLine("http", SystemError("accept"));
+    if (errno == EMFILE || errno == ENFILE) {
+      Shed shed = ShedOne();
+      if (shed == Shed::kOne) continue;
+      if (shed == Shed::kNoneWaiting) return;
+    } else {
+      LogLine("http", SystemError("accept"));
+    }
+    // Out of memory, or of descriptors with no spare left: waiting a moment beats spinning.
     return Pause(NowMs());
   }
 }
 
 // The process is out of descriptors: the spare one makes room to accept the waiting
 // connection and turn it away, so it does not sit in the backlog (and wake us) for ever.
-bool HttpServer::Impl::ShedOne() {
-  if (spareFd < 0) return false;
+HttpServer::Impl::Shed HttpServer::Impl::ShedOne() {
+  if (spareFd < 0) spareFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (spareFd < 0) return Shed::kFailed;
   close(spareFd);
-  spareFd = -1;
   int fd = accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+  bool noneWaiting = fd < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
   if (fd >= 0) TurnAway(fd, 503, "Server busy", 1);
   spareFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
   int64_t now = NowMs();
@@ -251,7 +258,8 @@ bool HttpServer::Impl::ShedOne() {
     LogLine("http", "out of file descriptors: new connections are turned away (raise LimitNOFILE)");
     lastShedLog = now;
   }
-  return fd >= 0 && spareFd >= 0;
+  if (noneWaiting) return Shed::kNoneWaiting;
+  return fd >= 0 ? Shed::kOne : Shed::kFailed;
 }
 
 void HttpServer::Impl::Place(int fd, const sockaddr_storage& addr) {
@@ -266,13 +274,16 @@ void HttpServer::Impl::Place(int fd, const sockaddr_storage& addr) {
     if (loop->ConnectionCount() < emptiest->ConnectionCount()) emptiest = loop.get();
     if (loop->IdleCount() > idlest->IdleCount()) idlest = loop.get();
   }
-  if (total >= cap) {
-    // Full: a keep-alive connection that only waits gives way to the new one.
-    if (idlest->IdleCount() == 0) return TurnAway(fd, 503, "Server busy", 1);
-    idlest->EvictIdle();
-  }
   std::string address = AddressText(addr);
   if (!addresses.OpenConnection(address)) return TurnAway(fd, 429, "Too many connections", 5);
+  if (total >= cap) {
+    // Full: a keep-alive connection that only waits gives way to the new one.
+    if (idlest->IdleCount() == 0) {
+      addresses.CloseConnection(address);
+      return TurnAway(fd, 503, "Server busy", 1);
+    }
+    idlest->EvictIdle();
+  }
   emptiest->Adopt(fd, address);
 }
 

@@ -110,22 +110,18 @@ std::string CheckDepth(const json& value, size_t depth) {
   return "";
 }
 
-class TxnReader : public DataReader {
+class TxnReader : public CachingReader {
  public:
   explicit TxnReader(StoreTxn& txn) : txn_(txn) {}
-  json ValueAt(const Segments& path) override {
-    std::string key = JoinPath(path);
-    auto it = cache_.find(key);
-    if (it != cache_.end()) return it->second;
-    json value = ReadValue(txn_, path);
-    cache_.emplace(key, value);
-    return value;
-  }
+
+ protected:
+  json Fetch(const Segments& path) override { return ReadValue(txn_, path); }
 
  private:
   StoreTxn& txn_;
-  std::map<std::string, json> cache_;
 };
+
+const json kNull;
 
 // What a write must hold to itself: the common part of its paths, at most two levels deep (one
 // player's record, one level's board). A removal may also remove its emptied parents, so it
@@ -309,7 +305,17 @@ std::string TreeDatabase::Query(const Segments& path, const QuerySpec& spec) {
   return out + "}";
 }
 
-json StoreReader::ValueAt(const Segments& path) {
+const json& CachingReader::ValueAt(const Segments& path) {
+  for (const auto& entry : entries_) {
+    if (!IsPrefix(entry->path, path)) continue;
+    const json* found = Descend(entry->value, Tail(path, entry->path.size()));
+    return found ? *found : kNull;
+  }
+  entries_.push_back(std::make_unique<Entry>(Entry{path, Fetch(path)}));
+  return entries_.back()->value;
+}
+
+json StoreReader::Fetch(const Segments& path) {
   if (!txn_) txn_ = store_.BeginRead();
   return ReadValue(*txn_, path);
 }

@@ -31,14 +31,34 @@ struct WriteOp {
 class DataReader {
  public:
   virtual ~DataReader() = default;
-  virtual json ValueAt(const Segments& path) = 0;
+  // The value at `path`, null when absent. The reference stays valid while the reader lives.
+  virtual const json& ValueAt(const Segments& path) = 0;
+};
+
+// Keeps every node it has read, and answers paths below one of them from memory: rules that
+// look at many fields of one record read the record once.
+class CachingReader : public DataReader {
+ public:
+  const json& ValueAt(const Segments& path) override;
+
+ protected:
+  virtual json Fetch(const Segments& path) = 0;
+
+ private:
+  struct Entry {
+    Segments path;
+    json value;
+  };
+  std::vector<std::unique_ptr<Entry>> entries_;
 };
 
 // Reads through a read transaction opened at the first read.
-class StoreReader : public DataReader {
+class StoreReader : public CachingReader {
  public:
   explicit StoreReader(Store& store) : store_(store) {}
-  json ValueAt(const Segments& path) override;
+
+ protected:
+  json Fetch(const Segments& path) override;
 
  private:
   Store& store_;

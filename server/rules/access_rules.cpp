@@ -114,28 +114,37 @@ void SetAt(json& target, const Segments& path, const json& value) {
   if (child.is_null() || (child.is_object() && child.empty() && !value.is_object())) target.erase(path[0]);
 }
 
-// Current data with the pending writes laid over it.
+const json kNull;
+
+// Current data with the pending writes laid over it. Paths at or below a write answer from
+// the written value itself; paths above one merge the writes into the current value once.
 class NewDataReader : public DataReader {
  public:
   NewDataReader(DataReader& base, const std::vector<WriteOp>& ops) : base_(base), ops_(ops) {}
-  json ValueAt(const Segments& path) override {
+  const json& ValueAt(const Segments& path) override {
     for (const auto& op : ops_) {
       if (IsPrefix(op.path, path)) {
         const json* found = Descend(op.value, Tail(path, op.path.size()));
-        return found ? *found : json(nullptr);
+        return found ? *found : kNull;
       }
     }
+    for (const auto& [at, value] : merged_)
+      if (*at == path) return *value;
     json value = base_.ValueAt(path);
     for (const auto& op : ops_) {
       if (IsPrefix(path, op.path)) SetAt(value, Tail(op.path, path.size()), op.value);
     }
-    return value;
+    merged_.emplace_back(std::make_unique<Segments>(path), std::make_unique<json>(std::move(value)));
+    return *merged_.back().second;
   }
 
  private:
   DataReader& base_;
   const std::vector<WriteOp>& ops_;
+  std::vector<std::pair<std::unique_ptr<Segments>, std::unique_ptr<json>>> merged_;
 };
+
+using Vars = RuleVars;
 
 struct Walk {
   const json& auth;
@@ -144,11 +153,17 @@ struct Walk {
   DataReader& newData;
 };
 
-bool ValidateTree(const Node& node, const Segments& path, std::map<std::string, std::string> vars,
-                  const json& before, const json& after, const Walk& walk) {
+const json& Member(const json& value, const std::string& key) {
+  if (!value.is_object()) return kNull;
+  auto it = value.find(key);
+  return it == value.end() ? kNull : *it;
+}
+
+bool ValidateTree(const Node& node, const Segments& path, Vars& vars, const json& before, const json& after,
+                  const Walk& walk) {
   if (before.is_null() && after.is_null()) return true;
   if (node.validate) {
-    RuleContext context{walk.auth, vars, walk.now, nullptr, &walk.data, &walk.newData, path};
+    RuleContext context{&walk.auth, &vars, walk.now, nullptr, &walk.data, &walk.newData, &path};
     if (!node.validate->Allows(context)) return false;
   }
   std::set<std::string> keys;
@@ -156,16 +171,14 @@ bool ValidateTree(const Node& node, const Segments& path, std::map<std::string, 
     for (const auto& [key, value] : before.items()) keys.insert(key);
   if (after.is_object())
     for (const auto& [key, value] : after.items()) keys.insert(key);
-  static const json kNull;
   for (const auto& key : keys) {
     std::string var;
     const Node* child = node.Child(key, &var);
     if (!child || !child->validatesBelow) continue;
-    auto childVars = vars;
-    if (!var.empty()) childVars[var] = key;
-    auto b = before.is_object() && before.contains(key) ? before[key] : kNull;
-    auto a = after.is_object() && after.contains(key) ? after[key] : kNull;
-    if (!ValidateTree(*child, Concat(path, {key}), childVars, b, a, walk)) return false;
+    if (!var.empty()) vars.emplace_back(var, key);
+    bool ok = ValidateTree(*child, Concat(path, {key}), vars, Member(before, key), Member(after, key), walk);
+    if (!var.empty()) vars.pop_back();
+    if (!ok) return false;
   }
   return true;
 }
@@ -196,17 +209,17 @@ std::vector<IndexDef> AccessRules::Indexes() const {
 bool AccessRules::CanRead(const Segments& path, const json& auth, const json& query, DataReader& data,
                           int64_t now) const {
   const Node* node = root_.get();
-  std::map<std::string, std::string> vars;
+  Vars vars;
   for (size_t depth = 0; node; ++depth) {
-    Segments at(path.begin(), path.begin() + static_cast<long>(depth));
     if (node->read) {
-      RuleContext context{auth, vars, now, depth == path.size() ? query : json(nullptr), &data, nullptr, at};
+      Segments at(path.begin(), path.begin() + static_cast<long>(depth));
+      RuleContext context{&auth, &vars, now, depth == path.size() ? &query : nullptr, &data, nullptr, &at};
       if (node->read->Allows(context)) return true;
     }
     if (depth == path.size()) break;
     std::string var;
     node = node->Child(path[depth], &var);
-    if (!var.empty()) vars[var] = path[depth];
+    if (!var.empty()) vars.emplace_back(var, path[depth]);
   }
   return false;
 }
@@ -215,23 +228,26 @@ bool AccessRules::CanWrite(const std::vector<WriteOp>& ops, const json& auth, Da
   NewDataReader newData(data, ops);
   Walk walk{auth, now, data, newData};
   for (const auto& op : ops) {
+    // Validation reads the node and then its fields: the node first, so the fields come from memory.
+    const json& before = root_->validatesBelow ? data.ValueAt(op.path) : kNull;
     const Node* node = root_.get();
-    std::map<std::string, std::string> vars;
+    Vars vars;
     bool granted = false;
     size_t depth = 0;
     for (; node; ++depth) {
       Segments at(op.path.begin(), op.path.begin() + static_cast<long>(depth));
-      RuleContext context{auth, vars, now, nullptr, &data, &newData, at};
+      RuleContext context{&auth, &vars, now, nullptr, &data, &newData, &at};
       if (!granted && node->write && node->write->Allows(context)) granted = true;
       if (depth == op.path.size()) break;
       if (node->validate && !node->validate->Allows(context)) return false;
       std::string var;
       node = node->Child(op.path[depth], &var);
-      if (!var.empty()) vars[var] = op.path[depth];
+      if (!var.empty()) vars.emplace_back(var, op.path[depth]);
     }
     if (!granted) return false;
     if (node && node->validatesBelow &&
-        !ValidateTree(*node, op.path, vars, data.ValueAt(op.path), newData.ValueAt(op.path), walk))
+        !ValidateTree(*node, op.path, vars, root_->validatesBelow ? before : data.ValueAt(op.path),
+                      newData.ValueAt(op.path), walk))
       return false;
   }
   return true;

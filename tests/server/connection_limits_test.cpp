@@ -103,7 +103,7 @@ TEST(ConnectionLimits, BodiesInMemoryShareOneBudget) {
 
 TEST(ConnectionLimits, EachAddressHasARequestRateAndAConnectionCap) {
   HttpServerOptions options;
-  options.addresses.requestsPerSecond = 1;
+  options.addresses.requestsPerSecond = 0.1;  // slow enough that no token comes back during the test
   options.addresses.burst = 3;
   options.addresses.maxConnections = 3;
   options.addresses.trustedProxies = {};
@@ -112,7 +112,7 @@ TEST(ConnectionLimits, EachAddressHasARequestRateAndAConnectionCap) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(client.Get("/n").status, 200) << "within the burst";
   HttpResult limited = client.Get("/n");
   EXPECT_EQ(limited.status, 429);
-  EXPECT_EQ(limited.headers["retry-after"], "1");
+  EXPECT_EQ(limited.headers["retry-after"], "10");
   EXPECT_EQ(Json(limited), json({{"error", "Too many requests"}}));
 
   std::vector<std::unique_ptr<Wire>> held;
@@ -126,7 +126,7 @@ TEST(ConnectionLimits, EachAddressHasARequestRateAndAConnectionCap) {
 
 TEST(ConnectionLimits, BehindATrustedProxyTheForwardedAddressCounts) {
   HttpServerOptions options;
-  options.addresses.requestsPerSecond = 1;
+  options.addresses.requestsPerSecond = 0.1;
   options.addresses.burst = 2;
   options.addresses.trustedProxies = {"127.0.0.1"};
   auto front = StartFront(options);

@@ -142,6 +142,20 @@ void ChangeHub::Tick(int64_t nowMs, bool keepAlive) {
   }
 }
 
+void ChangeHub::Revoke(const std::string& family) {
+  std::vector<std::shared_ptr<Subscription>> revoked;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& [id, sub] : subs_)
+      if (!sub->caller.admin && sub->caller.family == family) revoked.push_back(sub);
+  }
+  for (auto& sub : revoked) {
+    std::lock_guard<std::mutex> sending(sub->sendMutex);
+    sub->stream->SendEvent("auth_revoked", json("credential is no longer valid").dump());
+    sub->stream->Close();
+  }
+}
+
 std::string PushHub::Register(const std::string& uid, const std::string& deviceId) {
   std::string token = RandomBase64Url(32);
   auto txn = context_.store->BeginWrite("~push");

@@ -30,6 +30,8 @@ class ChangeHub {
   std::string Notice(const Change& change) const;
   void OnRemote(const std::string& payload);
   void Tick(int64_t nowMs, bool keepAlive);
+  // Ends the streams opened with a credential of `family` with auth_revoked.
+  void Revoke(const std::string& family);
   size_t Count();
 
  private:

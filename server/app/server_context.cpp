@@ -146,7 +146,7 @@ std::unique_ptr<ServerContext> ServerContext::Create(const Settings& settings, s
     if (!LoadOrCreateSecretFile(settings.dataDir + "/admin.key", 32, &context->adminKey, error)) return nullptr;
   }
 
-  std::string rulesText = AccessRules::DefaultRulesText();
+  std::string rulesText = AccessRules::DefaultRulesText(Bounds(settings));
   if (!settings.rulesFile.empty() && !ReadFile(settings.rulesFile, &rulesText)) {
     *error = "cannot read rules file " + settings.rulesFile;
     return nullptr;
@@ -173,16 +173,24 @@ std::unique_ptr<ServerContext> ServerContext::Create(const Settings& settings, s
     *error = std::string("store: ") + e.what();
     return nullptr;
   }
-  context->tokens = std::make_unique<TokenService>(*context->store, signingKey, settings.tokenSeconds);
+  context->tokens =
+      std::make_unique<TokenService>(*context->store, signingKey, settings.tokenSeconds, settings.refreshTokenDays);
   context->origin = RandomHex(8);
   context->changes = std::make_unique<ChangeHub>(*context);
   context->push = std::make_unique<PushHub>(*context);
   if (!settings.seedDir.empty() && !SeedFromFolder(*context, settings.seedDir, error)) return nullptr;
 
   ServerContext* raw = context.get();
+  try {
+    context->tokens->LoadRevoked();
+  } catch (const std::exception& e) {
+    *error = std::string("store: ") + e.what();
+    return nullptr;
+  }
   context->store->Listen([raw](const std::string& channel, const std::string& payload) {
     if (channel == "lexicarta_changes") raw->changes->OnRemote(payload);
     if (channel == "lexicarta_push") raw->push->OnRemote(payload);
+    if (channel == "lexicarta_auth") raw->Revoked(payload);
   });
   context->ticking_ = true;
   context->ticker_ = std::thread([raw] { raw->Tick(); });
@@ -234,13 +242,27 @@ Caller ServerContext::Identify(const Request& request) const {
     caller.admin = true;
     return caller;
   }
-  auto uid = tokens->Verify(token, &caller.expiresAt);
-  if (!uid) {
+  auto identity = tokens->Verify(token);
+  if (!identity) {
     caller.badToken = true;
     return caller;
   }
-  caller.auth = json{{"uid", *uid}, {"provider", "anonymous"}};
+  caller.auth = json{{"uid", identity->uid}, {"provider", "anonymous"}};
+  if (!identity->deviceId.empty()) caller.auth["deviceId"] = identity->deviceId;
+  if (!identity->fbId.empty()) caller.auth["fbId"] = identity->fbId;
+  if (!identity->appleId.empty()) caller.auth["appleId"] = identity->appleId;
+  caller.expiresAt = identity->expiresAt;
+  caller.family = identity->family;
   return caller;
+}
+
+void ServerContext::Revoked(const std::string& family) {
+  tokens->NoteRevoked(family);
+  changes->Revoke(family);
+}
+
+RecordBounds Bounds(const Settings& settings) {
+  return RecordBounds{settings.maxCoins, settings.maxLevel, settings.maxNameLength};
 }
 
 }  // namespace server

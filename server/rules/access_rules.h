@@ -17,12 +17,19 @@ namespace server {
 // How deeply a rules document may nest: the data tree's depth with room for rule keys.
 constexpr size_t kMaxRulesDepth = 64;
 
+// The bounds the default rules hold player records and leaderboard entries to (settings).
+struct RecordBounds {
+  long long maxCoins = 1000000000;
+  long long maxLevel = 10000;
+  long long maxNameLength = 64;
+};
+
 class AccessRules {
  public:
   // Reads {"rules":{...}}; nullptr with *error naming the rule when it does not parse.
   static std::unique_ptr<AccessRules> Parse(const json& document, std::string* error);
   // The rules that apply when no rules file is given.
-  static std::string DefaultRulesText();
+  static std::string DefaultRulesText(const RecordBounds& bounds = {});
   ~AccessRules();
 
   std::vector<IndexDef> Indexes() const;

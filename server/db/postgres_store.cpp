@@ -395,6 +395,7 @@ class PostgresStore : public Store {
         pqxx::connection conn(connection_);
         Receiver changes(conn, "lexicarta_changes", *this);
         Receiver push(conn, "lexicarta_push", *this);
+        Receiver auth(conn, "lexicarta_auth", *this);
         {
           std::lock_guard<std::mutex> lock(mutex_);
           listenerReady_ = true;

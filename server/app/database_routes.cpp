@@ -117,7 +117,9 @@ void HandleDatabase(ServerContext& context, const Request& request, Response& re
     }
     change.hasData = context.store->OrdersCommits();
     std::string notice = context.changes->Notice(change);
-    bool written = context.db->Write(ops, authorize, notice, [&] { context.changes->Publish(change); });
+    Quota quota{context.settings.accountQuotaBytes};
+    bool written = context.db->Write(ops, authorize, notice, [&] { context.changes->Publish(change); },
+                                     caller.admin ? nullptr : &quota);
     if (!written) return Deny(response);
     Answer(request, response, answer);
   } catch (const DbError& e) {

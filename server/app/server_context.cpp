@@ -166,7 +166,8 @@ std::unique_ptr<ServerContext> ServerContext::Create(const Settings& settings, s
   try {
     // Every worker may hold a connection while streams and publishing take a few more.
     context->store = OpenStore(settings.StoreSpec(), settings.sqliteSync, settings.workers + 4);
-    context->db = std::make_unique<TreeDatabase>(*context->store, context->rules->Indexes());
+    context->db = std::make_unique<TreeDatabase>(*context->store, context->rules->Indexes(),
+                                                 context->rules->PlayerCollections());
     context->db->PrepareIndexes();
     EnsureDefaultConfig(*context->store);
   } catch (const std::exception& e) {

@@ -23,6 +23,7 @@ CREATE TABLE IF NOT EXISTS idx(coll TEXT COLLATE "C" NOT NULL, child TEXT COLLAT
   key TEXT COLLATE "C" NOT NULL, vtype INTEGER NOT NULL, vnum DOUBLE PRECISION NOT NULL,
   vstr TEXT COLLATE "C" NOT NULL, PRIMARY KEY(coll, child, key));
 CREATE INDEX IF NOT EXISTS idx_order ON idx(coll, child, vtype, vnum, vstr, key);
+CREATE INDEX IF NOT EXISTS idx_bytes ON idx(key) WHERE child = '.bytes';
 CREATE TABLE IF NOT EXISTS kv(ns TEXT COLLATE "C" NOT NULL, key TEXT COLLATE "C" NOT NULL, value TEXT NOT NULL,
   PRIMARY KEY(ns, key));
 CREATE TABLE IF NOT EXISTS blobs(ns TEXT COLLATE "C" NOT NULL, name TEXT COLLATE "C" NOT NULL, data BYTEA NOT NULL,
@@ -76,6 +77,7 @@ void Prepare(pqxx::connection& conn) {
                "ON CONFLICT (coll, child, key) DO UPDATE SET vtype = EXCLUDED.vtype, vnum = EXCLUDED.vnum, vstr = EXCLUDED.vstr "
                "WHERE (idx.vtype, idx.vnum, idx.vstr) IS DISTINCT FROM (EXCLUDED.vtype, EXCLUDED.vnum, EXCLUDED.vstr)");
   conn.prepare("del_index", "DELETE FROM idx WHERE coll = $1 AND child = $2 AND key = $3");
+  conn.prepare("player_bytes", "SELECT COALESCE(SUM(vnum), 0)::bigint FROM idx WHERE child = '.bytes' AND key = $1");
   conn.prepare("del_index_self", "DELETE FROM idx WHERE coll = $1 AND child = $2");
   conn.prepare("del_index_range", "DELETE FROM idx WHERE coll >= $1 AND coll < $2 AND child = $3");
   for (bool low : {false, true}) {
@@ -181,6 +183,9 @@ class PostgresTxn : public StoreTxn {
   void DeleteIndexBelow(const std::string& coll, const std::string& child) override {
     txn_->exec_prepared("del_index_self", coll, child);
     txn_->exec_prepared("del_index_range", coll + "/", coll + "0", child);
+  }
+  int64_t PlayerBytes(const std::string& key) override {
+    return txn_->exec_prepared("player_bytes", key)[0][0].as<int64_t>();
   }
   std::vector<std::string> QueryIndex(const std::string& coll, const std::string& child, const IndexRange& range) override {
     std::vector<std::string> keys;

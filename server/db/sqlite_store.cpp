@@ -20,6 +20,7 @@ CREATE INDEX IF NOT EXISTS tree_parent ON tree(parent, path);
 CREATE TABLE IF NOT EXISTS idx(coll TEXT NOT NULL, child TEXT NOT NULL, key TEXT NOT NULL,
   vtype INTEGER NOT NULL, vnum REAL NOT NULL, vstr TEXT NOT NULL, PRIMARY KEY(coll, child, key)) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS idx_order ON idx(coll, child, vtype, vnum, vstr, key);
+CREATE INDEX IF NOT EXISTS idx_bytes ON idx(key) WHERE child = '.bytes';
 CREATE TABLE IF NOT EXISTS kv(ns TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL, PRIMARY KEY(ns, key)) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS blobs(ns TEXT NOT NULL, name TEXT NOT NULL, data BLOB NOT NULL, ctype TEXT NOT NULL,
   etag TEXT NOT NULL, updated INTEGER NOT NULL, PRIMARY KEY(ns, name));
@@ -205,6 +206,12 @@ class SqliteTxn : public StoreTxn {
         .Bind(RangeEnd(coll))
         .Bind(child)
         .Run();
+  }
+
+  int64_t PlayerBytes(const std::string& key) override {
+    Query q(*conn_, "SELECT COALESCE(SUM(vnum), 0) FROM idx WHERE child = '.bytes' AND key = ?");
+    q.Bind(key);
+    return q.Step() ? q.Int(0) : 0;
   }
 
   std::vector<std::string> QueryIndex(const std::string& coll, const std::string& child,

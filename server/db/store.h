@@ -74,6 +74,8 @@ class StoreTxn {
   virtual void DeleteIndex(const std::string& coll, const std::string& child, const std::string& key) = 0;
   // Removes the rows of `child` for `coll` and every collection below it.
   virtual void DeleteIndexBelow(const std::string& coll, const std::string& child) = 0;
+  // What the nodes of one player key keep, in bytes: the sum of its ".bytes" index rows.
+  virtual int64_t PlayerBytes(const std::string& key) = 0;
   virtual std::vector<std::string> QueryIndex(const std::string& coll, const std::string& child,
                                               const IndexRange& range) = 0;
   // The rows of the children QueryIndex finds, in its order; a child that is not kept in one row

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <set>
 
 namespace server {
 
@@ -15,8 +16,26 @@ std::string Parent(const Segments& path) { return JoinPath(Segments(path.begin()
 Segments SplitChild(const std::string& child) {
   Segments out;
   std::string error;
-  if (child != ".value") ParsePath(child, &out, &error);
+  if (child[0] != '.') ParsePath(child, &out, &error);
   return out;
+}
+
+// The index entry of one child of a collection: the value it is ordered by, or its size.
+SortKey IndexKey(const std::string& child, const json& item) {
+  if (child == kBytesChild) return SortKey{3, static_cast<double>(item.dump().size()), ""};
+  const json* sorted = Descend(item, SplitChild(child));
+  return SortKeyOf(sorted ? *sorted : json(nullptr));
+}
+
+// The keys `depth` levels down in `value`: the player keys a write above their collection names.
+void KeysAtDepth(const json& value, size_t depth, std::set<std::string>* keys) {
+  if (!value.is_object()) return;
+  for (const auto& [key, child] : value.items()) {
+    if (depth == 0)
+      keys->insert(key);
+    else
+      KeysAtDepth(child, depth - 1, keys);
+  }
 }
 
 
@@ -43,6 +62,7 @@ void InsertTree(StoreTxn& txn, const std::string& path, const std::string& paren
     txn.PutRow(path, parent, value.dump());
   }
 }
+
 
 // Turns a container kept in one row into an interior row with one row (or packed row) per child.
 void Expand(StoreTxn& txn, const std::string& path, const std::string& parent, const json& container) {
@@ -199,8 +219,10 @@ json ReadValue(StoreTxn& txn, const Segments& path) {
   return root;
 }
 
-TreeDatabase::TreeDatabase(Store& store, std::vector<IndexDef> indexes)
-    : store_(store), indexes_(std::move(indexes)) {}
+TreeDatabase::TreeDatabase(Store& store, std::vector<IndexDef> indexes, const std::vector<Segments>& playerCollections)
+    : store_(store), indexes_(std::move(indexes)), playerCollections_(playerCollections) {
+  for (const auto& collection : playerCollections_) indexes_.push_back(IndexDef{collection, kBytesChild});
+}
 
 void TreeDatabase::PrepareIndexes() {
   json signature = json::array();
@@ -321,7 +343,18 @@ json StoreReader::Fetch(const Segments& path) {
 }
 
 bool TreeDatabase::Write(const std::vector<WriteOp>& ops, const Authorizer& authorize, const std::string& notice,
-                         const std::function<void()>& onCommitted) {
+                         const std::function<void()>& onCommitted, const Quota* quota) {
+  std::set<std::string> players;
+  if (quota) {
+    players = PlayerKeys(ops);
+    // A value larger than the whole quota is refused before it costs any work in the store.
+    for (const auto& op : ops) {
+      size_t size = players.empty() ? 0 : op.value.dump().size();
+      if (size > quota->bytes)
+        throw DbError(413, "Storage quota exceeded: one value of " + std::to_string(size) + " bytes, at most " +
+                               std::to_string(quota->bytes) + " per player");
+    }
+  }
   auto txn = store_.BeginWrite(LockScope(ops));
   if (authorize) {
     TxnReader reader(*txn);
@@ -332,6 +365,7 @@ bool TreeDatabase::Write(const std::vector<WriteOp>& ops, const Authorizer& auth
     ApplyOp(*txn, normal);
     UpdateIndexes(*txn, normal);
   }
+  if (quota) CheckQuota(*txn, players, *quota);
   txn->Commit();
   if (onCommitted) onCommitted();
   txn.reset();
@@ -398,11 +432,7 @@ void TreeDatabase::IndexCollections(StoreTxn& txn, const IndexDef& def, const Se
   size_t depth = at.size();
   if (depth == def.collection.size()) {
     std::string coll = JoinPath(at);
-    Segments child = SplitChild(def.child);
-    for (const auto& [key, item] : value.items()) {
-      const json* sorted = Descend(item, child);
-      txn.PutIndex(coll, def.child, key, SortKeyOf(sorted ? *sorted : json(nullptr)));
-    }
+    for (const auto& [key, item] : value.items()) txn.PutIndex(coll, def.child, key, IndexKey(def.child, item));
     return;
   }
   const std::string& want = def.collection[depth];
@@ -414,7 +444,7 @@ void TreeDatabase::IndexCollections(StoreTxn& txn, const IndexDef& def, const Se
 void TreeDatabase::UpdateIndexes(StoreTxn& txn, const WriteOp& op) {
   const Segments& path = op.path;
   std::vector<StoreTxn::IndexEntry> entries;
-  std::optional<json> itemValue;  // read once for every index of the item
+  std::map<size_t, json> items;  // each indexed item the write changed, read once, by the depth of its collection
   for (const auto& def : indexes_) {
     size_t n = def.collection.size();
     if (path.size() <= n) {
@@ -427,17 +457,38 @@ void TreeDatabase::UpdateIndexes(StoreTxn& txn, const WriteOp& op) {
     Segments collection(path.begin(), path.begin() + static_cast<long>(n));
     std::string coll = JoinPath(collection);
     const std::string& key = path[n];
-    if (!itemValue) {
-      itemValue = path.size() == n + 1 ? op.value : ReadValue(txn, Concat(collection, {key}));
-    }
-    if (itemValue->is_null()) {
+    auto item = items.find(n);
+    if (item == items.end())
+      item = items.emplace(n, path.size() == n + 1 ? op.value : ReadValue(txn, Concat(collection, {key}))).first;
+    if (item->second.is_null()) {
       txn.DeleteIndex(coll, def.child, key);
       continue;
     }
-    const json* sorted = Descend(*itemValue, SplitChild(def.child));
-    entries.push_back({coll, def.child, key, SortKeyOf(sorted ? *sorted : json(nullptr))});
+    entries.push_back({coll, def.child, key, IndexKey(def.child, item->second)});
   }
   if (!entries.empty()) txn.PutIndexes(entries);
+}
+
+std::set<std::string> TreeDatabase::PlayerKeys(const std::vector<WriteOp>& ops) const {
+  std::set<std::string> keys;
+  for (const auto& op : ops) {
+    for (const auto& collection : playerCollections_) {
+      size_t n = collection.size();
+      if (op.path.size() > n && MatchesPattern(collection, op.path, n)) keys.insert(op.path[n]);
+      if (op.path.size() <= n && MatchesPattern(collection, op.path, op.path.size()))
+        KeysAtDepth(op.value, n - op.path.size(), &keys);
+    }
+  }
+  return keys;
+}
+
+void TreeDatabase::CheckQuota(StoreTxn& txn, const std::set<std::string>& keys, const Quota& quota) const {
+  for (const auto& key : keys) {
+    int64_t bytes = txn.PlayerBytes(key);
+    if (bytes > static_cast<int64_t>(quota.bytes))
+      throw DbError(413, "Storage quota exceeded: the nodes of " + key + " would keep " + std::to_string(bytes) +
+                             " bytes, at most " + std::to_string(quota.bytes));
+  }
 }
 
 std::string TreeDatabase::NewPushKey() {

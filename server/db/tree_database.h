@@ -6,6 +6,7 @@
 #include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,15 @@ using json = nlohmann::json;
 
 struct IndexDef {
   Segments collection;  // may hold wildcards ("$level")
-  std::string child;    // "a/b", or ".value" for ordering by value
+  std::string child;    // "a/b", ".value" for ordering by value, ".bytes" for the size of each child
+};
+
+// The index of sizes that the storage quota sums: one row per node of a player key.
+constexpr const char* kBytesChild = ".bytes";
+
+// How much one player key may keep under its nodes; checked on writes that are not an operator's.
+struct Quota {
+  size_t bytes = 0;
 };
 
 struct WriteOp {
@@ -76,7 +85,9 @@ class DbError : public std::runtime_error {
 
 class TreeDatabase {
  public:
-  TreeDatabase(Store& store, std::vector<IndexDef> indexes);
+  // `playerCollections`: where each child is a node of the player key it is named by (the
+  // wildcard "$uid" of the rules); their sizes are indexed for the quota.
+  TreeDatabase(Store& store, std::vector<IndexDef> indexes, const std::vector<Segments>& playerCollections = {});
 
   // Rebuilds every index row when the set of indexes differs from the one the store was built with.
   void PrepareIndexes();
@@ -88,11 +99,12 @@ class TreeDatabase {
 
   using Authorizer = std::function<bool(DataReader& current)>;
   // Applies every op in one transaction (paths must not overlap). Returns false, writing
-  // nothing, when `authorize` refuses. `notice` goes to the other processes after the commit
+  // nothing, when `authorize` refuses; throws DbError 413, writing nothing, when a player key
+  // would keep more than `quota`. `notice` goes to the other processes after the commit
   // (sent outside the transaction: PostgreSQL would otherwise make every commit with a
   // notification wait for the one before). `onCommitted` runs right after the commit.
   bool Write(const std::vector<WriteOp>& ops, const Authorizer& authorize, const std::string& notice = "",
-             const std::function<void()>& onCommitted = nullptr);
+             const std::function<void()>& onCommitted = nullptr, const Quota* quota = nullptr);
 
   // A new child key: 20 characters, later keys sort after earlier ones.
   std::string NewPushKey();
@@ -103,9 +115,12 @@ class TreeDatabase {
   void ApplyOp(StoreTxn& txn, const WriteOp& op);
   void UpdateIndexes(StoreTxn& txn, const WriteOp& op);
   void IndexCollections(StoreTxn& txn, const IndexDef& def, const Segments& at, const json& value);
+  std::set<std::string> PlayerKeys(const std::vector<WriteOp>& ops) const;
+  void CheckQuota(StoreTxn& txn, const std::set<std::string>& keys, const Quota& quota) const;
 
   Store& store_;
   std::vector<IndexDef> indexes_;
+  std::vector<Segments> playerCollections_;
   std::mutex pushMutex_;
   int64_t lastPushTime_ = 0;
   std::string lastRandom_;

@@ -100,6 +100,13 @@ void CollectIndexes(const Node& node, const Segments& at, std::vector<IndexDef>*
 }
 
 
+void CollectPlayerCollections(const Node& node, const Segments& at, std::vector<Segments>* out) {
+  for (const auto& [key, child] : node.children) CollectPlayerCollections(*child, Concat(at, {key}), out);
+  if (!node.wildcard) return;
+  if (node.wildcardName == "$uid") out->push_back(at);
+  CollectPlayerCollections(*node.wildcard, Concat(at, {node.wildcardName}), out);
+}
+
 void SetAt(json& target, const Segments& path, const json& value) {
   if (path.empty()) {
     target = value;
@@ -198,6 +205,12 @@ std::unique_ptr<AccessRules> AccessRules::Parse(const json& document, std::strin
   auto rules = std::unique_ptr<AccessRules>(new AccessRules());
   rules->root_ = std::move(root);
   return rules;
+}
+
+std::vector<Segments> AccessRules::PlayerCollections() const {
+  std::vector<Segments> out;
+  CollectPlayerCollections(*root_, {}, &out);
+  return out;
 }
 
 std::vector<IndexDef> AccessRules::Indexes() const {

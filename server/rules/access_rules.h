@@ -33,6 +33,9 @@ class AccessRules {
   ~AccessRules();
 
   std::vector<IndexDef> Indexes() const;
+  // The locations whose children are the nodes of a player key: those of a wildcard "$uid",
+  // less that last key. The storage quota counts the bytes under them.
+  std::vector<Segments> PlayerCollections() const;
   bool CanRead(const Segments& path, const json& auth, const json& query, DataReader& data, int64_t now) const;
   // All ops are checked together: newData shows the state after every op.
   bool CanWrite(const std::vector<WriteOp>& ops, const json& auth, DataReader& data, int64_t now) const;

@@ -66,7 +66,7 @@ std::string ForwardedClient(const std::string& header) {
 }  // namespace
 
 struct Mail {
-  enum class Kind { kAdopt, kStreamData, kStreamClose, kEvict };
+  enum class Kind { kAdopt, kAdoptMakingRoom, kStreamData, kStreamClose };
   Kind kind;
   uint64_t connId = 0;
   std::string bytes;  // stream data, or the peer's address for kAdopt
@@ -226,21 +226,23 @@ void EventLoop::Stop() {
     unread.swap(mailbox_->mails);
   }
   for (Mail& mail : unread) {
-    if (mail.kind != Mail::Kind::kAdopt) continue;
+    if (mail.kind != Mail::Kind::kAdopt && mail.kind != Mail::Kind::kAdoptMakingRoom) continue;
     close(mail.fd);
     addresses_.CloseConnection(mail.bytes);
+    --connectionCount_;
+    --idleCount_;
   }
   if (epollFd_ >= 0) close(epollFd_);
   if (mailbox_->eventFd >= 0) close(mailbox_->eventFd);
   epollFd_ = mailbox_->eventFd = -1;
 }
 
-void EventLoop::Adopt(int fd, const std::string& address) {
+void EventLoop::Adopt(int fd, const std::string& address, bool makeRoom) {
+  // Counted at once, and as idle, so the acceptor's next choice already sees it.
   ++connectionCount_;
-  mailbox_->Post(Mail{Mail::Kind::kAdopt, 0, address, fd});
+  ++idleCount_;
+  mailbox_->Post(Mail{makeRoom ? Mail::Kind::kAdoptMakingRoom : Mail::Kind::kAdopt, 0, address, fd});
 }
-
-void EventLoop::EvictIdle() { mailbox_->Post(Mail{Mail::Kind::kEvict, 0, "", -1}); }
 
 void EventLoop::Run() {
   std::vector<epoll_event> events(512);
@@ -278,18 +280,14 @@ void EventLoop::HandleMail() {
     mails.swap(mailbox_->mails);
   }
   for (Mail& mail : mails) {
-    if (mail.kind == Mail::Kind::kAdopt) {
+    if (mail.kind == Mail::Kind::kAdopt || mail.kind == Mail::Kind::kAdoptMakingRoom) {
+      if (mail.kind == Mail::Kind::kAdoptMakingRoom) CloseIdlest();
       auto conn = std::make_unique<Connection>(mail.fd, nextId_++, std::move(mail.bytes), options_.limits);
       conn->since = NowMs();
       Connection& added = *conn;
       connections_.emplace(added.id, std::move(conn));
-      ++idleCount_;
       Watch(added);
       if (!added.registered) Close(added.id);
-      continue;
-    }
-    if (mail.kind == Mail::Kind::kEvict) {
-      CloseIdlest();
       continue;
     }
     auto it = connections_.find(mail.connId);

@@ -47,9 +47,8 @@ class EventLoop {
   bool Start(std::string* error);
   void Stop();
   // Takes over an accepted socket (from any thread). `address` has its connection counted.
-  void Adopt(int fd, const std::string& address);
-  // Asks the loop to close its longest-idle keep-alive connection to make room (any thread).
-  void EvictIdle();
+  // `makeRoom`: the longest-idle keep-alive connection of this loop is closed first.
+  void Adopt(int fd, const std::string& address, bool makeRoom);
   int ConnectionCount() const { return connectionCount_.load(); }
   int IdleCount() const { return idleCount_.load(); }
 

@@ -105,6 +105,7 @@ struct HttpServer::Impl {
   int spareFd = -1;  // given up to accept-and-close a connection when no descriptor is left
   int port = 0;
   int cap = 0;
+  int slack = 0;  // connections above the cap while idle ones are closing to make room
   bool paused = false;
   int64_t pausedUntil = 0;
   int64_t lastShedLog = 0;
@@ -276,15 +277,14 @@ void HttpServer::Impl::Place(int fd, const sockaddr_storage& addr) {
   }
   std::string address = AddressText(addr);
   if (!addresses.OpenConnection(address)) return TurnAway(fd, 429, "Too many connections", 5);
-  if (total >= cap) {
-    // Full: a keep-alive connection that only waits gives way to the new one.
-    if (idlest->IdleCount() == 0) {
-      addresses.CloseConnection(address);
-      return TurnAway(fd, 503, "Server busy", 1);
-    }
-    idlest->EvictIdle();
+  if (total < cap) return emptiest->Adopt(fd, address, false);
+  // Full: a keep-alive connection that only waits gives way to the new one, in the loop that
+  // takes the new one in. Past the slack for give-ways under way, or with none idle, no room.
+  if (idlest->IdleCount() == 0 || total >= cap + slack) {
+    addresses.CloseConnection(address);
+    return TurnAway(fd, 503, "Server busy", 1);
   }
-  emptiest->Adopt(fd, address);
+  idlest->Adopt(fd, address, true);
 }
 
 void HttpServer::Impl::Pause(int64_t now) {
@@ -327,6 +327,7 @@ bool HttpServer::Start(std::string* error) {
   long files = RaiseOpenFileLimit();
   long room = std::max(16L, files - ReservedDescriptors(impl_->options.workers));
   impl_->cap = static_cast<int>(std::min<long>(impl_->options.maxConnections, room));
+  impl_->slack = ReservedDescriptors(impl_->options.workers) / 4;
   if (!impl_->Bind(error) || !impl_->StartLoops(error) || !impl_->StartAcceptor(error)) {
     impl_->Shutdown();
     return false;

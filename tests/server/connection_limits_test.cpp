@@ -101,11 +101,10 @@ TEST(ConnectionLimits, BodiesInMemoryShareOneBudget) {
   EXPECT_NE(again.ReadUntil("}").find("\"bytes\":800000"), std::string::npos) << "the budget came back";
 }
 
-TEST(ConnectionLimits, EachAddressHasARequestRateAndAConnectionCap) {
+TEST(ConnectionLimits, EachAddressHasARequestRate) {
   HttpServerOptions options;
   options.addresses.requestsPerSecond = 0.1;  // slow enough that no token comes back during the test
   options.addresses.burst = 3;
-  options.addresses.maxConnections = 3;
   options.addresses.trustedProxies = {};
   auto front = StartFront(options);
   HttpClient client("127.0.0.1", front->Port());
@@ -114,14 +113,27 @@ TEST(ConnectionLimits, EachAddressHasARequestRateAndAConnectionCap) {
   EXPECT_EQ(limited.status, 429);
   EXPECT_EQ(limited.headers["retry-after"], "10");
   EXPECT_EQ(Json(limited), json({{"error", "Too many requests"}}));
+}
 
+TEST(ConnectionLimits, EachAddressHasAConnectionCap) {
+  HttpServerOptions options;
+  options.addresses.maxConnections = 3;
+  options.addresses.trustedProxies = {};
+  auto front = StartFront(options);
   std::vector<std::unique_ptr<Wire>> held;
   for (int i = 0; i < 3; ++i) held.push_back(std::make_unique<Wire>(front->Port()));
-  std::this_thread::sleep_for(100ms);
   Wire fourth(front->Port());
   std::string answer = fourth.ReadUntil("}");
   EXPECT_NE(answer.find("429"), std::string::npos) << answer;
   EXPECT_NE(answer.find("Too many connections"), std::string::npos);
+  held.pop_back();
+  std::string freed;
+  for (int tries = 0; tries < 50 && freed.find("200 OK") == std::string::npos; ++tries) {
+    std::this_thread::sleep_for(20ms);
+    Wire again(front->Port());
+    if (again.Send("GET /n HTTP/1.1\r\n\r\n")) freed = again.ReadUntil("}");
+  }
+  EXPECT_NE(freed.find("200 OK"), std::string::npos) << "a closed connection makes room";
 }
 
 TEST(ConnectionLimits, BehindATrustedProxyTheForwardedAddressCounts) {
@@ -148,8 +160,16 @@ TEST(ConnectionLimits, IdleConnectionsGiveWayWhenDescriptorsRunShort) {
   ASSERT_TRUE(process.Ok()) << process.Output();
   std::vector<std::unique_ptr<Wire>> idle;
   for (int i = 0; i < 300; ++i) idle.push_back(std::make_unique<Wire>(process.Port(), 2000));
+  // While the flood is still being sorted out a health check may hear "busy"; it is answered
+  // at once either way, and served as soon as the waiting connections have made room.
   HttpClient health("127.0.0.1", process.Port(), 5000);
-  EXPECT_EQ(health.Get("/healthz").status, 200);
+  int status = 0;
+  for (int tries = 0; tries < 40 && status != 200; ++tries) {
+    status = health.Get("/healthz").status;
+    EXPECT_TRUE(status == 200 || status == 503) << status;
+    if (status != 200) std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(status, 200);
   long before = process.CpuTicks();
   std::this_thread::sleep_for(1s);
   EXPECT_LT(process.CpuTicks() - before, sysconf(_SC_CLK_TCK) / 3) << "the server must not spin";

@@ -29,63 +29,87 @@ namespace {
 
 using Node = AccessRules::Node;
 
-std::unique_ptr<RuleExpression> ParseRule(const json& value, const std::string& where, std::string* error) {
-  if (value.is_boolean()) return RuleExpression::Constant(value.get<bool>());
-  if (!value.is_string()) {
-    *error = "rule " + where + " must be a string or a boolean";
+// Where parsing is in the rules document, and where it went wrong.
+struct ParseSpot {
+  std::vector<std::string> keys;  // below "rules"
+  RuleProblem* problem;
+  std::string* error;
+
+  std::string Where() const {
+    std::string out;
+    for (const auto& key : keys) out += "/" + key;
+    return out.empty() ? "/" : out;
+  }
+  std::nullptr_t Fail(const std::string& message, size_t expressionAt = std::string::npos) {
+    *error = message;
+    if (problem) *problem = RuleProblem{keys, expressionAt};
     return nullptr;
   }
+  bool Refuse(const std::string& message) {
+    Fail(message);
+    return false;
+  }
+};
+
+std::unique_ptr<RuleExpression> ParseRule(const json& value, ParseSpot& spot) {
+  if (value.is_boolean()) return RuleExpression::Constant(value.get<bool>());
+  if (!value.is_string()) return spot.Fail("rule " + spot.Where() + " must be a string or a boolean");
   std::string problem;
-  auto expr = RuleExpression::Parse(value.get<std::string>(), &problem);
-  if (!expr) *error = "rule " + where + ": " + problem;
+  size_t at = 0;
+  auto expr = RuleExpression::Parse(value.get<std::string>(), &problem, &at);
+  if (!expr) return spot.Fail("rule " + spot.Where() + ": " + problem, at);
   return expr;
 }
 
-std::unique_ptr<Node> ParseNode(const json& value, const std::string& where, std::string* error) {
-  if (!value.is_object()) {
-    *error = "rule node " + where + " must be an object";
-    return nullptr;
+bool ParseIndexOn(const json& value, Node& node, ParseSpot& spot) {
+  std::vector<json> items = value.is_array() ? std::vector<json>(value.begin(), value.end()) : std::vector<json>{value};
+  for (const auto& item : items) {
+    Segments segments;
+    std::string problem;
+    if (!item.is_string() || (item != ".value" && (!ParsePath(item.get<std::string>(), &segments, &problem) || segments.empty())))
+      return spot.Refuse("rule " + spot.Where() + " must name children");
+    node.indexOn.push_back(item == ".value" ? ".value" : JoinPath(segments).substr(1));
   }
+  return true;
+}
+
+std::unique_ptr<Node> ParseNode(const json& value, ParseSpot& spot);
+
+// One member of a rule node: a rule, an index, or a child node.
+bool ParseMember(const std::string& key, const json& child, Node& node, ParseSpot& spot) {
+  if (key == ".read" || key == ".write" || key == ".validate") {
+    auto expr = ParseRule(child, spot);
+    if (!expr) return false;
+    (key == ".read" ? node.read : key == ".write" ? node.write : node.validate) = std::move(expr);
+    return true;
+  }
+  if (key == ".indexOn") return ParseIndexOn(child, node, spot);
+  if (key[0] == '.') return spot.Refuse("unknown rule " + spot.Where());
+  if (key[0] != '$') {
+    std::string problem = CheckKey(key);
+    if (!problem.empty()) return spot.Refuse("rule node " + spot.Where() + ": " + problem);
+  } else if (node.wildcard) {
+    return spot.Refuse("rule node " + spot.Where() + " is a second wildcard of its parent");
+  }
+  auto parsed = ParseNode(child, spot);
+  if (!parsed) return false;
+  if (key[0] == '$') {
+    node.wildcardName = key;
+    node.wildcard = std::move(parsed);
+  } else {
+    node.children[key] = std::move(parsed);
+  }
+  return true;
+}
+
+std::unique_ptr<Node> ParseNode(const json& value, ParseSpot& spot) {
+  if (!value.is_object()) return spot.Fail("rule node " + spot.Where() + " must be an object");
   auto node = std::make_unique<Node>();
   for (const auto& [key, child] : value.items()) {
-    std::string at = where + "/" + key;
-    if (key == ".read" || key == ".write" || key == ".validate") {
-      auto expr = ParseRule(child, at, error);
-      if (!expr) return nullptr;
-      (key == ".read" ? node->read : key == ".write" ? node->write : node->validate) = std::move(expr);
-    } else if (key == ".indexOn") {
-      std::vector<json> items = child.is_array() ? std::vector<json>(child.begin(), child.end()) : std::vector<json>{child};
-      for (const auto& item : items) {
-        Segments segments;
-        std::string problem;
-        if (!item.is_string() || (item != ".value" && (!ParsePath(item.get<std::string>(), &segments, &problem) || segments.empty()))) {
-          *error = "rule " + at + " must name children";
-          return nullptr;
-        }
-        node->indexOn.push_back(item == ".value" ? ".value" : JoinPath(segments).substr(1));
-      }
-    } else if (key[0] == '.') {
-      *error = "unknown rule " + at;
-      return nullptr;
-    } else {
-      auto parsed = ParseNode(child, at, error);
-      if (!parsed) return nullptr;
-      if (key[0] == '$') {
-        if (node->wildcard) {
-          *error = "rule node " + where + " has two wildcard children";
-          return nullptr;
-        }
-        node->wildcardName = key;
-        node->wildcard = std::move(parsed);
-      } else {
-        std::string problem = CheckKey(key);
-        if (!problem.empty()) {
-          *error = "rule node " + at + ": " + problem;
-          return nullptr;
-        }
-        node->children[key] = std::move(parsed);
-      }
-    }
+    spot.keys.push_back(key);
+    bool ok = ParseMember(key, child, *node, spot);
+    spot.keys.pop_back();
+    if (!ok) return nullptr;
   }
   node->validatesBelow = node->validate != nullptr;
   for (const auto& [key, child] : node->children) node->validatesBelow |= child->validatesBelow;
@@ -195,12 +219,14 @@ bool ValidateTree(const Node& node, const Segments& path, Vars& vars, const json
 AccessRules::AccessRules() = default;
 AccessRules::~AccessRules() = default;
 
-std::unique_ptr<AccessRules> AccessRules::Parse(const json& document, std::string* error) {
+std::unique_ptr<AccessRules> AccessRules::Parse(const json& document, std::string* error, RuleProblem* problem) {
+  if (problem) *problem = RuleProblem{};
   if (!document.is_object() || !document.contains("rules")) {
     *error = "rules must be an object {\"rules\":{...}}";
     return nullptr;
   }
-  auto root = ParseNode(document["rules"], "", error);
+  ParseSpot spot{{}, problem, error};
+  auto root = ParseNode(document["rules"], spot);
   if (!root) return nullptr;
   auto rules = std::unique_ptr<AccessRules>(new AccessRules());
   rules->root_ = std::move(root);

@@ -24,12 +24,22 @@ struct RecordBounds {
   long long maxNameLength = 64;
 };
 
+// Where a rules document went wrong: the keys below "rules" leading to the rule, and for an
+// expression the offset in its text.
+struct RuleProblem {
+  std::vector<std::string> keys;
+  size_t expressionAt = std::string::npos;
+};
+
 class AccessRules {
  public:
-  // Reads {"rules":{...}}; nullptr with *error naming the rule when it does not parse.
-  static std::unique_ptr<AccessRules> Parse(const json& document, std::string* error);
+  // Reads {"rules":{...}}; nullptr with *error naming the rule (and *problem locating it, when
+  // given) when it does not parse.
+  static std::unique_ptr<AccessRules> Parse(const json& document, std::string* error, RuleProblem* problem = nullptr);
   // The rules that apply when no rules file is given.
   static std::string DefaultRulesText(const RecordBounds& bounds = {});
+  // The table of allow and deny cases the default rules (with the default bounds) pass.
+  static std::string DefaultRulesCases();
   ~AccessRules();
 
   std::vector<IndexDef> Indexes() const;

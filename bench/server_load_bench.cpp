@@ -62,9 +62,12 @@ json Record(const Player& p, int level, double coins) {
               {"IsFacebookLiked", false}, {"IsRatedStore", false}, {"IsFollowInstagram", false}};
 }
 
+// The game's ordering value: the level, with the coins as a fraction below it.
+double Combined(int level, double coins) { return level + coins / 100000.0; }
+
 json Entry(int level, double coins) {
   return json{{"Username", "Bench Player"}, {"Level", level}, {"Coins", coins},
-              {"CombinedLevelCoins", level * 10000.0 + coins}, {"PhotoURL", nullptr}, {"IsVIP", false}};
+              {"CombinedLevelCoins", Combined(level, coins)}, {"PhotoURL", nullptr}, {"IsVIP", false}};
 }
 
 // One protocol's way of doing each logical operation.
@@ -84,11 +87,15 @@ class OurBackend : public Backend {
  public:
   explicit OurBackend(std::string prefix) : prefix_(std::move(prefix)) {}
   bool SignUp(HttpClient& c, Player* p) override {
-    auto r = c.Send("POST", prefix_ + "/v1/accounts:signUp", R"({"returnSecureToken":true})");
+    // The account is bound to its device, as the game's sign-up does.
+    static std::atomic<uint64_t> fresh{0};
+    if (p->deviceId.empty()) p->deviceId = "fresh-" + std::to_string(fresh++);
+    json request{{"returnSecureToken", true}, {"deviceId", p->deviceId}};
+    auto r = c.Send("POST", prefix_ + "/v1/accounts:signUp", request.dump());
     if (r.status != 200) return false;
-    auto body = json::parse(r.body);
-    p->uid = body["localId"];
-    p->token = body["idToken"];
+    auto answer = json::parse(r.body);
+    p->uid = answer["localId"];
+    p->token = answer["idToken"];
     return true;
   }
   bool Setup(HttpClient& c, Player& p) override {
@@ -277,7 +284,7 @@ int main(int argc, char** argv) {
         } else if (pick < 85) {
           r = backend->TopPage(client, p);
         } else {
-          r = backend->NextPage(client, p, level * 10000.0);
+          r = backend->NextPage(client, p, Combined(level, 0));
         }
         auto done = Clock::now();
         if (r.status < 200 || r.status >= 300) {

@@ -11,6 +11,17 @@ std::unique_ptr<Store> OpenStore(const std::string& spec, const std::string& sql
   return OpenPostgresStore(spec, connections);
 }
 
+bool Store::Write(const std::string& scope, const std::function<bool(StoreTxn&)>& work,
+                  const std::function<void()>& committed, const std::string& notice) {
+  auto txn = BeginWrite(scope);
+  if (!work(*txn)) return false;
+  txn->Commit();
+  if (committed) committed();
+  txn.reset();
+  if (!notice.empty()) Publish("lexicarta_changes", notice);
+  return true;
+}
+
 void CopyFileInPieces(const std::string& path, size_t size,
                       const std::function<void(const char*, size_t, size_t)>& piece) {
   std::ifstream in(path, std::ios::binary);

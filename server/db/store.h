@@ -12,6 +12,10 @@
 
 namespace server {
 
+// The index of sizes: its rows (one per node of a player key, keyed by that key) are kept apart
+// from the ordering indexes, so that the bytes of one key sum up in one range of rows.
+constexpr const char* kBytesChild = ".bytes";
+
 // Sort key of a JSON value: type rank (0 null, 1 false, 2 true, 3 number, 4 string, 5 object),
 // then the number or the string.
 struct SortKey {
@@ -55,6 +59,8 @@ class StoreTxn {
   virtual std::vector<TreeRow> ReadChildren(const std::string& path) = 0;  // direct children
   virtual bool HasChildren(const std::string& path) = 0;
   virtual void DeleteSubtree(const std::string& path) = 0;
+  // Removes the rows below `path`, leaving its own.
+  virtual void DeleteBelow(const std::string& path) = 0;
   virtual void DeleteRow(const std::string& path) = 0;
   // Inserts or replaces one row; `parent` is the path of its parent.
   virtual void PutRow(const std::string& path, const std::string& parent,
@@ -120,6 +126,13 @@ class Store {
   // ""); "" excludes every writer.
   virtual std::unique_ptr<StoreTxn> BeginRead() = 0;
   virtual std::unique_ptr<StoreTxn> BeginWrite(const std::string& scope) = 0;
+  // Runs `work` in a write transaction of `scope` and keeps what it did, unless it answers
+  // false or throws (then nothing of it stays, and the exception comes out here). `committed`
+  // runs right after the commit, before any later writer commits; `notice`, when not empty,
+  // then goes to the other processes on "lexicarta_changes". Writers that come at the same
+  // time may share one commit; each keeps its own outcome.
+  virtual bool Write(const std::string& scope, const std::function<bool(StoreTxn&)>& work,
+                     const std::function<void()>& committed, const std::string& notice);
   // Messages from other processes: called on a store thread with (channel, payload).
   virtual void Listen(std::function<void(const std::string&, const std::string&)> callback) = 0;
   // Sends a message to the other processes at once, outside any transaction.

@@ -355,22 +355,20 @@ bool TreeDatabase::Write(const std::vector<WriteOp>& ops, const Authorizer& auth
                                std::to_string(quota->bytes) + " per player");
     }
   }
-  auto txn = store_.BeginWrite(LockScope(ops));
-  if (authorize) {
-    TxnReader reader(*txn);
-    if (!authorize(reader)) return false;
-  }
-  for (const auto& op : ops) {
-    WriteOp normal{op.path, Normalize(op.value)};
-    ApplyOp(*txn, normal);
-    UpdateIndexes(*txn, normal);
-  }
-  if (quota) CheckQuota(*txn, players, *quota);
-  txn->Commit();
-  if (onCommitted) onCommitted();
-  txn.reset();
-  if (!notice.empty()) store_.Publish("lexicarta_changes", notice);
-  return true;
+  auto work = [&](StoreTxn& txn) {
+    if (authorize) {
+      TxnReader reader(txn);
+      if (!authorize(reader)) return false;
+    }
+    for (const auto& op : ops) {
+      WriteOp normal{op.path, Normalize(op.value)};
+      ApplyOp(txn, normal);
+      UpdateIndexes(txn, normal);
+    }
+    if (quota) CheckQuota(txn, players, *quota);
+    return true;
+  };
+  return store_.Write(LockScope(ops), work, onCommitted, notice);
 }
 
 void TreeDatabase::ApplyOp(StoreTxn& txn, const WriteOp& op) {
@@ -416,11 +414,13 @@ void TreeDatabase::ApplyOp(StoreTxn& txn, const WriteOp& op) {
     }
     parent = ancestor;
   }
-  txn.DeleteSubtree(text);
   if (!removing) {
+    // The node's own row is replaced where it is: a record written again touches one row.
+    txn.DeleteBelow(text);
     InsertTree(txn, text, Parent(path), op.value);
     return;
   }
+  txn.DeleteSubtree(text);
   for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) {
     if (txn.HasChildren(*it)) break;
     txn.DeleteRow(*it);

@@ -23,9 +23,6 @@ struct IndexDef {
   std::string child;    // "a/b", ".value" for ordering by value, ".bytes" for the size of each child
 };
 
-// The index of sizes that the storage quota sums: one row per node of a player key.
-constexpr const char* kBytesChild = ".bytes";
-
 // How much one player key may keep under its nodes; checked on writes that are not an operator's.
 struct Quota {
   size_t bytes = 0;

@@ -45,7 +45,7 @@ void ChangeHub::Subscribe(std::shared_ptr<Stream> stream, const Segments& path, 
     subs_.erase(id);
   });
   try {
-    std::string data = spec.IsQuery() ? context_.db->Query(path, spec) : context_.db->Get(path).dump();
+    std::string data = spec.IsQuery() ? context_.db->Query(path, spec) : context_.db->GetText(path);
     stream->Send(Event("put", "/", data));
   } catch (const std::exception&) {
     stream->SendEvent("cancel", json("Internal error").dump());
@@ -99,9 +99,9 @@ void ChangeHub::Deliver(Subscription& sub, const Change& change) {
     // Without the data at hand (a change from another process, or one whose events may leave out
     // of commit order, or a patch above the stream's node) the node is read again.
     if (below) {
-      sub.stream->Send(Event("put", PathText(Tail(change.path, sub.path.size())), context_.db->Get(change.path).dump()));
+      sub.stream->Send(Event("put", PathText(Tail(change.path, sub.path.size())), context_.db->GetText(change.path)));
     } else {
-      sub.stream->Send(Event("put", "/", context_.db->Get(sub.path).dump()));
+      sub.stream->Send(Event("put", "/", context_.db->GetText(sub.path)));
     }
   } catch (const std::exception&) {
     sub.stream->Close();

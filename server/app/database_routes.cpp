@@ -51,7 +51,7 @@ void Read(ServerContext& context, const Request& request, Response& response, co
     return;
   }
   if (spec.IsQuery() || spec.shallow) return Answer(request, response, context.db->Query(path, spec));
-  Answer(request, response, context.db->Get(path).dump());
+  Answer(request, response, context.db->GetText(path));
 }
 
 }  // namespace

@@ -95,6 +95,24 @@ std::string TokenService::IssueIdToken(const Identity& identity) const {
 }
 
 std::optional<Identity> TokenService::Verify(const std::string& idToken) const {
+  constexpr size_t kRemembered = 8192;
+  std::optional<Identity> identity;
+  {
+    std::lock_guard<std::mutex> lock(verifiedMutex_);
+    if (auto it = verified_.find(idToken); it != verified_.end()) identity = it->second;
+  }
+  if (!identity) {
+    identity = VerifySignature(idToken);
+    if (!identity) return std::nullopt;
+    std::lock_guard<std::mutex> lock(verifiedMutex_);
+    if (verified_.size() >= kRemembered) verified_.clear();
+    verified_.emplace(idToken, *identity);
+  }
+  if (identity->expiresAt <= NowMillis() || IsRevoked(identity->family)) return std::nullopt;
+  return identity;
+}
+
+std::optional<Identity> TokenService::VerifySignature(const std::string& idToken) const {
   size_t dot = idToken.find('.');
   if (dot == std::string::npos || idToken.size() > 4096) return std::nullopt;
   std::string body = idToken.substr(0, dot);
@@ -107,10 +125,8 @@ std::optional<Identity> TokenService::Verify(const std::string& idToken) const {
   json claims;
   ParseBoundedJson(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()), 2, &claims);
   if (!claims.is_object() || !claims["uid"].is_string() || !claims["exp"].is_number_integer()) return std::nullopt;
-  Identity identity{claims["uid"], TextOf(claims, "dev"), TextOf(claims, "fb"), TextOf(claims, "apple"),
-                    TextOf(claims, "fam"), claims["exp"].get<int64_t>()};
-  if (identity.expiresAt <= NowMillis() || IsRevoked(identity.family)) return std::nullopt;
-  return identity;
+  return Identity{claims["uid"], TextOf(claims, "dev"), TextOf(claims, "fb"), TextOf(claims, "apple"),
+                  TextOf(claims, "fam"), claims["exp"].get<int64_t>()};
 }
 
 IssuedTokens TokenService::Issue(const Identity& identity, const std::string& refreshToken) const {

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "server/db/store.h"
@@ -58,6 +59,7 @@ class TokenService {
   void LoadRevoked();
 
  private:
+  std::optional<Identity> VerifySignature(const std::string& idToken) const;
   IssuedTokens Issue(const Identity& identity, const std::string& refreshToken) const;
   RefreshOutcome Revoke(StoreTxn& txn, const std::string& family, const std::string& row);
   bool IsRevoked(const std::string& family) const;
@@ -66,6 +68,10 @@ class TokenService {
   unsigned char key_[32];
   int tokenSeconds_;
   int64_t refreshMs_;
+  // Tokens verified lately, so that a client's many requests check one signature once. Expiry
+  // and revocation are still checked on every use.
+  mutable std::mutex verifiedMutex_;
+  mutable std::unordered_map<std::string, Identity> verified_;
   mutable std::mutex revokedMutex_;
   std::unordered_set<std::string> revoked_;
   std::atomic<bool> anyRevoked_{false};

@@ -27,6 +27,8 @@ SortKey IndexKey(const std::string& child, const json& item) {
   return SortKeyOf(sorted ? *sorted : json(nullptr));
 }
 
+bool SameSortKey(const SortKey& a, const SortKey& b) { return a.type == b.type && a.num == b.num && a.str == b.str; }
+
 // The keys `depth` levels down in `value`: the player keys a write above their collection names.
 void KeysAtDepth(const json& value, size_t depth, std::set<std::string>* keys) {
   if (!value.is_object()) return;
@@ -158,6 +160,30 @@ std::string LockScope(const std::vector<WriteOp>& ops) {
   return JoinPath(scope).substr(scope.empty() ? 0 : 1);
 }
 
+// The text of an answer object, member by member, values taken as the text they already are.
+// Absent (null) children are left out.
+class AnswerText {
+ public:
+  void Add(const std::string& key, const std::string& value) {
+    if (value == "null") return;
+    if (out_.size() > 1) out_ += ',';
+    out_ += '"';
+    for (char c : key) {  // keys hold no control characters: only these two need escapes
+      if (c == '"' || c == '\\') out_ += '\\';
+      out_ += c;
+    }
+    out_ += "\":";
+    out_ += value;
+  }
+  std::string Take() {
+    out_ += '}';
+    return std::move(out_);
+  }
+
+ private:
+  std::string out_ = "{";
+};
+
 }  // namespace
 
 const json* Descend(const json& value, const Segments& path) {
@@ -219,6 +245,52 @@ json ReadValue(StoreTxn& txn, const Segments& path) {
   return root;
 }
 
+std::string ValueText(StoreTxn& txn, const Segments& path) {
+  std::string base = JoinPath(path);
+  // A node kept whole in one row is answered with that row's text.
+  std::vector<TreeRow> rows = path.empty() ? std::vector<TreeRow>{} : txn.ReadSubtree(base);
+  if (rows.size() == 1 && rows[0].value && rows[0].path == base) return *rows[0].value;
+  return ReadValue(txn, path).dump();
+}
+
+namespace {
+
+std::string ShallowAnswer(StoreTxn& txn, const Segments& path) {
+  auto children = Children(txn, path);
+  if (children.empty()) {
+    json value = ReadValue(txn, path);
+    return value.is_object() ? "{}" : value.dump();
+  }
+  AnswerText answer;
+  for (const auto& [key, value] : children)
+    answer.Add(key, value && !IsFilledContainer(*value) ? value->dump() : std::string("true"));
+  return answer.Take();
+}
+
+// The keys of an ordered query by "$key": in key order, within the range, to the limit.
+std::vector<std::string> KeyOrdered(StoreTxn& txn, const Segments& path, const QuerySpec& spec) {
+  std::vector<std::string> keys;
+  for (const auto& child : Children(txn, path)) keys.push_back(child.first);
+  std::sort(keys.begin(), keys.end(), KeyLess);
+  auto bound = [](const std::optional<std::string>& text, const char* name) -> std::optional<std::string> {
+    if (!text) return std::nullopt;
+    json value = json::parse(*text);
+    if (!value.is_string())
+      throw DbError(400, std::string("Invalid query parameter: ") + name + " must be a string with orderBy \"$key\"");
+    return value.get<std::string>();
+  };
+  auto low = bound(spec.equalTo ? spec.equalTo : spec.startAt, spec.equalTo ? "equalTo" : "startAt");
+  auto high = bound(spec.equalTo ? spec.equalTo : spec.endAt, spec.equalTo ? "equalTo" : "endAt");
+  keys.erase(std::remove_if(keys.begin(), keys.end(),
+                            [&](const std::string& k) { return (low && KeyLess(k, *low)) || (high && KeyLess(*high, k)); }),
+             keys.end());
+  if (spec.limitFirst > 0 && keys.size() > static_cast<size_t>(spec.limitFirst)) keys.resize(static_cast<size_t>(spec.limitFirst));
+  if (spec.limitLast > 0 && keys.size() > static_cast<size_t>(spec.limitLast)) keys.erase(keys.begin(), keys.end() - spec.limitLast);
+  return keys;
+}
+
+}  // namespace
+
 TreeDatabase::TreeDatabase(Store& store, std::vector<IndexDef> indexes, const std::vector<Segments>& playerCollections)
     : store_(store), indexes_(std::move(indexes)), playerCollections_(playerCollections) {
   for (const auto& collection : playerCollections_) indexes_.push_back(IndexDef{collection, kBytesChild});
@@ -257,74 +329,50 @@ json TreeDatabase::Get(const Segments& path) {
   return ReadValue(*txn, path);
 }
 
+std::string TreeDatabase::GetText(const Segments& path) {
+  auto txn = store_.BeginRead();
+  return ValueText(*txn, path);
+}
+
 std::string TreeDatabase::Query(const Segments& path, const QuerySpec& spec) {
   auto txn = store_.BeginRead();
-  std::string base = JoinPath(path);
-  if (spec.shallow) {
-    auto children = Children(*txn, path);
-    if (children.empty()) {
-      json value = ReadValue(*txn, path);
-      return value.is_object() ? "{}" : value.dump();
-    }
-    std::string out = "{";
-    for (const auto& [key, value] : children) {
-      if (out.size() > 1) out += ',';
-      out += json(key).dump() + ":" + (value && !IsFilledContainer(*value) ? value->dump() : std::string("true"));
-    }
-    return out + "}";
-  }
-
-  std::vector<std::string> keys;
+  if (spec.shallow) return ShallowAnswer(*txn, path);
   if (spec.order == QuerySpec::Order::kKey) {
-    for (const auto& child : Children(*txn, path)) keys.push_back(child.first);
-    std::sort(keys.begin(), keys.end(), KeyLess);
-    auto bound = [](const std::optional<std::string>& text, const char* name) -> std::optional<std::string> {
-      if (!text) return std::nullopt;
-      json value = json::parse(*text);
-      if (!value.is_string()) throw DbError(400, std::string("Invalid query parameter: ") + name + " must be a string with orderBy \"$key\"");
-      return value.get<std::string>();
-    };
-    auto low = bound(spec.equalTo ? spec.equalTo : spec.startAt, spec.equalTo ? "equalTo" : "startAt");
-    auto high = bound(spec.equalTo ? spec.equalTo : spec.endAt, spec.equalTo ? "equalTo" : "endAt");
-    keys.erase(std::remove_if(keys.begin(), keys.end(),
-                              [&](const std::string& k) { return (low && KeyLess(k, *low)) || (high && KeyLess(*high, k)); }),
-               keys.end());
-    if (spec.limitFirst > 0 && keys.size() > static_cast<size_t>(spec.limitFirst)) keys.resize(static_cast<size_t>(spec.limitFirst));
-    if (spec.limitLast > 0 && keys.size() > static_cast<size_t>(spec.limitLast))
-      keys.erase(keys.begin(), keys.end() - spec.limitLast);
-  } else {
-    if (!HasIndex(path, spec.child)) {
-      throw DbError(400, "Index not defined, add \".indexOn\": \"" + spec.child + "\", for path \"" +
-                             (base.empty() ? "/" : base) + "\", to the rules");
-    }
-    IndexRange range;
-    const auto& low = spec.equalTo ? spec.equalTo : spec.startAt;
-    const auto& high = spec.equalTo ? spec.equalTo : spec.endAt;
-    if (low) range.low = SortKeyOf(json::parse(*low));
-    if (high) range.high = SortKeyOf(json::parse(*high));
-    if (spec.limitFirst > 0) range.limit = spec.limitFirst;
-    if (spec.limitLast > 0) {
-      range.limit = spec.limitLast;
-      range.fromEnd = true;
-    }
-    std::string out = "{";
-    for (const auto& row : txn->QueryIndexRows(base, spec.child, range)) {
-      json value = row.value ? json::parse(*row.value) : ReadValue(*txn, Concat(path, {row.path.substr(base.size() + 1)}));
-      if (value.is_null()) continue;
-      if (out.size() > 1) out += ',';
-      out += json(row.path.substr(base.size() + 1)).dump() + ":" + value.dump();
-    }
-    return out + "}";
+    AnswerText answer;
+    for (const auto& key : KeyOrdered(*txn, path, spec)) answer.Add(key, ValueText(*txn, Concat(path, {key})));
+    return answer.Take();
   }
+  std::string base = JoinPath(path);
+  if (!HasIndex(path, spec.child)) {
+    throw DbError(400, "Index not defined, add \".indexOn\": \"" + spec.child + "\", for path \"" +
+                           (base.empty() ? "/" : base) + "\", to the rules");
+  }
+  IndexRange range;
+  const auto& low = spec.equalTo ? spec.equalTo : spec.startAt;
+  const auto& high = spec.equalTo ? spec.equalTo : spec.endAt;
+  if (low) range.low = SortKeyOf(json::parse(*low));
+  if (high) range.high = SortKeyOf(json::parse(*high));
+  if (spec.limitFirst > 0) range.limit = spec.limitFirst;
+  if (spec.limitLast > 0) {
+    range.limit = spec.limitLast;
+    range.fromEnd = true;
+  }
+  AnswerText answer;
+  for (const auto& row : txn->QueryIndexRows(base, spec.child, range)) {
+    std::string key = row.path.substr(base.size() + 1);
+    // A child kept in one row is its stored text as it is; only one spread over rows is built.
+    answer.Add(key, row.value ? *row.value : ValueText(*txn, Concat(path, {key})));
+  }
+  return answer.Take();
+}
 
-  std::string out = "{";
-  for (const auto& key : keys) {
-    json value = ReadValue(*txn, Concat(path, {key}));
-    if (value.is_null()) continue;
-    if (out.size() > 1) out += ',';
-    out += json(key).dump() + ":" + value.dump();
+const json* CachingReader::Cached(const Segments& path) const {
+  for (const auto& entry : entries_) {
+    if (!IsPrefix(entry->path, path)) continue;
+    const json* found = Descend(entry->value, Tail(path, entry->path.size()));
+    return found ? found : &kNull;
   }
-  return out + "}";
+  return nullptr;
 }
 
 const json& CachingReader::ValueAt(const Segments& path) {
@@ -356,14 +404,12 @@ bool TreeDatabase::Write(const std::vector<WriteOp>& ops, const Authorizer& auth
     }
   }
   auto work = [&](StoreTxn& txn) {
-    if (authorize) {
-      TxnReader reader(txn);
-      if (!authorize(reader)) return false;
-    }
+    TxnReader reader(txn);
+    if (authorize && !authorize(reader)) return false;
     for (const auto& op : ops) {
       WriteOp normal{op.path, Normalize(op.value)};
       ApplyOp(txn, normal);
-      UpdateIndexes(txn, normal);
+      UpdateIndexes(txn, normal, &reader);
     }
     if (quota) CheckQuota(txn, players, *quota);
     return true;
@@ -441,7 +487,7 @@ void TreeDatabase::IndexCollections(StoreTxn& txn, const IndexDef& def, const Se
   }
 }
 
-void TreeDatabase::UpdateIndexes(StoreTxn& txn, const WriteOp& op) {
+void TreeDatabase::UpdateIndexes(StoreTxn& txn, const WriteOp& op, const CachingReader* before) {
   const Segments& path = op.path;
   std::vector<StoreTxn::IndexEntry> entries;
   std::map<size_t, json> items;  // each indexed item the write changed, read once, by the depth of its collection
@@ -464,7 +510,11 @@ void TreeDatabase::UpdateIndexes(StoreTxn& txn, const WriteOp& op) {
       txn.DeleteIndex(coll, def.child, key);
       continue;
     }
-    entries.push_back({coll, def.child, key, IndexKey(def.child, item->second)});
+    SortKey sort = IndexKey(def.child, item->second);
+    // A record written again mostly keeps its lookup values: their entries are left alone.
+    const json* old = before && def.child != kBytesChild ? before->Cached(Concat(collection, {key})) : nullptr;
+    if (old && !old->is_null() && SameSortKey(IndexKey(def.child, *old), sort)) continue;
+    entries.push_back({coll, def.child, key, sort});
   }
   if (!entries.empty()) txn.PutIndexes(entries);
 }

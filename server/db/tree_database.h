@@ -46,6 +46,8 @@ class DataReader {
 class CachingReader : public DataReader {
  public:
   const json& ValueAt(const Segments& path) override;
+  // The value at `path` when what was read already holds it; nullptr otherwise (nothing is read).
+  const json* Cached(const Segments& path) const;
 
  protected:
   virtual json Fetch(const Segments& path) = 0;
@@ -90,6 +92,9 @@ class TreeDatabase {
   void PrepareIndexes();
 
   json Get(const Segments& path);
+  // The node's JSON text, as Get(path).dump() would give it (taken from storage as it is when
+  // the node is kept in one row).
+  std::string GetText(const Segments& path);
   // The answer text of an ordered or shallow query, members in query order. Throws DbError.
   std::string Query(const Segments& path, const QuerySpec& spec);
   bool HasIndex(const Segments& path, const std::string& child) const;
@@ -110,7 +115,8 @@ class TreeDatabase {
 
  private:
   void ApplyOp(StoreTxn& txn, const WriteOp& op);
-  void UpdateIndexes(StoreTxn& txn, const WriteOp& op);
+  // `before`: what the write's rules read, to leave index entries alone that did not change.
+  void UpdateIndexes(StoreTxn& txn, const WriteOp& op, const CachingReader* before);
   void IndexCollections(StoreTxn& txn, const IndexDef& def, const Segments& at, const json& value);
   std::set<std::string> PlayerKeys(const std::vector<WriteOp>& ops) const;
   void CheckQuota(StoreTxn& txn, const std::set<std::string>& keys, const Quota& quota) const;
@@ -127,6 +133,8 @@ class TreeDatabase {
 const json* Descend(const json& value, const Segments& path);
 // Reads a node through a transaction (null when absent).
 json ReadValue(StoreTxn& txn, const Segments& path);
+// ReadValue(...).dump(), without building the value when it is kept in one row.
+std::string ValueText(StoreTxn& txn, const Segments& path);
 // Checks keys and depth of a value to be written at `path`; "" when fine.
 std::string CheckValue(const Segments& path, const json& value);
 

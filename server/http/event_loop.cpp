@@ -308,6 +308,8 @@ void EventLoop::Read(Connection& conn) {
     if (n > 0) {
       // Bytes after the answer, or from the listener of a stream, mean nothing.
       if (!conn.draining && !conn.stream) conn.in.append(readBuffer_.data(), static_cast<size_t>(n));
+      // A short read emptied the socket: asking again would only hear "nothing yet".
+      if (static_cast<size_t>(n) < readBuffer_.size()) break;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;

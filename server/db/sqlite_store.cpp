@@ -41,8 +41,6 @@ class Connection {
     Exec("PRAGMA journal_mode=WAL");
     Exec(sync == "full" ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
     Exec("PRAGMA foreign_keys=OFF");
-    // Pages are read through a mapping of the file rather than a read call each.
-    Exec("PRAGMA mmap_size=268435456");
   }
   ~Connection() {
     for (auto& [sql, stmt] : stmts_) sqlite3_finalize(stmt);

@@ -186,9 +186,10 @@ class AnswerText {
 
 }  // namespace
 
-const json* Descend(const json& value, const Segments& path) {
+const json* Descend(const json& value, const Segments& path, size_t from) {
   const json* node = &value;
-  for (const auto& key : path) {
+  for (size_t i = from; i < path.size(); ++i) {
+    const std::string& key = path[i];
     if (node->is_object()) {
       auto it = node->find(key);
       if (it == node->end()) return nullptr;
@@ -369,7 +370,7 @@ std::string TreeDatabase::Query(const Segments& path, const QuerySpec& spec) {
 const json* CachingReader::Cached(const Segments& path) const {
   for (const auto& entry : entries_) {
     if (!IsPrefix(entry->path, path)) continue;
-    const json* found = Descend(entry->value, Tail(path, entry->path.size()));
+    const json* found = Descend(entry->value, path, entry->path.size());
     return found ? found : &kNull;
   }
   return nullptr;
@@ -378,7 +379,7 @@ const json* CachingReader::Cached(const Segments& path) const {
 const json& CachingReader::ValueAt(const Segments& path) {
   for (const auto& entry : entries_) {
     if (!IsPrefix(entry->path, path)) continue;
-    const json* found = Descend(entry->value, Tail(path, entry->path.size()));
+    const json* found = Descend(entry->value, path, entry->path.size());
     return found ? *found : kNull;
   }
   entries_.push_back(std::make_unique<Entry>(Entry{path, Fetch(path)}));

@@ -129,8 +129,9 @@ class TreeDatabase {
   std::string lastRandom_;
 };
 
-// The node at `path` inside `value` (into objects and arrays), or nullptr.
-const json* Descend(const json& value, const Segments& path);
+// The node at `path` (from its key number `from` on) inside `value`, into objects and arrays;
+// nullptr when there is none.
+const json* Descend(const json& value, const Segments& path, size_t from = 0);
 // Reads a node through a transaction (null when absent).
 json ReadValue(StoreTxn& txn, const Segments& path);
 // ReadValue(...).dump(), without building the value when it is kept in one row.

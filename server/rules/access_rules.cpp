@@ -155,7 +155,7 @@ class NewDataReader : public DataReader {
   const json& ValueAt(const Segments& path) override {
     for (const auto& op : ops_) {
       if (IsPrefix(op.path, path)) {
-        const json* found = Descend(op.value, Tail(path, op.path.size()));
+        const json* found = Descend(op.value, path, op.path.size());
         return found ? *found : kNull;
       }
     }
@@ -190,26 +190,38 @@ const json& Member(const json& value, const std::string& key) {
   return it == value.end() ? kNull : *it;
 }
 
-bool ValidateTree(const Node& node, const Segments& path, Vars& vars, const json& before, const json& after,
-                  const Walk& walk) {
+bool ValidateTree(const Node& node, Segments& path, Vars& vars, const json& before, const json& after, const Walk& walk);
+
+// Validates the child `key` of the node at `path` (which grows by the key for the while).
+bool ValidateChild(const Node& node, const std::string& key, Segments& path, Vars& vars, const json& before,
+                   const json& after, const Walk& walk) {
+  std::string var;
+  const Node* child = node.Child(key, &var);
+  if (!child || !child->validatesBelow) return true;
+  if (!var.empty()) vars.emplace_back(var, key);
+  path.push_back(key);
+  bool ok = ValidateTree(*child, path, vars, Member(before, key), Member(after, key), walk);
+  path.pop_back();
+  if (!var.empty()) vars.pop_back();
+  return ok;
+}
+
+// Every key present before or after the write, each once: those after, then those gone.
+bool ValidateTree(const Node& node, Segments& path, Vars& vars, const json& before, const json& after, const Walk& walk) {
   if (before.is_null() && after.is_null()) return true;
   if (node.validate) {
     RuleContext context{&walk.auth, &vars, walk.now, nullptr, &walk.data, &walk.newData, &path};
     if (!node.validate->Allows(context)) return false;
   }
-  std::set<std::string> keys;
-  if (before.is_object())
-    for (const auto& [key, value] : before.items()) keys.insert(key);
-  if (after.is_object())
-    for (const auto& [key, value] : after.items()) keys.insert(key);
-  for (const auto& key : keys) {
-    std::string var;
-    const Node* child = node.Child(key, &var);
-    if (!child || !child->validatesBelow) continue;
-    if (!var.empty()) vars.emplace_back(var, key);
-    bool ok = ValidateTree(*child, Concat(path, {key}), vars, Member(before, key), Member(after, key), walk);
-    if (!var.empty()) vars.pop_back();
-    if (!ok) return false;
+  if (after.is_object()) {
+    for (const auto& [key, value] : after.items())
+      if (!ValidateChild(node, key, path, vars, before, after, walk)) return false;
+  }
+  if (before.is_object()) {
+    for (const auto& [key, value] : before.items()) {
+      bool gone = !after.is_object() || !after.contains(key);
+      if (gone && !ValidateChild(node, key, path, vars, before, after, walk)) return false;
+    }
   }
   return true;
 }
@@ -284,8 +296,9 @@ bool AccessRules::CanWrite(const std::vector<WriteOp>& ops, const json& auth, Da
       if (!var.empty()) vars.emplace_back(var, op.path[depth]);
     }
     if (!granted) return false;
+    Segments path = op.path;
     if (node && node->validatesBelow &&
-        !ValidateTree(*node, op.path, vars, root_->validatesBelow ? before : data.ValueAt(op.path),
+        !ValidateTree(*node, path, vars, root_->validatesBelow ? before : data.ValueAt(op.path),
                       newData.ValueAt(op.path), walk))
       return false;
   }

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <mutex>
 #include <pqxx/pqxx>
 #include <thread>
@@ -25,6 +27,12 @@ CREATE TABLE IF NOT EXISTS idx(coll TEXT COLLATE "C" NOT NULL, child TEXT COLLAT
 CREATE INDEX IF NOT EXISTS idx_order ON idx(coll, child, vtype, vnum, vstr, key);
 CREATE TABLE IF NOT EXISTS sizes(key TEXT COLLATE "C" NOT NULL, coll TEXT COLLATE "C" NOT NULL, bytes BIGINT NOT NULL,
   PRIMARY KEY(key, coll));
+CREATE OR REPLACE FUNCTION lexicarta_require_at_most(player TEXT, cap BIGINT) RETURNS void AS $fn$
+DECLARE kept BIGINT;
+BEGIN
+  SELECT COALESCE(SUM(bytes), 0) INTO kept FROM sizes WHERE key = player;
+  IF kept > cap THEN RAISE EXCEPTION 'lexicarta quota exceeded: % %', kept, player; END IF;
+END $fn$ LANGUAGE plpgsql;
 CREATE TABLE IF NOT EXISTS kv(ns TEXT COLLATE "C" NOT NULL, key TEXT COLLATE "C" NOT NULL, value TEXT NOT NULL,
   PRIMARY KEY(ns, key));
 CREATE TABLE IF NOT EXISTS blobs(ns TEXT COLLATE "C" NOT NULL, name TEXT COLLATE "C" NOT NULL, data BYTEA NOT NULL,
@@ -63,6 +71,10 @@ std::string IndexQueryName(bool low, bool high, bool fromEnd) {
 void Prepare(pqxx::connection& conn) {
   conn.prepare("sub_self", "SELECT path, value FROM tree WHERE path = $1");
   conn.prepare("subtree", "SELECT path, value FROM tree WHERE path = $1 OR (path >= $2 AND path < $3) ORDER BY path");
+  // The node and below, and the rows of its ancestors (listed in $4, split at \x1f).
+  conn.prepare("subtree_up",
+               "SELECT path, value FROM tree WHERE path = $1 OR (path >= $2 AND path < $3) "
+               "OR path = ANY(string_to_array($4, E'\\x1f')) ORDER BY path");
   conn.prepare("children", "SELECT path, value FROM tree WHERE parent = $1 ORDER BY path");
   conn.prepare("has_children", "SELECT 1 FROM tree WHERE parent = $1 LIMIT 1");
   for (bool low : {false, true}) {
@@ -138,13 +150,36 @@ class PostgresTxn : public StoreTxn {
   PostgresTxn(PostgresStore& store, pqxx::connection* conn, const std::string& opening);
   ~PostgresTxn() override;
 
+  // The ancestors' rows come along in the same round trip and are kept until the next write:
+  // the write that follows the rules' read needs them.
   std::vector<TreeRow> ReadSubtree(const std::string& path) override {
-    std::vector<TreeRow> rows;
-    Collect(Prepared("subtree", path, path + "/", path + "0"), &rows);
+    std::vector<std::string> ancestors;
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+      ancestors.push_back(path.substr(0, slash));
+    std::vector<TreeRow> all, rows;
+    if (ancestors.empty()) {
+      Collect(Prepared("subtree", path, path + "/", path + "0"), &rows);
+      return rows;
+    }
+    std::string list;
+    for (const auto& ancestor : ancestors) list += (list.empty() ? "" : "\x1f") + ancestor;
+    Collect(Prepared("subtree_up", path, path + "/", path + "0", list), &all);
+    for (const auto& ancestor : ancestors) known_[ancestor] = KnownRow{};
+    for (auto& row : all) {
+      if (row.path.size() < path.size())
+        known_[row.path] = KnownRow{true, row.value};
+      else
+        rows.push_back(std::move(row));
+    }
     return rows;
   }
   std::vector<TreeRow> ReadRows(const std::vector<std::string>& paths) override {
     std::vector<TreeRow> rows;
+    if (std::all_of(paths.begin(), paths.end(), [&](const std::string& p) { return known_.count(p) > 0; })) {
+      for (const auto& path : paths)
+        if (known_[path].exists) rows.push_back(TreeRow{path, known_[path].value});
+      return rows;
+    }
     for (const auto& path : paths) Collect(Prepared("sub_self", path), &rows);
     return rows;
   }
@@ -197,11 +232,14 @@ class PostgresTxn : public StoreTxn {
     if (child == kBytesChild) return Defer("DELETE FROM sizes WHERE " + within);
     Defer("DELETE FROM idx WHERE " + within + " AND child = " + Q(child));
   }
-  // With the writes still waiting, in the same round trip: the quota check follows every write.
   int64_t PlayerBytes(const std::string& key) override {
     std::string sql = pending_ + "SELECT COALESCE(SUM(bytes), 0)::bigint FROM sizes WHERE key = " + Q(key);
     pending_.clear();
     return txn_->exec(sql)[0][0].as<int64_t>();
+  }
+  // Checked by the database just before the COMMIT, in the commit's round trip.
+  void RequireAtMost(const std::string& key, int64_t bytes) override {
+    checks_.emplace_back(key, bytes);
   }
   std::vector<std::string> QueryIndex(const std::string& coll, const std::string& child, const IndexRange& range) override {
     std::vector<std::string> keys;
@@ -274,17 +312,32 @@ class PostgresTxn : public StoreTxn {
   // notice runs after the COMMIT, outside the transaction: inside it, every commit with a
   // notification would wait for the one before.
   void CommitWithNotice(const std::string& notice) {
-    std::string sql = pending_ + "COMMIT";
+    std::string sql = pending_;
+    for (const auto& [key, bytes] : checks_)
+      sql += "SELECT lexicarta_require_at_most(" + Q(key) + ", " + std::to_string(bytes) + ");\n";
+    sql += "COMMIT";
     if (!notice.empty()) sql += "; SELECT pg_notify('lexicarta_changes', " + Q(notice) + ")";
     pending_.clear();
+    try {
+      txn_->exec(sql);
+    } catch (const pqxx::sql_error& e) {
+      // The transaction is aborted; the destructor rolls it back.
+      std::string what = e.what();
+      size_t at = what.find("lexicarta quota exceeded: ");
+      if (at == std::string::npos) throw;
+      char* rest = nullptr;
+      int64_t kept = std::strtoll(what.c_str() + at + 26, &rest, 10);
+      std::string key(rest && *rest == ' ' ? rest + 1 : "");
+      throw QuotaExceeded(key.substr(0, key.find_first_of("\r\n")), kept);
+    }
     inTransaction_ = false;
-    txn_->exec(sql);
   }
 
  private:
   void RollBack();
   std::string Q(const std::string& text) { return txn_->quote(text); }
   void Defer(const std::string& sql) {
+    known_.clear();
     if (!inTransaction_) {
       txn_->exec(sql);  // a read transaction writing: there is nothing to batch with
       return;
@@ -328,6 +381,13 @@ class PostgresTxn : public StoreTxn {
   std::unique_ptr<pqxx::nontransaction> txn_;
   bool inTransaction_ = false;
   std::string pending_;
+  std::vector<std::pair<std::string, int64_t>> checks_;  // quota checks made at the commit
+  // Rows of ancestors read with a subtree, until the next write.
+  struct KnownRow {
+    bool exists = false;
+    std::optional<std::string> value;
+  };
+  std::map<std::string, KnownRow> known_;
 };
 
 class PostgresStore : public Store {

@@ -49,6 +49,23 @@ struct StoredEvent {
   std::string body;
 };
 
+class StoreError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class QuotaExceeded : public std::runtime_error {
+ public:
+  QuotaExceeded(std::string key, int64_t bytes)
+      : std::runtime_error("quota exceeded"), key_(std::move(key)), bytes_(bytes) {}
+  const std::string& Key() const { return key_; }
+  int64_t Bytes() const { return bytes_; }
+
+ private:
+  std::string key_;
+  int64_t bytes_;
+};
+
 class StoreTxn {
  public:
   virtual ~StoreTxn() = default;
@@ -82,6 +99,11 @@ class StoreTxn {
   virtual void DeleteIndexBelow(const std::string& coll, const std::string& child) = 0;
   // What the nodes of one player key keep, in bytes: the sum of its ".bytes" index rows.
   virtual int64_t PlayerBytes(const std::string& key) = 0;
+  // The transaction may only commit while `key` keeps at most `bytes`; otherwise (at once, or
+  // at the latest when it commits) QuotaExceeded is thrown and nothing is kept.
+  virtual void RequireAtMost(const std::string& key, int64_t bytes) {
+    if (int64_t kept = PlayerBytes(key); kept > bytes) throw QuotaExceeded(key, kept);
+  }
   virtual std::vector<std::string> QueryIndex(const std::string& coll, const std::string& child,
                                               const IndexRange& range) = 0;
   // The rows of the children QueryIndex finds, in its order; a child that is not kept in one row
@@ -144,10 +166,6 @@ class Store {
   virtual std::string Kind() const = 0;
 };
 
-class StoreError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // Reads the `size` bytes of the file at `path` in pieces of at most 1 MB and hands each to
 // `piece` (data, length, offset). Throws StoreError when the file is shorter or unreadable.

@@ -415,7 +415,12 @@ bool TreeDatabase::Write(const std::vector<WriteOp>& ops, const Authorizer& auth
     if (quota) CheckQuota(txn, players, *quota);
     return true;
   };
-  return store_.Write(LockScope(ops), work, onCommitted, notice);
+  try {
+    return store_.Write(LockScope(ops), work, onCommitted, notice);
+  } catch (const QuotaExceeded& e) {
+    throw DbError(413, "Storage quota exceeded: the nodes of " + e.Key() + " would keep " + std::to_string(e.Bytes()) +
+                           " bytes, at most " + std::to_string(quota ? quota->bytes : 0));
+  }
 }
 
 void TreeDatabase::ApplyOp(StoreTxn& txn, const WriteOp& op) {
@@ -534,12 +539,7 @@ std::set<std::string> TreeDatabase::PlayerKeys(const std::vector<WriteOp>& ops) 
 }
 
 void TreeDatabase::CheckQuota(StoreTxn& txn, const std::set<std::string>& keys, const Quota& quota) const {
-  for (const auto& key : keys) {
-    int64_t bytes = txn.PlayerBytes(key);
-    if (bytes > static_cast<int64_t>(quota.bytes))
-      throw DbError(413, "Storage quota exceeded: the nodes of " + key + " would keep " + std::to_string(bytes) +
-                             " bytes, at most " + std::to_string(quota.bytes));
-  }
+  for (const auto& key : keys) txn.RequireAtMost(key, static_cast<int64_t>(quota.bytes));
 }
 
 std::string TreeDatabase::NewPushKey() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "server/db/bounded_json.h"
 #include "server/rules/access_rules.h"
 #include "server/rules/rule_expression.h"
 
@@ -27,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     server::RuleContext context{&auth, &vars, 0, &query, &reader, &reader, nullptr};
     (void)expr->Allows(context);
   }
-  auto document = server::json::parse(text, nullptr, false);
-  if (!document.is_discarded()) {
+  server::json document;
+  if (server::ParseBoundedJson(text, server::kMaxRulesDepth, &document) == server::JsonProblem::kNone) {
     if (auto rules = server::AccessRules::Parse(document, &error)) {
       (void)rules->Indexes();
       (void)rules->CanRead({"Users", "u1"}, server::json{{"uid", "u1"}}, nullptr, reader, 0);

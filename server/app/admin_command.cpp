@@ -1,9 +1,8 @@
 #include <cstdlib>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "server/app/command_line.h"
+#include "server/app/whole_file.h"
 #include "server/auth/secret_files.h"
 #include "server/http/http_client.h"
 #include "server/http/http_message.h"
@@ -22,15 +21,6 @@ const char* kAdminUsage =
     "          push (--token T | --all) KEY=VALUE... | reports | events [--after ID]\n"
     "          get PATH | put PATH JSONFILE | delete PATH\n"
     "the key comes from --key-file or LEXICARTA_ADMIN_KEY\n";
-
-bool ReadWhole(const std::string& path, std::string* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream text;
-  text << in.rdbuf();
-  *out = text.str();
-  return true;
-}
 
 class Admin {
  public:
@@ -75,7 +65,7 @@ class Admin {
     }
     if (command == "upload" && need(3)) {
       std::string data;
-      if (!ReadWhole(a[1], &data)) return Missing(a[1]);
+      if (!ReadWholeFile(a[1], &data)) return Missing(a[1]);
       return Call("POST", "/v0/b/" + Bucket() + "/o?name=" + UrlEncode(a[2]), data, "application/octet-stream");
     }
     if (command == "remove-object" && need(2)) return Call("DELETE", "/v0/b/" + Bucket() + "/o/" + UrlEncode(a[1]));
@@ -84,7 +74,7 @@ class Admin {
       int rc = SendFile("PUT", base, a[3]);
       if (rc != 0 || !need(5)) return rc;
       std::string png;
-      if (!ReadWhole(a[4], &png)) return Missing(a[4]);
+      if (!ReadWholeFile(a[4], &png)) return Missing(a[4]);
       return Call("PUT", base + "/image", png, "image/png");
     }
     if (command == "message" && need(4)) {
@@ -133,7 +123,7 @@ class Admin {
   }
   int SendFile(const std::string& method, const std::string& target, const std::string& path) {
     std::string text;
-    if (!ReadWhole(path, &text)) return Missing(path);
+    if (!ReadWholeFile(path, &text)) return Missing(path);
     if (json::parse(text, nullptr, false).is_discarded()) {
       err_ << "lexicarta-server admin: " << path << " is not JSON\n";
       return 2;

@@ -2,25 +2,15 @@
 // "print-default-rules [--cases] [--config FILE]": the default rules (with the bounds of a
 // settings file), or their table of cases, as a file to start from.
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "server/app/command_line.h"
+#include "server/app/whole_file.h"
 #include "server/app/server_context.h"
 #include "server/rules/rules_check.h"
 
 namespace server {
 
 namespace {
-
-bool ReadText(const std::string& path, std::string* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream text;
-  text << in.rdbuf();
-  *out = text.str();
-  return true;
-}
 
 // The table written beside a rules file: rules.json -> rules.cases.json.
 std::string CasesBeside(const std::string& rulesPath) {
@@ -49,10 +39,10 @@ int RunCheckRules(const std::vector<std::string>& args, std::ostream& out, std::
   }
   if (rulesPath.empty()) return Refuse(err, kCheckUsage);
   std::string rulesText, casesText;
-  if (!ReadText(rulesPath, &rulesText)) return Refuse(err, "lexicarta-server: cannot read " + rulesPath);
+  if (!ReadWholeFile(rulesPath, &rulesText)) return Refuse(err, "lexicarta-server: cannot read " + rulesPath);
   bool explicitCases = !casesPath.empty();
   if (!explicitCases) casesPath = CasesBeside(rulesPath);
-  if (!ReadText(casesPath, &casesText) && explicitCases)
+  if (!ReadWholeFile(casesPath, &casesText) && explicitCases)
     return Refuse(err, "lexicarta-server: cannot read " + casesPath);
   RulesCheck check = CheckRules(rulesPath, rulesText, casesPath, casesText, err);
   if (!check.parsed) return 2;

@@ -4,10 +4,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "server/app/change_hub.h"
+#include "server/app/whole_file.h"
 #include "server/auth/secret_files.h"
 #include "server/db/bounded_json.h"
 
@@ -28,15 +27,6 @@ const std::pair<const char*, const char*> kDefaultConfig[] = {
     {"min_brain_exp", "70"},          {"min_brain_gift", "15"},
     {"ads_level_start", "9"},         {"ads_interstitial_modulo", "4"},
 };
-
-bool ReadFile(const std::string& path, std::string* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream text;
-  text << in.rdbuf();
-  *out = text.str();
-  return true;
-}
 
 std::string ContentTypeOf(const std::string& name) {
   auto ends = [&](const char* suffix) {
@@ -74,7 +64,7 @@ bool SeedFromFolder(ServerContext& context, const std::string& folder, std::stri
       if (!entry.is_regular_file()) continue;
       std::string name = fs::relative(entry.path(), storage).generic_string();
       Blob blob;
-      if (!ReadFile(entry.path().string(), &blob.data)) {
+      if (!ReadWholeFile(entry.path().string(), &blob.data)) {
         *error = "cannot read " + entry.path().string();
         return false;
       }
@@ -87,7 +77,7 @@ bool SeedFromFolder(ServerContext& context, const std::string& folder, std::stri
     }
   }
   std::string configText;
-  if (ReadFile((fs::path(folder) / "config.json").string(), &configText)) {
+  if (ReadWholeFile((fs::path(folder) / "config.json").string(), &configText)) {
     auto config = json::parse(configText, nullptr, false);
     if (!config.is_object() || !config["entries"].is_object()) {
       *error = "seed config.json must be {\"entries\":{...}}";
@@ -103,7 +93,7 @@ bool SeedFromFolder(ServerContext& context, const std::string& folder, std::stri
       std::string id = entry.path().stem().string();
       std::string ext = entry.path().extension().string();
       std::string content;
-      if (!entry.is_regular_file() || !ReadFile(entry.path().string(), &content)) continue;
+      if (!entry.is_regular_file() || !ReadWholeFile(entry.path().string(), &content)) continue;
       std::string key = std::string(kind) + "/" + id;
       if (ext == ".json") {
         auto creative = json::parse(content, nullptr, false);
@@ -147,7 +137,7 @@ std::unique_ptr<ServerContext> ServerContext::Create(const Settings& settings, s
   }
 
   std::string rulesText = AccessRules::DefaultRulesText(Bounds(settings));
-  if (!settings.rulesFile.empty() && !ReadFile(settings.rulesFile, &rulesText)) {
+  if (!settings.rulesFile.empty() && !ReadWholeFile(settings.rulesFile, &rulesText)) {
     *error = "cannot read rules file " + settings.rulesFile;
     return nullptr;
   }

@@ -549,7 +549,8 @@ void EventLoop::Sweep(int64_t now) {
 void EventLoop::CloseIdlest() {
   Connection* idlest = nullptr;
   for (auto& [id, conn] : connections_) {
-    if (conn->idle && !conn->draining && (!idlest || conn->since < idlest->since)) idlest = conn.get();
+    bool waiting = conn->idle && !conn->draining && !conn->closeAfterWrite && conn->out.empty();  // nothing owed to it
+    if (waiting && (!idlest || conn->since < idlest->since)) idlest = conn.get();
   }
   if (idlest) Close(idlest->id);
 }

@@ -87,12 +87,12 @@ void ChangeHub::Deliver(Subscription& sub, const Change& change) {
       return;
     }
     bool below = IsPrefix(sub.path, change.path);
-    if (below && change.hasData) {
-      sub.stream->Send(Event(change.kind, PathText(Tail(change.path, sub.path.size())), change.data.dump()));
+    if (below && change.data) {
+      sub.stream->Send(Event(change.kind, PathText(Tail(change.path, sub.path.size())), change.data->dump()));
       return;
     }
-    if (!below && change.hasData && change.kind == "put") {
-      const json* inside = Descend(change.data, Tail(sub.path, change.path.size()));
+    if (!below && change.data && change.kind == "put") {
+      const json* inside = Descend(*change.data, sub.path, change.path.size());
       sub.stream->Send(Event("put", "/", inside ? inside->dump() : "null"));
       return;
     }
@@ -121,7 +121,6 @@ void ChangeHub::OnRemote(const std::string& payload) {
   change.kind = notice.value("k", "put");
   std::string error;
   if (!ParsePath(notice.value("p", ""), &change.path, &error)) return;
-  change.hasData = false;
   Publish(change);
 }
 

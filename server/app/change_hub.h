@@ -16,8 +16,9 @@ namespace server {
 struct Change {
   std::string kind;  // "put" or "patch"
   Segments path;
-  json data;         // the value put, or the object of patched children
-  bool hasData = true;
+  // The value put, or the object of patched children, for the length of the publishing;
+  // nullptr when streams must read the node again (a change from another process).
+  const json* data = nullptr;
 };
 
 class ChangeHub {

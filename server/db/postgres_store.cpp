@@ -447,6 +447,7 @@ class PostgresStore : public Store {
   }
 
   bool OrdersCommits() const override { return false; }
+  bool HasOtherProcesses() const override { return true; }
 
   bool Healthy() override {
     try {

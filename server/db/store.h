@@ -162,6 +162,8 @@ class Store {
   // True when work done right after a commit, before the transaction object goes, still comes
   // before every later writer's commit (then change events can carry the data written).
   virtual bool OrdersCommits() const = 0;
+  // True when other processes may share the store (and hear Publish).
+  virtual bool HasOtherProcesses() const { return false; }
   virtual bool Healthy() = 0;
   virtual std::string Kind() const = 0;
 };

@@ -50,19 +50,12 @@ json ArrayAsObject(const json& array) {
 // Objects up to this size are kept whole in one row: a player record is one row, not twenty.
 constexpr size_t kPackBytes = 2048;
 
-// Writes `value` (not null, normalized) as rows at `path`.
-void InsertTree(StoreTxn& txn, const std::string& path, const std::string& parent, const json& value) {
-  if (value.is_object() && !value.empty()) {
-    std::string text = value.dump();
-    if (text.size() <= kPackBytes) {
-      txn.PutRow(path, parent, text);
-      return;
-    }
-    txn.PutRow(path, parent, std::nullopt);
-    for (const auto& [key, child] : value.items()) InsertTree(txn, ChildPath(path, key), path, child);
-  } else {
-    txn.PutRow(path, parent, value.dump());
-  }
+// Writes `value` (not null, normalized) as rows at `path`; `text` is its JSON text.
+void InsertTree(StoreTxn& txn, const std::string& path, const std::string& parent, const json& value,
+                const std::string& text) {
+  if (!value.is_object() || value.empty() || text.size() <= kPackBytes) return txn.PutRow(path, parent, text);
+  txn.PutRow(path, parent, std::nullopt);
+  for (const auto& [key, child] : value.items()) InsertTree(txn, ChildPath(path, key), path, child, child.dump());
 }
 
 
@@ -71,7 +64,7 @@ void Expand(StoreTxn& txn, const std::string& path, const std::string& parent, c
   json object = container.is_array() ? ArrayAsObject(container) : container;
   txn.PutRow(path, parent, std::nullopt);
   for (const auto& [key, child] : object.items()) {
-    if (!child.is_null()) InsertTree(txn, ChildPath(path, key), path, child);
+    if (!child.is_null()) InsertTree(txn, ChildPath(path, key), path, child, child.dump());
   }
 }
 
@@ -79,14 +72,13 @@ bool IsFilledContainer(const json& value) { return (value.is_object() || value.i
 
 // Null members are absent; an object left without members by that is absent too. Objects and
 // arrays written empty stay.
-json Normalize(const json& value) {
-  if (!value.is_object() || value.empty()) return value;
-  json out = json::object();
-  for (const auto& [key, child] : value.items()) {
-    json normal = Normalize(child);
-    if (!normal.is_null()) out[key] = std::move(normal);
+void Normalize(json& value) {
+  if (!value.is_object() || value.empty()) return;
+  for (auto it = value.begin(); it != value.end();) {
+    Normalize(*it);
+    it = it->is_null() ? value.erase(it) : std::next(it);
   }
-  return out.empty() ? json(nullptr) : out;
+  if (value.empty()) value = nullptr;
 }
 
 // The children of a node with their values when they are kept whole (interior ones: nullopt).
@@ -391,26 +383,29 @@ json StoreReader::Fetch(const Segments& path) {
   return ReadValue(*txn_, path);
 }
 
-bool TreeDatabase::Write(const std::vector<WriteOp>& ops, const Authorizer& authorize, const std::string& notice,
+bool TreeDatabase::Write(std::vector<WriteOp> ops, const Authorizer& authorize, const std::string& notice,
                          const std::function<void()>& onCommitted, const Quota* quota) {
+  std::vector<std::string> texts;
+  for (auto& op : ops) {
+    Normalize(op.value);
+    texts.push_back(op.value.dump());
+  }
   std::set<std::string> players;
   if (quota) {
     players = PlayerKeys(ops);
     // A value larger than the whole quota is refused before it costs any work in the store.
-    for (const auto& op : ops) {
-      size_t size = players.empty() ? 0 : op.value.dump().size();
-      if (size > quota->bytes)
-        throw DbError(413, "Storage quota exceeded: one value of " + std::to_string(size) + " bytes, at most " +
+    for (const auto& text : texts) {
+      if (!players.empty() && text.size() > quota->bytes)
+        throw DbError(413, "Storage quota exceeded: one value of " + std::to_string(text.size()) + " bytes, at most " +
                                std::to_string(quota->bytes) + " per player");
     }
   }
   auto work = [&](StoreTxn& txn) {
     TxnReader reader(txn);
-    if (authorize && !authorize(reader)) return false;
-    for (const auto& op : ops) {
-      WriteOp normal{op.path, Normalize(op.value)};
-      ApplyOp(txn, normal);
-      UpdateIndexes(txn, normal, &reader);
+    if (authorize && !authorize(ops, reader)) return false;
+    for (size_t i = 0; i < ops.size(); ++i) {
+      ApplyOp(txn, ops[i], texts[i]);
+      UpdateIndexes(txn, ops[i], texts[i], &reader);
     }
     if (quota) CheckQuota(txn, players, *quota);
     return true;
@@ -423,14 +418,14 @@ bool TreeDatabase::Write(const std::vector<WriteOp>& ops, const Authorizer& auth
   }
 }
 
-void TreeDatabase::ApplyOp(StoreTxn& txn, const WriteOp& op) {
+void TreeDatabase::ApplyOp(StoreTxn& txn, const WriteOp& op, const std::string& opText) {
   const Segments& path = op.path;
   std::string text = JoinPath(path);
   if (path.empty()) {
     txn.DeleteSubtree("");
     if (op.value.is_object()) {
       for (const auto& [key, child] : op.value.items())
-        if (!child.is_null()) InsertTree(txn, "/" + key, "", child);
+        if (!child.is_null()) InsertTree(txn, "/" + key, "", child, child.dump());
     }
     return;
   }
@@ -469,7 +464,7 @@ void TreeDatabase::ApplyOp(StoreTxn& txn, const WriteOp& op) {
   if (!removing) {
     // The node's own row is replaced where it is: a record written again touches one row.
     txn.DeleteBelow(text);
-    InsertTree(txn, text, Parent(path), op.value);
+    InsertTree(txn, text, Parent(path), op.value, opText);
     return;
   }
   txn.DeleteSubtree(text);
@@ -493,7 +488,7 @@ void TreeDatabase::IndexCollections(StoreTxn& txn, const IndexDef& def, const Se
   }
 }
 
-void TreeDatabase::UpdateIndexes(StoreTxn& txn, const WriteOp& op, const CachingReader* before) {
+void TreeDatabase::UpdateIndexes(StoreTxn& txn, const WriteOp& op, const std::string& text, const CachingReader* before) {
   const Segments& path = op.path;
   std::vector<StoreTxn::IndexEntry> entries;
   std::map<size_t, json> items;  // each indexed item the write changed, read once, by the depth of its collection
@@ -516,7 +511,9 @@ void TreeDatabase::UpdateIndexes(StoreTxn& txn, const WriteOp& op, const Caching
       txn.DeleteIndex(coll, def.child, key);
       continue;
     }
-    SortKey sort = IndexKey(def.child, item->second);
+    // The size of the item the op wrote whole is the length of the text already written.
+    bool whole = path.size() == n + 1 && def.child == kBytesChild;
+    SortKey sort = whole ? SortKey{3, static_cast<double>(text.size()), ""} : IndexKey(def.child, item->second);
     // A record written again mostly keeps its lookup values: their entries are left alone.
     const json* old = before && def.child != kBytesChild ? before->Cached(Concat(collection, {key})) : nullptr;
     if (old && !old->is_null() && SameSortKey(IndexKey(def.child, *old), sort)) continue;

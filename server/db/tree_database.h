@@ -99,13 +99,14 @@ class TreeDatabase {
   std::string Query(const Segments& path, const QuerySpec& spec);
   bool HasIndex(const Segments& path, const std::string& child) const;
 
-  using Authorizer = std::function<bool(DataReader& current)>;
+  // Decides on the writes (values as they will be kept: null members gone) against the current data.
+  using Authorizer = std::function<bool(const std::vector<WriteOp>& ops, DataReader& current)>;
   // Applies every op in one transaction (paths must not overlap). Returns false, writing
   // nothing, when `authorize` refuses; throws DbError 413, writing nothing, when a player key
   // would keep more than `quota`. `notice` goes to the other processes after the commit
   // (sent outside the transaction: PostgreSQL would otherwise make every commit with a
   // notification wait for the one before). `onCommitted` runs right after the commit.
-  bool Write(const std::vector<WriteOp>& ops, const Authorizer& authorize, const std::string& notice = "",
+  bool Write(std::vector<WriteOp> ops, const Authorizer& authorize, const std::string& notice = "",
              const std::function<void()>& onCommitted = nullptr, const Quota* quota = nullptr);
 
   // A new child key: 20 characters, later keys sort after earlier ones.
@@ -114,9 +115,10 @@ class TreeDatabase {
   Store& GetStore() { return store_; }
 
  private:
-  void ApplyOp(StoreTxn& txn, const WriteOp& op);
+  // `text`: the op's value as JSON text, written once for every use.
+  void ApplyOp(StoreTxn& txn, const WriteOp& op, const std::string& text);
   // `before`: what the write's rules read, to leave index entries alone that did not change.
-  void UpdateIndexes(StoreTxn& txn, const WriteOp& op, const CachingReader* before);
+  void UpdateIndexes(StoreTxn& txn, const WriteOp& op, const std::string& text, const CachingReader* before);
   void IndexCollections(StoreTxn& txn, const IndexDef& def, const Segments& at, const json& value);
   std::set<std::string> PlayerKeys(const std::vector<WriteOp>& ops) const;
   void CheckQuota(StoreTxn& txn, const std::set<std::string>& keys, const Quota& quota) const;

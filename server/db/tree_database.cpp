@@ -20,9 +20,13 @@ Segments SplitChild(const std::string& child) {
   return out;
 }
 
+// Sizes are kept in steps of 128 bytes (rounded up): a record rewritten with a few digits more
+// or less keeps its size entry, and the quota is as good for it.
+SortKey SizeKey(size_t bytes) { return SortKey{3, static_cast<double>((bytes + 127) / 128 * 128), ""}; }
+
 // The index entry of one child of a collection: the value it is ordered by, or its size.
 SortKey IndexKey(const std::string& child, const json& item) {
-  if (child == kBytesChild) return SortKey{3, static_cast<double>(item.dump().size()), ""};
+  if (child == kBytesChild) return SizeKey(item.dump().size());
   const json* sorted = Descend(item, SplitChild(child));
   return SortKeyOf(sorted ? *sorted : json(nullptr));
 }
@@ -513,7 +517,7 @@ void TreeDatabase::UpdateIndexes(StoreTxn& txn, const WriteOp& op, const std::st
     }
     // The size of the item the op wrote whole is the length of the text already written.
     bool whole = path.size() == n + 1 && def.child == kBytesChild;
-    SortKey sort = whole ? SortKey{3, static_cast<double>(text.size()), ""} : IndexKey(def.child, item->second);
+    SortKey sort = whole ? SizeKey(text.size()) : IndexKey(def.child, item->second);
     // A record written again mostly keeps its lookup values: their entries are left alone.
     const json* old = before && def.child != kBytesChild ? before->Cached(Concat(collection, {key})) : nullptr;
     if (old && !old->is_null() && SameSortKey(IndexKey(def.child, *old), sort)) continue;

@@ -551,17 +551,23 @@ void SqliteStore::RunBatch(const std::vector<WriteJob*>& batch) {
   try {
     auto txn = BeginWrite("");
     auto& sqlite = static_cast<SqliteTxn&>(*txn);
+    bool alone = batch.size() == 1;  // then the transaction itself is the savepoint
     for (WriteJob* job : batch) {
-      sqlite.Savepoint();
+      if (!alone) sqlite.Savepoint();
       try {
         job->result = job->work(*txn);
       } catch (...) {
         job->error = std::current_exception();
       }
+      if (alone) continue;
       if (job->result)
         sqlite.Release();
       else
         sqlite.RollBackToSavepoint();
+    }
+    if (alone && !batch[0]->result) {
+      batch[0]->done = true;
+      return;  // rolled back as the transaction goes
     }
     txn->Commit();
     // Still holding the writer: the events of these commits go out before any later commit.

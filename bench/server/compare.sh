@@ -55,16 +55,28 @@ wait_port() {  # port [tenths of a second]
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
+# The port the server says it listens on (it picks a free one).
+listening_port() {  # log
+  for _ in $(seq 1 300); do
+    local port
+    port=$(sed -nE 's/.*listening on port ([0-9]+).*/\1/p' "$1")
+    [ -n "$port" ] && { echo "$port"; return 0; }
+    sleep 0.1
+  done
+  echo "compare.sh: the server did not start: $(cat "$1")" >&2; return 1
+}
+
 run_ours() {  # label store workers [binary]
-  local label="$1" store="$2" workers="$3" bin="${4:-$server_bin}" port=$(( 30000 + RANDOM % 5000 )) name="${1//\//-}"
+  local label="$1" store="$2" workers="$3" bin="${4:-$server_bin}" name="${1//\//-}"
   echo "benchadmin" > "$root/admin.key"
   cat > "$root/ours.json" <<JSON
-{"listen":"127.0.0.1:$port","store":"$store","dataDir":"$root/data-$name","adminKeyFile":"$root/admin.key","workers":$workers}
+{"listen":"127.0.0.1:0","store":"$store","dataDir":"$root/data-$name","adminKeyFile":"$root/admin.key","workers":$workers}
 JSON
   taskset -c "$server_cores" "$bin" serve --config "$root/ours.json" >"$root/$name.log" 2>&1 &
   local pid=$!
   pids+=("$pid")
-  wait_port "$port"
+  local port
+  port=$(listening_port "$root/$name.log")
   local before after line
   before=$(cpu_ticks "$pid")
   line=$(taskset -c "$load_cores" "$load_bin" --target ours --url "http://127.0.0.1:$port" --seconds "$seconds" \

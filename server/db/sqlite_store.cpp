@@ -501,6 +501,7 @@ class SqliteStore : public Store {
     bool done = false;
     bool result = false;
     std::exception_ptr error;
+    std::condition_variable wake;  // its own, so that a batch wakes only the writers it served
   };
   void RunBatch(const std::vector<WriteJob*>& batch);
 
@@ -509,7 +510,6 @@ class SqliteStore : public Store {
   std::unique_ptr<Connection> writer_;
   std::mutex writeMutex_;
   std::mutex queueMutex_;
-  std::condition_variable jobsDone_;
   std::vector<WriteJob*> queue_;
   bool leading_ = false;  // a thread is committing a batch
   std::mutex readerMutex_;
@@ -526,12 +526,12 @@ class SqliteStore : public Store {
 // commit (and one write of the pages they share) serves them all.
 bool SqliteStore::Write(const std::string&, const std::function<bool(StoreTxn&)>& work,
                         const std::function<void()>& committed, const std::string&) {
-  WriteJob job{work, committed, false, false, nullptr};
+  WriteJob job{work, committed, false, false, nullptr, {}};
   std::unique_lock<std::mutex> lock(queueMutex_);
   queue_.push_back(&job);
   while (!job.done) {
     if (leading_) {
-      jobsDone_.wait(lock);
+      job.wake.wait(lock);
       continue;
     }
     leading_ = true;
@@ -541,7 +541,12 @@ bool SqliteStore::Write(const std::string&, const std::function<bool(StoreTxn&)>
     RunBatch(batch);
     lock.lock();
     leading_ = false;
-    jobsDone_.notify_all();
+    for (WriteJob* served : batch) {
+      served->done = true;
+      served->wake.notify_one();
+    }
+    // Whoever came during the batch leads the next one.
+    if (!queue_.empty()) queue_.front()->wake.notify_one();
   }
   if (job.error) std::rethrow_exception(job.error);
   return job.result;
@@ -565,10 +570,7 @@ void SqliteStore::RunBatch(const std::vector<WriteJob*>& batch) {
       else
         sqlite.RollBackToSavepoint();
     }
-    if (alone && !batch[0]->result) {
-      batch[0]->done = true;
-      return;  // rolled back as the transaction goes
-    }
+    if (alone && !batch[0]->result) return;  // rolled back as the transaction goes
     txn->Commit();
     // Still holding the writer: the events of these commits go out before any later commit.
     for (WriteJob* job : batch) {
@@ -580,7 +582,6 @@ void SqliteStore::RunBatch(const std::vector<WriteJob*>& batch) {
       if (!job->error) job->error = std::current_exception();
     }
   }
-  for (WriteJob* job : batch) job->done = true;
 }
 
 SqliteTxn::SqliteTxn(SqliteStore& store, Connection* conn, std::unique_lock<std::mutex> writeLock, bool write)

@@ -17,13 +17,18 @@ trap cleanup EXIT
 
 cmake --preset release >/dev/null
 cmake --build --preset release --target lexicarta-server server_streams_bench -j 4 >/dev/null
-port=$(( 30000 + RANDOM % 5000 ))
 echo "streamsadmin" > "$root/admin.key"
 cat > "$root/server.json" <<JSON
-{"listen":"127.0.0.1:$port","dataDir":"$root/data","adminKeyFile":"$root/admin.key"}
+{"listen":"127.0.0.1:0","dataDir":"$root/data","adminKeyFile":"$root/admin.key"}
 JSON
 "${SERVER_BIN:-build/release/server/lexicarta-server}" serve --config "$root/server.json" >"$root/server.log" 2>&1 &
 pid=$!
-for _ in $(seq 1 100); do (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break; sleep 0.1; done
+port=""
+for _ in $(seq 1 300); do
+  port=$(sed -nE 's/.*listening on port ([0-9]+).*/\1/p' "$root/server.log")
+  [ -n "$port" ] && break
+  sleep 0.1
+done
+[ -n "$port" ] || { echo "streams.sh: the server did not start: $(cat "$root/server.log")"; exit 1; }
 build/release/bench/server_streams_bench --url "http://127.0.0.1:$port" --pid "$pid" --admin-key streamsadmin \
   --streams "$count"

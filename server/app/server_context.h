@@ -23,8 +23,10 @@ class PushHub;
 struct Caller {
   bool admin = false;
   bool badToken = false;  // a credential was sent and is not valid
-  json auth;              // null, or {"uid":...,"provider":"anonymous"}
+  // null, or {"uid", "provider", and when known "deviceId", "fbId", "appleId"}: `auth` in the rules
+  json auth;
   int64_t expiresAt = 0;
+  std::string family;  // refresh token family of the credential
 };
 
 class ServerContext {
@@ -34,6 +36,9 @@ class ServerContext {
   ~ServerContext();
 
   Caller Identify(const Request& request) const;
+  // A refresh token family was revoked (here or in another process): its id tokens stop
+  // working and its streams end with auth_revoked.
+  void Revoked(const std::string& family);
   std::string LinkDomain() const;
   void SetLinkDomain(const std::string& domain);
 
@@ -58,6 +63,9 @@ class ServerContext {
   bool ticking_ = false;
   std::thread ticker_;
 };
+
+// The bounds of player records in the settings, as the default rules take them.
+RecordBounds Bounds(const Settings& settings);
 
 // The whole request router: one call per request.
 void HandleRequest(ServerContext& context, const Request& request, Response& response);

@@ -127,7 +127,7 @@ engine::Step AuthController::LoadLocalUserIE(std::shared_ptr<DBUser> user, Local
   if (!IsUserValidated(cloud ? &*cloud : nullptr)) co_return;
   if (!cloud) {
     engine::LogInfo(kLog, "the cloud has no record of this device: the local data goes");
-    PlayerAPI::RemoveUserLocaly();
+    ForgetLocalUser();
     decision = LocalDecision::Restart;
     co_return;
   }
@@ -138,11 +138,17 @@ engine::Step AuthController::LoadLocalUserIE(std::shared_ptr<DBUser> user, Local
   }
   if (cloud->Username() != user->Username()) {
     engine::LogInfo(kLog, "the cloud record has another name: the local data goes");
-    PlayerAPI::RemoveUserLocaly();
+    ForgetLocalUser();
     decision = LocalDecision::Restart;
     co_return;
   }
   IsAuthenticated(user);
+}
+
+void AuthController::ForgetLocalUser() {
+  PlayerAPI::RemoveUserLocaly();
+  // The record read from the device goes with it: nothing may save or link it any more.
+  CommonData::dbUser.reset();
 }
 
 engine::Step AuthController::CheckUserWithIdIE(std::string deviceId) {

@@ -102,6 +102,7 @@ class AuthController : public engine::ComponentOf<AuthController, GameBehaviour>
   engine::Step CreateAppleUserIE(AppleDetails details);
   void ShowError(const std::string& textID);
   void ShowLoginForm();
+  void ForgetLocalUser();
   std::optional<std::string> NameError(const std::string& name) const;
   void WireButtons();
 

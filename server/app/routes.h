@@ -16,6 +16,8 @@ bool HandleShortLinkFollow(ServerContext& context, const Request& request, Respo
 void HandlePush(ServerContext& context, const Request& request, Response& response);
 void HandleEvents(ServerContext& context, const Request& request, Response& response);
 void HandleAdverts(ServerContext& context, const Request& request, Response& response);
+// Facebook and Apple identities checked and recorded for the caller's account.
+void HandleIdentities(ServerContext& context, const Request& request, Response& response);
 
 // Shared answers.
 void Deny(Response& response);

@@ -33,7 +33,13 @@ bool LoadSettingsFile(const std::string& path, Settings* settings, std::string* 
                        {"signingKeyFile", &settings->signingKeyFile}, {"webApiKey", &settings->webApiKey},
                        {"linkDomain", &settings->linkDomain}, {"linkScheme", &settings->linkScheme},
                        {"bucket", &settings->bucket},         {"rulesFile", &settings->rulesFile},
-                       {"seedDir", &settings->seedDir},       {"sqliteSync", &settings->sqliteSync}};
+                       {"seedDir", &settings->seedDir},       {"sqliteSync", &settings->sqliteSync},
+                       {"facebookGraphUrl", &settings->providers.facebookGraphUrl},
+                       {"appleAuthorizeUrl", &settings->providers.appleAuthorizeUrl},
+                       {"appleKeysUrl", &settings->providers.appleKeysUrl},
+                       {"appleIssuer", &settings->providers.appleIssuer},
+                       {"appleClientId", &settings->providers.appleClientId},
+                       {"publicUrl", &settings->providers.publicUrl}};
   for (const auto& item : doc.items()) {
     const std::string& key = item.key();
     const auto& value = item.value();

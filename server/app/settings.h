@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+#include "server/auth/identity_providers.h"
+
 namespace server {
 
 struct Settings {
@@ -25,6 +27,7 @@ struct Settings {
   int workers = 8;
   int keepAliveSeconds = 30;
   bool createAdminKey = false;  // generate <dataDir>/admin.key when no key is configured
+  IdentityProviders providers;  // where Facebook and Apple identities are checked
 
   std::string StoreSpec() const;
   std::string SigningKeyPath() const;

@@ -25,7 +25,10 @@
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "engine/scene_dump.h"
+#include "backend/cloud_session.h"
 #include "offers/house_adverts.h"
+#include "platform/apple_sign_in_browser.h"
+#include "platform/facebook_device_login.h"
 #include "platform/adverts.h"
 #include "platform/notifications_file.h"
 #include "platform/platform_services.h"
@@ -210,11 +213,20 @@ void DesktopApp::InstallPlatformServices() {
     lex::NotificationBanner::Show(notification.content.title, notification.content.body);
   };
   platform::Adverts::Install(std::make_unique<lex::HouseAdvertProvider>(serverUrl, settings.String("language", "he")));
+  platform::Facebook::Install(std::make_unique<platform::DeviceLoginFacebook>(
+      *runtime_, platform::DeviceLoginFacebook::Options::From(settings)));
+  platform::BrowserAppleSignIn::Options apple;
+  apple.serverUrl = serverUrl;
+  apple.enabled = settings.Bool("appleSignIn");
+  apple.addCredential = lex::CloudSession::AddCredential;
+  platform::AppleSignIn::Install(std::make_unique<platform::BrowserAppleSignIn>(*runtime_, apple));
   platformServicesInstalled_ = true;
 }
 
 void DesktopApp::UninstallPlatformServices() {
   if (!platformServicesInstalled_) return;
+  platform::AppleSignIn::Install(nullptr);
+  platform::Facebook::Install(nullptr);
   platform::Adverts::Install(nullptr);
   platform::UninstallPlatformServices();
   platformServicesInstalled_ = false;

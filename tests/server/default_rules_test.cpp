@@ -34,8 +34,11 @@ class DefaultRulesTest : public ::testing::TestWithParam<StoreKind> {
 
 TEST_P(DefaultRulesTest, PlayersAreFoundOnlyByEqualToLookups) {
   std::string base = "/Users.json?orderBy=";
-  for (const char* child : {"DeviceId", "UserId", "FbId", "AppleId"})
+  for (const char* child : {"DeviceId", "UserId"})
     EXPECT_EQ(Status("GET", base + Q("\"" + std::string(child) + "\"") + "&equalTo=" + Q("\"dev-b\""), "", alice), 200) << child;
+  // Records are found by a Facebook or Apple id only with that identity verified for the caller.
+  for (const char* child : {"FbId", "AppleId"})
+    EXPECT_EQ(Status("GET", base + Q("\"" + std::string(child) + "\"") + "&equalTo=" + Q("\"dev-b\""), "", alice), 401) << child;
   auto found = server.Call("GET", base + Q("\"DeviceId\"") + "&equalTo=" + Q("\"dev-b\""), "", alice.token);
   json stored = Record(bob.uid, "dev-b", 10);
   stored.erase("Email");  // null members are not kept
@@ -69,6 +72,39 @@ TEST_P(DefaultRulesTest, AnotherPlayerMayOnlyCreditTheInvitation) {
   EXPECT_EQ(Status("PUT", target, credited(160, true).dump(), alice), 200);
   EXPECT_EQ(Json(server.Admin("GET", target))["Coins"], 160);
   EXPECT_EQ(Status("PUT", target, Record(bob.uid, "dev-b", 1).dump(), bob), 200) << "the owner writes freely";
+}
+
+TEST_P(DefaultRulesTest, IdentitiesCountOnlyOnceVerifiedForTheCaller) {
+  const std::string mine = "/Users/" + alice.uid + ".json", bobs = "/Users/" + bob.uid + ".json";
+  auto linked = [&](const std::string& uid, const char* field, const char* id) {
+    json record = Record(uid, uid == alice.uid ? "dev-a" : "dev-b", 40);
+    record[field] = id;
+    return record.dump();
+  };
+  auto lookup = [&](const char* field, const char* id) {
+    return Status("GET", "/Users.json?orderBy=" + Q(std::string("\"") + field + "\"") + "&equalTo=" + Q(std::string("\"") + id + "\""), "", alice);
+  };
+  EXPECT_EQ(Status("PUT", mine, linked(alice.uid, "FbId", "fb-1"), alice), 401) << "an unverified Facebook id";
+  EXPECT_EQ(Status("PUT", mine, linked(alice.uid, "AppleId", "apple-1"), alice), 401) << "an unverified Apple id";
+  EXPECT_EQ(lookup("FbId", "fb-1"), 401);
+
+  ASSERT_EQ(server.Admin("PUT", "/VerifiedIdentities/" + alice.uid + ".json", R"({"FbId":"fb-1"})").status, 200);
+  EXPECT_EQ(Status("PUT", mine, linked(alice.uid, "FbId", "fb-2"), alice), 401) << "another Facebook id";
+  EXPECT_EQ(Status("PUT", mine, linked(alice.uid, "FbId", "fb-1"), alice), 200);
+  EXPECT_EQ(lookup("FbId", "fb-1"), 200);
+  EXPECT_EQ(lookup("FbId", "fb-2"), 401);
+  EXPECT_EQ(Status("GET", "/VerifiedIdentities/" + alice.uid + ".json", "", alice), 401) << "only the server writes them";
+  EXPECT_EQ(Status("PUT", "/VerifiedIdentities/" + alice.uid + ".json", R"({"FbId":"fb-2"})", alice), 401);
+
+  // Bob's record is taken over or removed only when its identity is verified as Alice's.
+  EXPECT_EQ(Status("PUT", bobs, linked(bob.uid, "FbId", "fb-1"), alice), 401) << "Bob's record holds no such identity";
+  ASSERT_EQ(server.Admin("PUT", bobs, linked(bob.uid, "FbId", "fb-9")).status, 200);
+  EXPECT_EQ(Status("DELETE", bobs, "", alice), 401) << "fb-9 is not Alice's";
+  ASSERT_EQ(server.Admin("PUT", bobs, linked(bob.uid, "FbId", "fb-1")).status, 200);
+  EXPECT_EQ(Status("PUT", bobs, Record(bob.uid, "dev-a", 90).dump(), alice), 200) << "taken over with Alice's device";
+  EXPECT_EQ(Status("DELETE", bobs, "", alice), 401) << "the record no longer carries the identity";
+  ASSERT_EQ(server.Admin("PUT", bobs, linked(bob.uid, "FbId", "fb-1")).status, 200);
+  EXPECT_EQ(Status("DELETE", bobs, "", alice), 200);
 }
 
 TEST_P(DefaultRulesTest, OperatorPathsAndOwnNodes) {

@@ -71,10 +71,11 @@ class DrivenConnectivity : public platform::ConnectivityMonitor {
 
 class LiveGameTest : public ::testing::Test {
  protected:
-  LiveGameTest() {
+  // `providers`: where the server checks linked identities (a test's stand-in).
+  explicit LiveGameTest(server::IdentityProviders providers = {}) {
     std::string error;
-    server = server::EmbeddedServer::Start({folder.Path() + "/server", "127.0.0.1:0", LEXICARTA_GENERATED_DIR "/server-seed"},
-                                           &error);
+    server = server::EmbeddedServer::Start(
+        {folder.Path() + "/server", "127.0.0.1:0", LEXICARTA_GENERATED_DIR "/server-seed", std::move(providers)}, &error);
     if (!server) {
       ADD_FAILURE() << "the server did not start: " << error;
       return;

@@ -4,6 +4,7 @@
 #include "accounts/auth_controller.h"
 #include "accounts/facebook_code_dialog.h"
 #include <nlohmann/json.hpp>
+#include "backend/identity_api.h"
 #include "backend/json_form.h"
 #include "engine/log.h"
 #include "platform/facebook.h"
@@ -44,8 +45,19 @@ bool AuthController::IsLoggedToFacebook() const {
 }
 
 engine::Step AuthController::FindFacebookUserIE() {
-  std::optional<platform::FacebookAccessToken> token = platform::Facebook::Get().CurrentAccessToken();
-  engine::Task<std::optional<DBUser>> lookup = AuthAPI::GetFacebookUser(token ? token->userId : "");
+  // The cloud finds records by a Facebook id only once the server has checked the token.
+  engine::Task<std::optional<std::string>> verify = IdentityAPI::VerifyFacebook(facebookToken);
+  std::optional<std::string> facebookUserId = co_await verify;
+  if (verify.IsFaulted()) {
+    signInFailed.Invoke();
+    co_return;
+  }
+  if (!facebookUserId) {
+    platform::Facebook::Get().LogOut();  // a token the provider refuses is of no use
+    co_await CheckUserWithIdIE(CommonData::deviceId);
+    co_return;
+  }
+  engine::Task<std::optional<DBUser>> lookup = AuthAPI::GetFacebookUser(*facebookUserId);
   co_await lookup;
   if (lookup.IsFaulted()) signInFailed.Invoke();
 }
@@ -114,10 +126,21 @@ engine::Step AuthController::CreateFacebookUserIE(UserCallback callback) {
   std::optional<std::string> id = json ? TextMember(*json, "id") : std::nullopt;
   if (!name || !id || name->empty() || id->empty()) {
     engine::LogWarning(kLog, "the account's name and id did not come: " + (me.error.empty() ? me.rawResult : me.error));
+    waiting.Close();
+    ShowError("ERROR_LINK");
     answer(nullptr);
     co_return;
   }
   const std::string email = json->contains("email") ? TextMember(*json, "email").value_or("default") : "default";
+  engine::Task<std::optional<std::string>> verify = IdentityAPI::VerifyFacebook(token);
+  std::optional<std::string> verified = co_await verify;
+  if (verify.IsFaulted() || verified != id) {
+    engine::LogWarning(kLog, "the server did not vouch for the Facebook account " + *id);
+    waiting.Close();
+    ShowError("ERROR_LINK");
+    answer(nullptr);
+    co_return;
+  }
 
   IdentityLink link;
   link.kind = IdentityLink::Kind::Facebook;

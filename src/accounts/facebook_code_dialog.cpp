@@ -34,7 +34,7 @@ void FacebookCodeDialog::Open(const platform::FacebookDeviceCode& code) {
   black_ = black;
   TextUtils::SetText(dialog->Find("ribbon/title_text"), TextUtils::GetLocalText("FACEBOOK_LOGIN_TITLE"));
   TextUtils::SetText(dialog->Find("desc_text"), TextUtils::GetLocalText("FACEBOOK_LOGIN_DESC"));
-  TextUtils::SetText(dialog->Find("code_text"), code.userCode, false);
+  TextUtils::SetText(dialog->Find("code_panel/code_text"), code.userCode, false);
   TextUtils::SetText(dialog->Find("address_text"), code.verificationUri, false);
   const std::string address = code.verificationUri;
   engine::SceneObject* open = dialog->Find("buttons/green_button");

@@ -115,6 +115,10 @@ class LiveGameTest : public ::testing::Test {
     platform::Settings::Current() = saved_;
   }
 
+  // Facilities that live on one run's runtime go in before its scene wakes and out before it goes.
+  virtual void BeforeScene(engine::Runtime&) {}
+  virtual void AfterRun() {}
+
   // A start of the game on this device, up to its first connectivity check.
   void StartRun(bool check = true) {
     EndRun();
@@ -123,12 +127,14 @@ class LiveGameTest : public ::testing::Test {
     lex::TamperReaction::tamperPending = false;
     lex::ScreenController::currScreen = lex::ScreenController::Screens::AuthCanvas;
     run = std::make_unique<GameRuntime>();
+    BeforeScene(run->runtime);
     ASSERT_TRUE(run->LoadScene("Main"));
     run->Find("IntroCanvas")->SetActive(false);
     run->Frames(2);
     if (check) online->Check();
   }
   void EndRun() {
+    if (run) AfterRun();
     run.reset();
     lex::CommonData::Reset();
   }

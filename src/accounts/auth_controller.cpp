@@ -8,6 +8,7 @@
 #include "engine/runtime.h"
 #include "engine/text_measurer.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/text.h"
 #include "engine/ui/layout_components.h"
 #include "platform/connectivity.h"
 #include "platform/device_info.h"
@@ -20,6 +21,7 @@
 #include "player/settings_prefs.h"
 #include "social/event_controller.h"
 #include "ui/dialog_controller.h"
+#include "ui/localization_manager.h"
 #include "ui/remap.h"
 #include "ui/scene_object_extension.h"
 #include "ui/text_utils.h"
@@ -30,6 +32,25 @@ namespace {
 const char* kLog = "auth";
 
 bool Online() { return platform::Connectivity::Get().IsConnected(); }
+
+// Places a UI object where its mirror image across its parent's middle would stand.
+void MirrorHorizontally(engine::SceneObject* object) {
+  if (!object || !object->HasRect()) return;
+  engine::RectLayout& layout = object->Layout();
+  const float min = layout.anchorMin.x;
+  layout.anchorMin.x = 1 - layout.anchorMax.x;
+  layout.anchorMax.x = 1 - min;
+  layout.pivot.x = 1 - layout.pivot.x;
+  layout.anchoredPosition.x = -layout.anchoredPosition.x;
+}
+
+// A sign-in button's mark leads the line: on the right in a right-to-left edition.
+void LeadWithTheMark(engine::SceneObject* button) {
+  const LocalizationManager* language = LocalizationManager::Instance();
+  if (!button || !language || !language->IsRTL()) return;
+  MirrorHorizontally(button->Find("mark"));
+  MirrorHorizontally(button->Find("text"));
+}
 }  // namespace
 
 void AuthController::Awake() {
@@ -52,6 +73,12 @@ void AuthController::Start() {
   });
   // Without a Facebook set up for this build the button could only ever fail.
   SceneObjectExtension::SetActive(facebookButton.get(), facebook.IsAvailable());
+  LeadWithTheMark(facebookButton.get());
+  // The typed name runs in the edition's direction.
+  auto* field = nameInput ? nameInput->GetComponent<engine::InputField>() : nullptr;
+  if (field && field->textComponent && LocalizationManager::Instance())
+    field->textComponent->isRightToLeft = LocalizationManager::Instance()->IsRTL();
+  if (SignInWithApple::instance) LeadWithTheMark(SignInWithApple::instance->signInButton.get());
   const std::string deviceId = platform::Device::Get().DeviceId();
   if (!deviceId.empty()) CommonData::deviceId = deviceId;
   PrepareAndRefreshCanvases();

@@ -225,6 +225,18 @@ engine::Step AuthController::SignUpIE(std::string name) {
   flowRunning_ = false;
 }
 
+void AuthController::LoginBehindLoading(void (AuthController::*login)(UserCallback)) {
+  if (flowRunning_) return;
+  DialogController::DialogAndBlack loading;
+  if (DialogController::instance) loading = DialogController::instance->LoadingDialog();
+  engine::Ref<AuthController> self = this;
+  (this->*login)([self, loading](std::shared_ptr<DBUser> user) {
+    if (DialogController::instance)
+      DialogController::instance->DestroyDialog(loading.first.get(), loading.second.get(), false, true);
+    if (user && self) self->IsAuthenticated(user);
+  });
+}
+
 void AuthController::ShowError(const std::string& textID) {
   if (!DialogController::instance) return;
   DialogController::instance->GeneralDialog(TextUtils::GetLocalText("OOPS_DIALOG_TITLE"),

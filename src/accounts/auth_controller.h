@@ -101,6 +101,8 @@ class AuthController : public engine::ComponentOf<AuthController, GameBehaviour>
   engine::Step LoginWithAppleIE(UserCallback callback);
   engine::Step CreateAppleUserIE(AppleDetails details);
   void ShowError(const std::string& textID);
+  // A login from the sign-in screen: a loading dialog while it runs, then the record installed.
+  void LoginBehindLoading(void (AuthController::*login)(UserCallback));
   void ShowLoginForm();
   void ForgetLocalUser();
   std::optional<std::string> NameError(const std::string& name) const;

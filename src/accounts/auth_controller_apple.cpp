@@ -14,17 +14,7 @@
 
 namespace lex {
 
-void AuthController::LoginWithApple() {
-  if (flowRunning_) return;
-  DialogController::DialogAndBlack loading;
-  if (DialogController::instance) loading = DialogController::instance->LoadingDialog();
-  engine::Ref<AuthController> self = this;
-  LoginWithAppleCallback([self, loading](std::shared_ptr<DBUser> user) {
-    if (DialogController::instance)
-      DialogController::instance->DestroyDialog(loading.first.get(), loading.second.get(), false, true);
-    if (user && self) self->IsAuthenticated(user);
-  });
-}
+void AuthController::LoginWithApple() { LoginBehindLoading(&AuthController::LoginWithAppleCallback); }
 
 void AuthController::LoginWithAppleCallback(UserCallback callback) {
   platform::Sound::Get().Play("Button");

@@ -62,17 +62,7 @@ engine::Step AuthController::FindFacebookUserIE() {
   if (lookup.IsFaulted()) signInFailed.Invoke();
 }
 
-void AuthController::LoginWithFacebook() {
-  if (flowRunning_) return;
-  DialogController::DialogAndBlack loading;
-  if (DialogController::instance) loading = DialogController::instance->LoadingDialog();
-  engine::Ref<AuthController> self = this;
-  LoginWithFacebookCallback([self, loading](std::shared_ptr<DBUser> user) {
-    if (DialogController::instance)
-      DialogController::instance->DestroyDialog(loading.first.get(), loading.second.get(), false, true);
-    if (user && self) self->IsAuthenticated(user);
-  });
-}
+void AuthController::LoginWithFacebook() { LoginBehindLoading(&AuthController::LoginWithFacebookCallback); }
 
 void AuthController::LoginWithFacebookCallback(UserCallback callback) {
   platform::Sound::Get().Play("Button");

@@ -19,21 +19,6 @@ constexpr int kSlowDownSubcode = 1349172;
 
 using Json = nlohmann::json;
 
-std::string FormEncode(const std::string& text) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
-
 Json ParseObject(const std::string& body) {
   Json json = Json::parse(body, nullptr, false);
   return json.is_object() ? json : Json::object();
@@ -102,7 +87,7 @@ HttpRequest DeviceLoginFacebook::AppPost(const std::string& path, const std::str
   request.method = "POST";
   request.url = options_.graphUrl + path;
   request.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
-  request.body = "access_token=" + FormEncode(AppToken()) + "&" + form;
+  request.body = "access_token=" + EncodeUrlComponent(AppToken()) + "&" + form;
   request.timeoutSeconds = 15;
   return request;
 }
@@ -111,9 +96,9 @@ void DeviceLoginFacebook::ActivateApp() {
   if (!initialized_) return;
   const std::string events = R"([{"_eventName":"fb_mobile_activate_app"}])";
   Web::Get()
-      .Send(AppPost("/" + FormEncode(options_.appId) + "/activities",
+      .Send(AppPost("/" + EncodeUrlComponent(options_.appId) + "/activities",
                     "event=CUSTOM_APP_EVENTS&advertiser_tracking_enabled=0&application_tracking_enabled=0"
-                    "&custom_events=" + FormEncode(events)))
+                    "&custom_events=" + EncodeUrlComponent(events)))
       .ContinueWith([](const engine::Task<HttpResponse>& sent) {
         if (!sent.Result().Ok()) engine::LogWarning(kTag, "the app activation was not reported: " + ErrorOf(sent.Result()));
       });
@@ -137,7 +122,7 @@ engine::Step DeviceLoginFacebook::LoginIE(std::vector<std::string> permissions,
   } done{loggingIn_};
   std::string scope;
   for (const std::string& permission : permissions) scope += (scope.empty() ? "" : ",") + permission;
-  HttpResponse started = co_await Web::Get().Send(AppPost("/device/login", "scope=" + FormEncode(scope)));
+  HttpResponse started = co_await Web::Get().Send(AppPost("/device/login", "scope=" + EncodeUrlComponent(scope)));
   Json device = ParseObject(started.body);
   const std::string code = Text(device, "code");
   FacebookDeviceCode shown{Text(device, "user_code"), Text(device, "verification_uri"), Number(device, "expires_in", 420)};
@@ -160,7 +145,7 @@ engine::Step DeviceLoginFacebook::LoginIE(std::vector<std::string> permissions,
       result.SetResult(Failed("the login code expired"));
       co_return;
     }
-    HttpResponse status = co_await Web::Get().Send(AppPost("/device/login_status", "code=" + FormEncode(code)));
+    HttpResponse status = co_await Web::Get().Send(AppPost("/device/login_status", "code=" + EncodeUrlComponent(code)));
     if (cancelled_) continue;  // answered as cancelled at the next turn
     const int subcode = ErrorSubcode(status);
     if (subcode == kPendingSubcode) continue;
@@ -174,7 +159,7 @@ engine::Step DeviceLoginFacebook::LoginIE(std::vector<std::string> permissions,
       co_return;
     }
     // The token does not name its user: the Graph API does.
-    FacebookGraphResult me = co_await GraphGet("me?fields=id&access_token=" + FormEncode(accessToken));
+    FacebookGraphResult me = co_await GraphGet("me?fields=id&access_token=" + EncodeUrlComponent(accessToken));
     token_ = FacebookAccessToken{accessToken, me.Ok() ? Text(ParseObject(me.rawResult), "id") : ""};
     FacebookLoginResult loggedIn;
     loggedIn.token = token_;

@@ -57,15 +57,8 @@ class LinkingTest : public StandInHolder, public testing_support::LiveGameTest {
   }
 
   bool FormShown() { return Shown("AuthCanvas/content/buttons/login_form"); }
-  std::vector<engine::SceneObject*> Open(const std::string& kind) {
-    std::vector<engine::SceneObject*> found;
-    for (engine::SceneObject* child : Find("DialogCanvas")->Children())
-      if (child->Name().find(kind) != std::string::npos && child->ActiveInHierarchy() && !child->IsDestroyPending())
-        found.push_back(child);
-    return found;
-  }
   bool ErrorShown(const char* key) {
-    for (engine::SceneObject* dialog : Open("general_dialog"))
+    for (engine::SceneObject* dialog : OpenDialogs("general_dialog"))
       if (TextUtils::GetText(dialog->Find("desc_text")) == TextUtils::GetLocalText(key)) return true;
     return false;
   }
@@ -91,7 +84,7 @@ class LinkingTest : public StandInHolder, public testing_support::LiveGameTest {
   void ConnectFacebook() {
     bool answered = false;
     AuthController::instance->ConnectOrDisconnetFacebook([&](std::shared_ptr<DBUser>) { answered = true; });
-    ASSERT_TRUE(PumpUntil([this] { return !Open("facebook_code_dialog").empty(); }));
+    ASSERT_TRUE(PumpUntil([this] { return !OpenDialogs("facebook_code_dialog").empty(); }));
     provider.ApproveDeviceLogin("fb-token");
     ASSERT_TRUE(PumpUntil([&] { return answered; }));
   }
@@ -116,8 +109,8 @@ TEST_F(LinkingTest, FacebookFromTheSignInScreenShowsTheCodeAndMakesTheAccountsRe
   ASSERT_TRUE(PumpUntil([this] { return FormShown(); }));
   ASSERT_TRUE(Shown("AuthCanvas/content/buttons/facebook_button"));
   Find("AuthCanvas/content/buttons/facebook_button")->GetComponent<engine::Button>()->onClick.Invoke();
-  ASSERT_TRUE(PumpUntil([this] { return !Open("facebook_code_dialog").empty(); }));
-  engine::SceneObject* dialog = Open("facebook_code_dialog").front();
+  ASSERT_TRUE(PumpUntil([this] { return !OpenDialogs("facebook_code_dialog").empty(); }));
+  engine::SceneObject* dialog = OpenDialogs("facebook_code_dialog").front();
   EXPECT_EQ(TextUtils::GetText(dialog->Find("code_panel/code_text")), StandInProvider::kUserCode);
   EXPECT_EQ(TextUtils::GetText(dialog->Find("address_text")), "https://www.facebook.com/device");
   provider.ApproveDeviceLogin("fb-token");
@@ -184,14 +177,14 @@ TEST_F(LinkingTest, FacebookTokensTheProviderRefusesAndCancelledLoginsMakeNothin
   StartRun();
   ASSERT_TRUE(PumpUntil([this] { return FormShown(); }));
   AuthController::instance->LoginWithFacebook();
-  ASSERT_TRUE(PumpUntil([this] { return !Open("facebook_code_dialog").empty(); }));
-  Open("facebook_code_dialog").front()->Find("buttons/red_button")->GetComponent<engine::Button>()->onClick.Invoke();
-  ASSERT_TRUE(PumpUntil([this] { return Open("loading_dialog").empty(); }));
+  ASSERT_TRUE(PumpUntil([this] { return !OpenDialogs("facebook_code_dialog").empty(); }));
+  OpenDialogs("facebook_code_dialog").front()->Find("buttons/red_button")->GetComponent<engine::Button>()->onClick.Invoke();
+  ASSERT_TRUE(PumpUntil([this] { return OpenDialogs("loading_dialog").empty(); }));
   EXPECT_FALSE(ErrorShown("ERROR_LINK")) << "a cancelled login is no error";
 
   provider.AddFacebookAccount("graph-only", {"fb-200", "Eve", "", ""});
   AuthController::instance->LoginWithFacebook();
-  ASSERT_TRUE(PumpUntil([this] { return !Open("facebook_code_dialog").empty(); }));
+  ASSERT_TRUE(PumpUntil([this] { return !OpenDialogs("facebook_code_dialog").empty(); }));
   provider.ApproveDeviceLogin("unknown-token");  // the Graph API knows no such token
   ASSERT_TRUE(PumpUntil([this] { return ErrorShown("ERROR_LINK"); }));
   EXPECT_TRUE(FormShown());

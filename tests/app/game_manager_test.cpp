@@ -31,22 +31,14 @@ using testing_support::ScopedValue;
 
 class GameManagerTest : public testing_support::LiveGameTest {
  protected:
-  // The open dialogs of the canvas whose names hold `kind`.
-  std::vector<engine::SceneObject*> Dialogs(const std::string& kind = "general_dialog") {
-    std::vector<engine::SceneObject*> found;
-    for (engine::SceneObject* child : Find("DialogCanvas")->Children())
-      if (child->Name().find(kind) != std::string::npos && child->ActiveInHierarchy() && !child->IsDestroyPending())
-        found.push_back(child);
-    return found;
-  }
   int DialogsSaying(const char* key) {
     int count = 0;
-    for (engine::SceneObject* dialog : Dialogs())
+    for (engine::SceneObject* dialog : OpenDialogs())
       count += TextUtils::GetText(dialog->Find("desc_text")) == TextUtils::GetLocalText(key);
     return count;
   }
   engine::SceneObject* DialogTitled(const char* key) {
-    for (engine::SceneObject* dialog : Dialogs())
+    for (engine::SceneObject* dialog : OpenDialogs())
       if (TextUtils::GetText(dialog->Find("ribbon/title_text")) == TextUtils::GetLocalText(key)) return dialog;
     return nullptr;
   }
@@ -168,7 +160,7 @@ TEST_F(GameManagerTest, OfflineTheNoInternetDialogShowsOnceAndTryAgainGoesOn) {
   EXPECT_EQ(DialogsSaying("NO_INTERNET"), 1);
   online->connected = true;
   run->Frames(30);
-  Tap(Dialogs().front()->Find("buttons/green_button"));
+  Tap(OpenDialogs().front()->Find("buttons/green_button"));
   ASSERT_TRUE(PumpUntil([this] { return Shown("AuthCanvas/content/buttons/login_form"); }));
   Seconds(2.5);  // the tapped dialog shrinks away
 
@@ -216,9 +208,9 @@ TEST_F(GameManagerTest, TheFreeSpinGiftGoesOnlyToAPlayerFromLevelFifteenWhoNever
     ASSERT_TRUE(PumpUntil([this] { return MapOpen(); }));
     run->Frames(5);
     // The reward card is named after its picture.
-    ASSERT_EQ(Dialogs("spin_w_effect").size(), c.offered ? 1u : 0u);
+    ASSERT_EQ(OpenDialogs("spin_w_effect").size(), c.offered ? 1u : 0u);
     if (!c.offered) continue;
-    Tap(Dialogs("spin_w_effect").front()->Find("button_container/buy_button"));
+    Tap(OpenDialogs("spin_w_effect").front()->Find("button_container/buy_button"));
     ASSERT_TRUE(PumpUntil([] { return CommonData::settingsPrefs->GetUserFortuneData().FortuneSpins() == 2; }));
   }
 }

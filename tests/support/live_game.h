@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "accounts/tamper_reaction.h"
 #include "backend/auth_service.h"
@@ -147,6 +148,14 @@ class LiveGameTest : public ::testing::Test {
   bool Shown(const std::string& path) {
     engine::SceneObject* object = Find(path);
     return object && object->ActiveInHierarchy();
+  }
+  // The open dialogs of the dialog canvas whose names hold `kind` (not those shrinking away).
+  std::vector<engine::SceneObject*> OpenDialogs(const std::string& kind = "general_dialog") {
+    std::vector<engine::SceneObject*> found;
+    for (engine::SceneObject* child : Find("DialogCanvas")->Children())
+      if (child->Name().find(kind) != std::string::npos && child->ActiveInHierarchy() && !child->IsDestroyPending())
+        found.push_back(child);
+    return found;
   }
   bool MapOpen() {
     return lex::ScreenController::currScreen == lex::ScreenController::Screens::Maps && Shown("Maps");

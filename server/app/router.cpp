@@ -61,6 +61,8 @@ static void Route(ServerContext& context, const Request& request, Response& resp
   if (path == "/v1/accounts:signUp") return HandleSignUp(context, request, response);
   if (path == "/v1/token") return HandleRefresh(context, request, response);
   if (path == "/v1/config") return HandleConfig(context, request, response);
+  if (path == "/v1/identities:verifyFacebook" || StartsWith(path, "/v1/apple/"))
+    return HandleIdentities(context, request, response);
   if (path == "/v1/shortLinks") return HandleShortLinkCreate(context, request, response);
   if (StartsWith(path, "/v1/push/")) return HandlePush(context, request, response);
   if (path == "/v1/events") return HandleEvents(context, request, response);

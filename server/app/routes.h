@@ -19,6 +19,8 @@ void HandleAdverts(ServerContext& context, const Request& request, Response& res
 // Where the body of a request goes, from its head: operator uploads to a file, the rest to memory.
 BodyPlan PlanBody(ServerContext& context, const Request& head);
 BodyPlan PlanStorageBody(ServerContext& context, const Request& head);
+// Facebook and Apple identities checked and recorded for the caller's account.
+void HandleIdentities(ServerContext& context, const Request& request, Response& response);
 
 // Shared answers.
 void Deny(Response& response);

@@ -164,6 +164,7 @@ std::unique_ptr<ServerContext> ServerContext::Create(const Settings& settings, s
   }
   context->tokens =
       std::make_unique<TokenService>(*context->store, signingKey, settings.tokenSeconds, settings.refreshTokenDays);
+  context->identities = std::make_unique<IdentityVerifier>(settings.providers);
   context->origin = RandomHex(8);
   context->changes = std::make_unique<ChangeHub>(*context);
   context->push = std::make_unique<PushHub>(*context);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "server/app/settings.h"
+#include "server/auth/identity_verifier.h"
 #include "server/auth/token_service.h"
 #include "server/db/tree_database.h"
 #include "server/http/http_message.h"
@@ -47,6 +48,7 @@ class ServerContext {
   std::unique_ptr<AccessRules> rules;
   std::unique_ptr<TreeDatabase> db;
   std::unique_ptr<TokenService> tokens;
+  std::unique_ptr<IdentityVerifier> identities;
   std::string adminKey;  // empty: operator calls are refused
   std::string origin;    // identifies this process in messages between processes
   std::unique_ptr<ChangeHub> changes;

@@ -25,6 +25,21 @@ const TextField kTextFields[] = {
     {"seedDir", &Settings::seedDir},       {"sqliteSync", &Settings::sqliteSync},
 };
 
+// The sign-in providers' addresses, which tests point at a local stand-in.
+struct ProviderField {
+  const char* name;
+  std::string IdentityProviders::*target;
+};
+
+const ProviderField kProviderFields[] = {
+    {"facebookGraphUrl", &IdentityProviders::facebookGraphUrl},
+    {"appleAuthorizeUrl", &IdentityProviders::appleAuthorizeUrl},
+    {"appleKeysUrl", &IdentityProviders::appleKeysUrl},
+    {"appleIssuer", &IdentityProviders::appleIssuer},
+    {"appleClientId", &IdentityProviders::appleClientId},
+    {"publicUrl", &IdentityProviders::publicUrl},
+};
+
 // A whole-number setting with its allowed range, written through a setter so fields of
 // different integer types share one table.
 struct NumberField {
@@ -67,6 +82,15 @@ bool ApplySetting(const std::string& key, const json& value, Settings* settings,
       return false;
     }
     settings->*field.target = value.get<std::string>();
+    return true;
+  }
+  for (const auto& field : kProviderFields) {
+    if (key != field.name) continue;
+    if (!value.is_string()) {
+      *error = "setting " + key + " must be text";
+      return false;
+    }
+    settings->providers.*field.target = value.get<std::string>();
     return true;
   }
   for (const auto& field : kNumberFields) {

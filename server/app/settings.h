@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "server/auth/identity_providers.h"
+
 namespace server {
 
 struct Settings {
@@ -26,6 +28,7 @@ struct Settings {
   int workers = 8;
   int keepAliveSeconds = 30;
   bool createAdminKey = false;  // generate <dataDir>/admin.key when no key is configured
+  IdentityProviders providers;  // where Facebook and Apple identities are checked
 
   // What clients may take from the HTTP front.
   int maxConnections = 20000;

@@ -14,14 +14,22 @@ using Rules = nlohmann::ordered_json;
 
 std::string Text(long long value) { return std::to_string(value); }
 
-// The caller owns the player key `$uid`.
+// The caller's identity of kind `field` ("FbId", "AppleId") as the server verified it with its
+// provider (VerifiedIdentities/<uid>, written only by the server).
+std::string Verified(const std::string& field) {
+  return "root.child('VerifiedIdentities/' + auth.uid + '/" + field + "').val()";
+}
+
+// The caller owns the player key `$uid`: it is theirs, it carries their device id, or it carries a
+// Facebook or Apple identity verified as theirs (so linking may take over or remove it).
 std::string Owner() {
-  auto boundBy = [](const char* field, const char* claim) {
-    return std::string("(auth.") + claim + " != null && root.child('Users/' + $uid + '/" + field + "').val() == auth." +
-           claim + ")";
+  auto byIdentity = [](const std::string& field) {
+    const std::string stored = "root.child('Users/' + $uid + '/" + field + "').val()";
+    return "(" + stored + " != null && " + stored + " == " + Verified(field) + ")";
   };
-  return "auth != null && (auth.uid == $uid || " + boundBy("DeviceId", "deviceId") + " || " + boundBy("FbId", "fbId") +
-         " || " + boundBy("AppleId", "appleId") + ")";
+  return "auth != null && (auth.uid == $uid || (auth.deviceId != null && root.child('Users/' + $uid + "
+         "'/DeviceId').val() == auth.deviceId) || " +
+         byIdentity("FbId") + " || " + byIdentity("AppleId") + ")";
 }
 
 std::string Optional(const std::string& check) { return "!newData.exists() || (" + check + ")"; }
@@ -33,9 +41,11 @@ std::string NumberUpTo(long long high) {
   return "newData.isNumber() && newData.val() >= 0 && newData.val() <= " + Text(high);
 }
 std::string WholeUpTo(long long high) { return NumberUpTo(high) + " && newData.val() % 1 == 0"; }
-// An identity field keeps its value or takes the caller's own (verified) one.
-std::string Identity(const char* claim) {
-  return std::string("newData.val() == data.val() || (auth.") + claim + " != null && newData.val() == auth." + claim + ")";
+// The device id keeps its value or takes the caller's own.
+std::string OwnDevice() { return "newData.val() == data.val() || (auth.deviceId != null && newData.val() == auth.deviceId)"; }
+// A linked identity may stay or be cleared, and takes a value only when verified as the caller's.
+std::string Linkable(const std::string& field) {
+  return "newData.val() == '' || newData.val() == data.val() || newData.val() == " + Verified(field);
 }
 
 Rules Check(const std::string& expression) { return Rules{{".validate", expression}}; }
@@ -45,11 +55,11 @@ std::vector<std::pair<std::string, std::string>> RecordFields(const RecordBounds
   const std::string flag = "newData.isBoolean()";
   const std::string level = WholeUpTo(bounds.maxLevel);
   return {
-      {"DeviceId", TextUpTo(128) + " && (" + Identity("deviceId") + ")"},
+      {"DeviceId", TextUpTo(128) + " && (" + OwnDevice() + ")"},
       {"UserId", "newData.val() == $uid"},
       {"Email", TextUpTo(320)},
-      {"FbId", TextUpTo(128) + " && (" + Identity("fbId") + ")"},
-      {"AppleId", TextUpTo(128) + " && (" + Identity("appleId") + ")"},
+      {"FbId", TextUpTo(128) + " && (" + Linkable("FbId") + ")"},
+      {"AppleId", TextUpTo(128) + " && (" + Linkable("AppleId") + ")"},
       {"PhotoUrl", TextUpTo(2048)},
       {"Username", Name(bounds)},
       {"NoAds", flag},
@@ -98,8 +108,8 @@ Rules PlayerRecords(const RecordBounds& bounds) {
       "auth != null && query.equalTo != null && query.startAt == null && query.endAt == null && ("
       "(query.orderByChild == 'DeviceId' && auth.deviceId != null && query.equalTo == auth.deviceId) || "
       "(query.orderByChild == 'UserId' && query.equalTo == auth.uid) || "
-      "(query.orderByChild == 'FbId' && auth.fbId != null && query.equalTo == auth.fbId) || "
-      "(query.orderByChild == 'AppleId' && auth.appleId != null && query.equalTo == auth.appleId))";
+      "((query.orderByChild == 'FbId' || query.orderByChild == 'AppleId') && "
+      "query.equalTo == root.child('VerifiedIdentities/' + auth.uid + '/' + query.orderByChild).val()))";
   return Rules{{".indexOn", {"DeviceId", "UserId", "FbId", "AppleId"}}, {".read", lookup}, {"$uid", record}};
 }
 

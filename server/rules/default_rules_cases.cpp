@@ -12,6 +12,7 @@ std::string AccessRules::DefaultRulesCases() {
       "u2": {"DeviceId": "d2", "UserId": "u2", "Username": "Noa", "Coins": 10, "CurrentLevel": 1, "UpdateUser": false}
     },
     "UserItems": {"u1": {"Items": []}},
+    "VerifiedIdentities": {"u2": {"FbId": "f2"}},
     "Messages": {"1": {"Title": "Hello"}}
   },
   "cases": [
@@ -25,8 +26,8 @@ std::string AccessRules::DefaultRulesCases() {
      "query": {"orderBy": "UserId", "equalTo": "u1"}, "allow": false},
     {"name": "no Facebook lookup without a verified identity", "auth": {"uid": "u1", "deviceId": "d1"}, "read": "/Users",
      "query": {"orderBy": "FbId", "equalTo": "f1"}, "allow": false},
-    {"name": "a Facebook lookup of the verified identity", "auth": {"uid": "u1", "deviceId": "d1", "fbId": "f1"},
-     "read": "/Users", "query": {"orderBy": "FbId", "equalTo": "f1"}, "allow": true},
+    {"name": "a Facebook lookup of the identity verified for her", "auth": {"uid": "u2", "deviceId": "d2"},
+     "read": "/Users", "query": {"orderBy": "FbId", "equalTo": "f2"}, "allow": true},
     {"name": "no listing of players", "auth": {"uid": "u1", "deviceId": "d1"}, "read": "/Users", "allow": false},
     {"name": "a player saves her record", "auth": {"uid": "u1", "deviceId": "d1"}, "write": "/Users/u1",
      "value": {"DeviceId": "d1", "UserId": "u1", "Username": "Dana", "Coins": 55.5, "CurrentLevel": 4}, "allow": true},

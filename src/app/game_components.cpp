@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "accounts/accounts_components.h"
 #include "backend/backend_components.h"
 #include "offers/offers_components.h"
 #include "player/player_components.h"
@@ -33,6 +34,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   RegisterPlayerComponents(registry);
   RegisterOffersComponents(registry);
   RegisterPuzzleComponents(registry);
+  RegisterAccountsComponents(registry);
   WireSubsystems();
 }
 

@@ -32,7 +32,7 @@ class LiveServerTest : public testing_support::CloudFixture {
  protected:
   LiveServerTest() {
     std::string error;
-    server = server::EmbeddedServer::Start({folder.Path() + "/server", "127.0.0.1:0", ""}, &error);
+    server = server::EmbeddedServer::Start({folder.Path() + "/server", "127.0.0.1:0", "", {}}, &error);
     if (!server) {
       ADD_FAILURE() << "the server did not start: " << error;
       return;

@@ -172,6 +172,38 @@ TEST_P(DefaultRulesTest, AnotherPlayerMayOnlyCreditTheInvitation) {
   EXPECT_EQ(Status("PUT", target, Record(bob, 1).dump(), bob), 200) << "the owner writes freely";
 }
 
+TEST_P(DefaultRulesTest, IdentitiesCountOnlyOnceVerifiedForTheCaller) {
+  const std::string mine = "/Users/" + alice.uid + ".json", bobs = "/Users/" + bob.uid + ".json";
+  auto linked = [&](const Player& whose, const char* field, const char* id) {
+    json record = Record(whose, 40);
+    record[field] = id;
+    return record.dump();
+  };
+  EXPECT_EQ(Status("PUT", mine, linked(alice, "FbId", "fb-1"), alice), 401) << "an unverified Facebook id";
+  EXPECT_EQ(Status("PUT", mine, linked(alice, "AppleId", "apple-1"), alice), 401) << "an unverified Apple id";
+  EXPECT_EQ(Status("GET", Lookup("FbId", "fb-1"), "", alice), 401);
+
+  ASSERT_EQ(server.Admin("PUT", "/VerifiedIdentities/" + alice.uid + ".json", R"({"FbId":"fb-1"})").status, 200);
+  EXPECT_EQ(Status("PUT", mine, linked(alice, "FbId", "fb-2"), alice), 401) << "another Facebook id";
+  EXPECT_EQ(Status("PUT", mine, linked(alice, "FbId", "fb-1"), alice), 200);
+  EXPECT_EQ(Status("GET", Lookup("FbId", "fb-1"), "", alice), 200);
+  EXPECT_EQ(Status("GET", Lookup("FbId", "fb-2"), "", alice), 401);
+  EXPECT_EQ(Status("GET", "/VerifiedIdentities/" + alice.uid + ".json", "", alice), 401) << "only the server writes them";
+  EXPECT_EQ(Status("PUT", "/VerifiedIdentities/" + alice.uid + ".json", R"({"FbId":"fb-2"})", alice), 401);
+
+  // Bob's record is taken over or removed only when its identity is verified as Alice's.
+  EXPECT_EQ(Status("PUT", bobs, linked(bob, "FbId", "fb-1"), alice), 401) << "Bob's record holds no such identity";
+  ASSERT_EQ(server.Admin("PUT", bobs, linked(bob, "FbId", "fb-9")).status, 200);
+  EXPECT_EQ(Status("DELETE", bobs, "", alice), 401) << "fb-9 is not Alice's";
+  ASSERT_EQ(server.Admin("PUT", bobs, linked(bob, "FbId", "fb-1")).status, 200);
+  json takenOver = Record(alice, 90);
+  takenOver["UserId"] = bob.uid;
+  EXPECT_EQ(Status("PUT", bobs, takenOver.dump(), alice), 200) << "taken over with Alice's device";
+  EXPECT_EQ(Status("DELETE", bobs, "", alice), 200) << "the record now carries Alice's device";
+  ASSERT_EQ(server.Admin("PUT", bobs, linked(bob, "FbId", "fb-1")).status, 200);
+  EXPECT_EQ(Status("DELETE", bobs, "", alice), 200);
+}
+
 TEST_P(DefaultRulesTest, OperatorPathsAndOwnNodes) {
   struct Case {
     std::string method, target, body;

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "backend/backend_components.h"
+#include "fortune/fortune_components.h"
 #include "offers/offers_components.h"
 #include "player/player_components.h"
 #include "player/prices.h"
@@ -33,6 +34,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   RegisterPlayerComponents(registry);
   RegisterOffersComponents(registry);
   RegisterPuzzleComponents(registry);
+  RegisterFortuneComponents(registry);
   WireSubsystems();
 }
 

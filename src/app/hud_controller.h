@@ -63,6 +63,9 @@ class HUDController : public engine::ComponentOf<HUDController, GameBehaviour>, 
   void SetVideoButton();
   // The fortune button's bar shows while an intact piggy bank holds more than 1000 coins.
   void SetFortuneIcon();
+  // The fortune button opens the fortune area, its exit goes back to the map (set when the HUD
+  // wakes).
+  void SetFortuneButtons();
 
   // --- coins
   // The counter slides to the new balance.

@@ -22,7 +22,8 @@ TEST_F(SettingsTest, FirstStartStoresDefaultsWithAnEmptyFortuneRecordAndPromotio
       R"({"IsMuted":false,"IsCancelVibrate":false,"WasOffline":false,"SeenUpgradeItemTutorial":false,)"
       R"("HadReceivedHelp":false,"DontShowNotifications":false,"RegularTimeOfWrongAns":0.0,"VIPTimeOfWrongAns":0.0,)"
       R"("SeenPromotionTimes":0,"QuestionWrongTimes":0,"UserBrainData":null,)"
-      R"("UserFortuneData":{"FortuneSpins":0,"IsPiggyBroke":false,"PiggyCoinsNum":0,"TotalSpinsFromStart":0},)"
+      R"("UserFortuneData":{"FortuneSpins":0,"IsPiggyBroke":false,"PiggyCoinsNum":0,"TotalSpinsFromStart":0,)"
+      R"("PendingPrizeSlot":-1},)"
       R"("PromotionSeenTime":{}})");
 }
 

@@ -51,17 +51,21 @@ bool ParseInt(const std::string& text, int& out) {
 }
 
 // Sets the fortune record (loading the settings first when nothing has), as the area shows it
-// when it next opens.
-std::string FortuneRecordHook(const std::vector<std::string>& args) {
-  int spins = 0, piggyCoins = 0;
+// when it next opens: "fortune_record SPINS PIGGY_COINS [USED] [broken]", USED being the spins
+// used so far (which of the scripted first prizes comes next).
+std::string FortuneRecordHook(std::vector<std::string> args) {
+  const bool broken = !args.empty() && args.back() == "broken";
+  if (broken) args.pop_back();
+  int spins = 0, piggyCoins = 0, used = -1;
   if (args.size() < 2 || args.size() > 3 || !ParseInt(args[0], spins) || !ParseInt(args[1], piggyCoins) ||
-      (args.size() == 3 && args[2] != "broken"))
-    return "fortune_record takes the spins, the piggy bank's coins and optionally \"broken\"";
+      (args.size() == 3 && !ParseInt(args[2], used)))
+    return "fortune_record takes the spins, the piggy bank's coins, optionally the spins used and \"broken\"";
   if (!CommonData::settingsPrefs) CommonData::SetSettingsPrefs(SettingsDB::GetSettings());
   UserFortuneData record = CommonData::settingsPrefs->GetUserFortuneData();
   record.SetFortuneSpins(spins);
   record.SetPiggyCoinsNum(piggyCoins);
-  record.SetIsPiggyBroke(args.size() == 3);
+  record.SetIsPiggyBroke(broken);
+  if (used >= 0) record.SetTotalSpinsFromStart(used);
   CommonData::settingsPrefs->SetUserFortuneData(record);
   return "";
 }

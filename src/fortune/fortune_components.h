@@ -1,5 +1,5 @@
 // Registers the fortune area's component kinds and the readers of their scene fields, and its
-// debug hook ("fortune_record SPINS PIGGY_COINS [broken]" sets the fortune record).
+// debug hook ("fortune_record SPINS PIGGY_COINS [USED] [broken]" sets the fortune record).
 #pragma once
 
 namespace engine {

@@ -27,9 +27,6 @@ using engine::SceneObject;
 namespace {
 
 constexpr float kWheelVolume = 0.4f;
-// Below this speed (degrees per second) each slot passing the pointer clicks; faster, the
-// spinning sound carries the motion.
-constexpr float kTickingSpeed = 540;
 
 void Show(const engine::Ref<SceneObject>& object, bool shown) { SceneObjectExtension::SetActive(object.get(), shown); }
 
@@ -207,7 +204,7 @@ void FortuneWheelManager::TickPointer() {
   const bool first = slotUnderPointer_ < 0;
   slotUnderPointer_ = slot;
   if (first || !pointer) return;
-  if (std::abs(fortuneRb->AngularVelocity()) < kTickingSpeed) platform::Sound::Get().Play("Wheel", "pointer_tick", 0.3f);
+  platform::Sound::Get().Play("Wheel", "pointer_tick", 0.3f);
   // The pointer is knocked aside by the peg and falls back.
   Tweens::KillAll(pointer.get());
   pointer->SetLocalRotation(fortuneRb->AngularVelocity() > 0 ? -14.0f : 14.0f);

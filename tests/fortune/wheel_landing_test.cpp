@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <set>
+#include <vector>
 
 #include "engine/ui/button.h"
 #include "fortune/spin_button.h"
@@ -44,6 +45,20 @@ TEST_P(WheelLanding, TheTorqueOfEverySlotBringsTheWheelToRestOnIt) {
 
 INSTANTIATE_TEST_SUITE_P(FrameRates, WheelLanding, testing::Values(30, 60, 144),
                          [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "fps"; });
+
+TEST_F(FortuneTest, ASpinEndsAtTheSameAngleToTheBitAtEveryFrameRate) {
+  SetRecord(3, 0);
+  FortuneWheelManager& wheel = Open();
+  std::vector<float> angles;
+  for (double fps : {30.0, 144.0, 47.0}) {
+    dt = 1.0 / fps;
+    EXPECT_EQ(SpinTo(3), "+350");
+    angles.push_back(wheel.fortuneWheel->LocalRotation());
+    ASSERT_TRUE(SpinEnded());
+  }
+  EXPECT_EQ(angles[0], angles[1]);
+  EXPECT_EQ(angles[0], angles[2]);
+}
 
 TEST_F(FortuneTest, TheWheelStopsWhereItsAngleSaysEvenWhenThatIsNotTheSlotAimedAt) {
   SetRecord(1, 0);

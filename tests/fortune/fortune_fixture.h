@@ -23,6 +23,7 @@
 #include "player/settings_prefs.h"
 #include "player/log_capture.h"
 #include "support/game_runtime.h"
+#include "ui/ui_fixture.h"
 #include "ui/text_utils.h"
 
 namespace fortune_testing {
@@ -35,25 +36,13 @@ class FlakyPrefsStore : public platform::MemoryPrefsStore {
   }
 };
 
-class RecordingSound : public platform::SoundPlayer {
- public:
-  std::vector<std::string> played;  // "group" or "group/variation"
-  void Play(const std::string& group, const std::string& variation, float) override {
-    played.push_back(variation.empty() ? group : group + "/" + variation);
-  }
-  void Stop(const std::string&) override {}
-  bool IsPlaying(const std::string&) const override { return false; }
-  void SetMuted(bool) override {}
-  bool IsMuted() const override { return false; }
-};
-
 class FortuneTest : public testing::Test {
  protected:
   FortuneTest() {
     auto store = std::make_unique<FlakyPrefsStore>();
     prefs = store.get();
     platform::Prefs::Install(std::move(store));
-    auto recorder = std::make_unique<RecordingSound>();
+    auto recorder = std::make_unique<ui_testing::RecordingSound>();
     sound = recorder.get();
     platform::Sound::Install(std::move(recorder));
     lex::CommonData::dbUser = std::make_shared<lex::DBUser>("tester");
@@ -130,7 +119,7 @@ class FortuneTest : public testing::Test {
   testing_support::LogCapture log;
   testing_support::GameRuntime game;
   FlakyPrefsStore* prefs = nullptr;
-  RecordingSound* sound = nullptr;
+  ui_testing::RecordingSound* sound = nullptr;
   engine::SceneObject* area = nullptr;
   double dt = 1.0 / 60;
 };

@@ -3,42 +3,22 @@
 // player saw.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "platform/prefs_store_sodium.h"
+#include "support/run_game.h"
 #include "support/temp_content.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct GameRun {
-  int exitCode = -1;
-  std::string output;
-};
-
-GameRun RunGame(const std::string& arguments) {
-  GameRun run;
-  std::string command = std::string(LEXICARTA_BINARY_DIR) + "/src/lexicarta " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  std::array<char, 4096> buffer;
-  while (size_t read = fread(buffer.data(), 1, buffer.size(), pipe)) run.output.append(buffer.data(), read);
-  int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
 TEST(FortuneScript, TwoSpinsFromTheMapFillThePiggyBankAndLeadBackToTheMap) {
   if (!fs::exists(fs::path(LEXICARTA_BINARY_DIR) / "src/lexicarta")) GTEST_SKIP() << "lexicarta is not built";
   testing_support::TempContent data;
   std::string script = (fs::path(LEXICARTA_CONTENT_DIR) / "scripts/fortune/two_spins.txt").string();
-  GameRun run = RunGame("--headless --debug --lang he --size 270x585 --data-dir " + data.Path() + " --script " + script);
+  testing_support::GameRun run = testing_support::RunGame("--headless --debug --lang he --size 270x585 --data-dir " + data.Path() + " --script " + script);
   const size_t failure = run.output.find("lexicarta: ");
   ASSERT_EQ(run.exitCode, 0) << (failure == std::string::npos ? run.output : run.output.substr(failure));
 

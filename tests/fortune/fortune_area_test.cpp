@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/button.h"
+#include "engine/world/collider2d.h"
 #include "fortune_fixture.h"
 #include "ui/dialog_controller.h"
 
@@ -92,6 +93,27 @@ TEST_F(FortuneArea, PrizesFillTheIntactPiggyBankAndGoToTheCoinsOnceItIsBroken) {
   ASSERT_TRUE(SpinEnded());
   EXPECT_EQ(Coins(), coins + 1500);
   EXPECT_EQ(Record().PiggyCoinsNum(), 0);
+}
+
+TEST_F(FortuneArea, TheCoinDropsIntoThePiggyBanksSlotOrShrinksAwayWhereThereIsNone) {
+  SetRecord(2, 0);
+  Open();
+  auto droppedCoinGoes = [this] {
+    EXPECT_FALSE(SpinTo(0).empty());
+    EXPECT_TRUE(RunUntil([this] { return Find("pig_special_coin")->ChildCount() == 1; }, 3));
+    double seconds = 0;
+    while (Find("pig_special_coin")->ChildCount() > 0 && seconds < 3) {
+      game.runtime.AdvanceFrame(dt);
+      seconds += dt;
+    }
+    EXPECT_TRUE(SpinEnded());
+    return seconds;
+  };
+  EXPECT_LT(droppedCoinGoes(), 1.1) << "it goes as it reaches the slot";
+  Find("piggy_bank")->GetComponent<engine::BoxCollider2D>()->SetEnabled(false);
+  const double alone = droppedCoinGoes();
+  EXPECT_GT(alone, 1.2);
+  EXPECT_LT(alone, 1.6) << "without a slot to fall into it shrinks away";
 }
 
 TEST_F(FortuneArea, BreakingThePiggyBankAsksFirstThenPaysItsCoinsOnce) {

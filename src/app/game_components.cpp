@@ -4,6 +4,7 @@
 
 #include "accounts/accounts_components.h"
 #include "backend/backend_components.h"
+#include "fortune/fortune_components.h"
 #include "offers/offers_components.h"
 #include "player/player_components.h"
 #include "player/prices.h"
@@ -35,6 +36,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   RegisterOffersComponents(registry);
   RegisterPuzzleComponents(registry);
   RegisterAccountsComponents(registry);
+  RegisterFortuneComponents(registry);
   WireSubsystems();
 }
 

@@ -24,9 +24,16 @@ namespace {
 
 using Arguments = std::vector<std::string>;
 
+// The map screen, built as the start-up builds it once the map shows.
 engine::Step ShowMapIE(engine::Ref<LevelController> levels) {
   co_await LoadLevelContentIE(levels);
-  if (ScreenController::instance) ScreenController::instance->OpenScreen(ScreenController::Screens::Maps);
+  if (!ScreenController::instance) co_return;
+  ScreenController::instance->OpenScreen(ScreenController::Screens::Maps, [] {
+    PathCreator* map = PathCreator::instance.get();
+    if (!map) return;
+    map->StartCoroutine(map->CalculateLevelPathIE(PathCreator::finishedLoadingLevels));
+    map->SetPlayerImage();
+  });
 }
 
 std::string ShowMapHook(const Arguments& args) {
@@ -52,6 +59,14 @@ std::string SetUpgradesHook(const Arguments& args) {
     upgrades->UpdateItem(entry.LandName(), entry.ItemName(), level, entry.ItemDesc());
   }
   upgrades->AddStarsToAllIslands();
+  return "";
+}
+
+std::string GiveCoinsHook(const Arguments& args) {
+  int coins = 0;
+  if (args.size() != 1 || std::from_chars(args[0].data(), args[0].data() + args[0].size(), coins).ec != std::errc() || coins < 1)
+    return "give_coins takes a number of coins";
+  if (!PlayerAPI::AddCoins(static_cast<float>(coins), true, true)) return "there is no player";
   return "";
 }
 
@@ -88,6 +103,7 @@ std::string ViewMapHook(const Arguments& args) {
 void RegisterMapDebugHooks() {
   platform::DebugHooks::Register("view_map", ViewMapHook);
   platform::DebugHooks::Register("set_vip", SetVIPHook);
+  platform::DebugHooks::Register("give_coins", GiveCoinsHook);
   platform::DebugHooks::Register("show_map", ShowMapHook);
   platform::DebugHooks::Register("set_upgrades", SetUpgradesHook);
 }

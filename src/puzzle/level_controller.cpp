@@ -133,6 +133,11 @@ engine::Step LevelController::LoadBundleFromServerIE() {
       else LogBundle("the level bundle could not be kept: " + error);
     }
   }
+  // Levels that came in while the download ran (the packed levels of a debug run) stay alone.
+  if (alreadyLoadedBundle) {
+    isDoneBundle = true;
+    co_return;
+  }
   alreadyLoadedBundle = true;
   co_await SerializeLevelsBundleIE(std::move(bundle));
 }

@@ -46,6 +46,7 @@ engine::Step LoadPackedBundleIE(engine::Ref<LevelController> levels) {
     co_return;
   }
   GameBehaviour::Debugy("load_level: the levels come from " + file);
+  levels->alreadyLoadedBundle = true;
   co_await levels->SerializeLevelsBundleIE(std::move(bundle));
 }
 

@@ -35,7 +35,7 @@ class SideLevels : public MapTest {
   }
   // Server time now, as the time handler answers it without asking the network.
   void ServerTimeIs(double ms) {
-    auto* clock = game.Find("Managers")->GetComponent<TimeHandler>();
+    auto* clock = TimeHandler::instance.get();
     clock->timeFromDB = ms;
     clock->lastSavedTime = static_cast<float>(game.runtime.RealtimeSinceStartup());
   }

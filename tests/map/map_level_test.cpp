@@ -164,7 +164,7 @@ TEST_F(NodeTaps, TheWaitingGateHoldsATimedLevelUntilPaidAndLetsItGoOffline) {
   Player(12, 100);
   ShowMap();
   CloseDialogs();
-  auto* clock = game.Find("Managers")->GetComponent<TimeHandler>();
+  auto* clock = TimeHandler::instance.get();
   clock->timeFromDB = 10'000'000;
   clock->lastSavedTime = static_cast<float>(game.runtime.RealtimeSinceStartup());
   CommonData::settingsPrefs->SetRegularTimeOfWrongAns(10'000'000 - 60'000);  // lost a minute ago
@@ -183,11 +183,13 @@ TEST_F(NodeTaps, TheWaitingGateHoldsATimedLevelUntilPaidAndLetsItGoOffline) {
   EXPECT_FALSE(LevelDialogShown());
   const std::string text = NewestText();
   EXPECT_NE(text.find(std::to_string(wait)), std::string::npos) << text;
-  CommonData::dbUser->SetCoins(1);  // too few to skip
+  CommonData::dbUser->SetCoins(1);  // too few to skip: the free-coins offer comes up instead
   Tap("general_dialog", "buttons/green_button");
   EXPECT_FALSE(LevelDialogShown());
   EXPECT_GT(CommonData::settingsPrefs->RegularTimeOfWrongAns(), 0);
   CloseDialogs();
+  Tap("video_w_effect", "exit_butt");
+  game.Seconds(2.5);  // the card's closing animation
   CommonData::dbUser->SetCoins(100);
   TapWorld(Node(12));
   game.Frames(2);

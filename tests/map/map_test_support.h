@@ -92,9 +92,11 @@ class MapTest : public testing::Test {
     CommonData::dbUser->SetCoins(coins);
   }
 
-  // Shows the map screen and lets it build.
+  // Shows the map screen and builds it, as the start-up does once the map shows.
   void ShowMap() {
-    ScreenController::instance->OpenScreen(ScreenController::Screens::Maps);
+    ScreenController::instance->OpenScreen(ScreenController::Screens::Maps, [this] {
+      map().StartCoroutine(map().CalculateLevelPathIE(false));
+    });
     game.Seconds(0.6);
     for (int i = 0; i < 10 && !PathCreator::finishedLoadingLevels; ++i) game.Frames(1);
     ASSERT_TRUE(PathCreator::finishedLoadingLevels);

@@ -39,6 +39,8 @@ std::string UsageText() {
          "  --data-dir DIR        the player's data folder\n"
          "  --lang he|en          the edition's language\n"
          "  --script FILE         drive the game with a script (docs/script-format.md)\n"
+         "  --autoplay DIR|all    play the levels of a folder, or every level, to their end (debug mode;\n"
+         "                        docs/autoplay.md)\n"
          "  --debug               debug mode (debug hooks, debug content)\n"
          "  --content DIR         a content folder (repeat for several; replaces the built-in ones)\n"
          "  --size WIDTHxHEIGHT   window or frame size in pixels (default 540x1170)\n"
@@ -99,6 +101,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
       if (!takeValue(line.dataDir)) return std::nullopt;
     } else if (option == "--script") {
       if (!takeValue(line.script)) return std::nullopt;
+    } else if (option == "--autoplay") {
+      if (!takeValue(line.autoplay)) return std::nullopt;
     } else if (option == "--lang") {
       if (!takeValue(line.language)) return std::nullopt;
       if (line.language != "he" && line.language != "en") {
@@ -120,8 +124,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
       return std::nullopt;
     }
   }
-  if (line.headless && line.frames < 0 && line.script.empty() && !line.help) {
-    error = "--headless needs --frames N or --script FILE (it would never end otherwise)";
+  if (line.headless && line.frames < 0 && line.script.empty() && line.autoplay.empty() && !line.help) {
+    error = "--headless needs --frames N, --script FILE or --autoplay (it would never end otherwise)";
     return std::nullopt;
   }
   return line;

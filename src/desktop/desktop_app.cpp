@@ -4,10 +4,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <thread>
 
 #include "app/game_app.h"
+#include "desktop/autoplay/autoplay.h"
 #include "desktop/desktop_services.h"
 #include "desktop/draw_target.h"
 #include "desktop/drawing_cache.h"
@@ -62,6 +65,22 @@ int DesktopApp::Fail(int code, const std::string& message) {
   return code;
 }
 
+// A script that states its edition runs in it; --lang may only say the same.
+int DesktopApp::TakeScriptLanguage(std::string& language) {
+  std::ifstream in(options_.script);
+  if (options_.script.empty() || !in) return kExitOk;  // the runner reports a script it cannot read
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string error;
+  std::optional<std::string> stated = ScriptLanguage(text.str(), error);
+  if (!stated) return Fail(kExitBadStart, options_.script + ": " + error);
+  if (stated->empty()) return kExitOk;
+  if (!language.empty() && language != *stated)
+    return Fail(kExitBadStart, options_.script + " is written for --lang " + *stated + ", not " + language);
+  language = *stated;
+  return kExitOk;
+}
+
 int DesktopApp::LoadSettings() {
   platform::Settings settings;  // built afresh, then it becomes the process's settings
   std::string error;
@@ -73,7 +92,9 @@ int DesktopApp::LoadSettings() {
   if (!std::filesystem::is_directory(dataDir_, ec))
     return Fail(kExitBadStart, "cannot make the data folder " + dataDir_);
   if (!settings.LoadFile(dataDir_ + "/settings.json", &error)) return Fail(kExitBadStart, error);
-  if (!options_.language.empty()) settings.Set("language", options_.language);
+  std::string language = options_.language;
+  if (int code = TakeScriptLanguage(language); code != kExitOk) return code;
+  if (!language.empty()) settings.Set("language", language);
   if (options_.debug) settings.Set("debugMode", "true");
   settings.Set("dataDir", dataDir_);
   debug_ = settings.Bool("debugMode");
@@ -302,6 +323,14 @@ int DesktopApp::Finish(int code) {
   return code;
 }
 
+int DesktopApp::RunAutoplay() {
+  if (!debug_) return Fail(kExitBadStart, "--autoplay needs debug mode (--debug)");
+  autoplay::AutoplayResult result = autoplay::Autoplay(*this, options_.autoplay, std::cout);
+  if (result.AllFinished()) return kExitOk;
+  // Levels that cannot be read are bad input; levels that cannot be finished are what the bot found.
+  return Fail(result.error.empty() ? kExitFailed : kExitBadStart, autoplay::FailureMessage(result));
+}
+
 int DesktopApp::Run() {
   if (int code = Start(); code != kExitOk) return code;
   int code = kExitOk;
@@ -310,9 +339,10 @@ int DesktopApp::Run() {
     std::string failure = runner.RunFile(options_.script);
     if (!failure.empty()) code = Fail(kExitFailed, failure);
   }
+  if (!options_.autoplay.empty() && code == kExitOk) code = RunAutoplay();
   if (options_.frames >= 0) {
     for (int i = 0; i < options_.frames && !QuitRequested(); ++i) RunFrame();
-  } else if (options_.script.empty()) {
+  } else if (options_.script.empty() && options_.autoplay.empty()) {
     while (!QuitRequested()) RunFrame();
   }
   return Finish(code);

@@ -72,6 +72,7 @@ class DesktopApp : public FrameDriver {
  private:
   int Fail(int code, const std::string& message);
   int LoadSettings();
+  int TakeScriptLanguage(std::string& language);
   void InstallFacilities();
   void UninstallFacilities();
   void StartBackend();
@@ -81,6 +82,8 @@ class DesktopApp : public FrameDriver {
   void PumpEvents();
   void Draw();
   void Pace();
+  // The bot over the levels of --autoplay; the exit code.
+  int RunAutoplay();
   int Finish(int code);
 
   CommandLine options_;

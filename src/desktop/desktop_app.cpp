@@ -111,6 +111,7 @@ int DesktopApp::Start() {
     return Fail(kExitBadStart, "cannot find the content folder (content/scenes/scenes.json) near " + ExecutableFolder() +
                                    "; give it with --content DIR");
   if (int code = LoadSettings(); code != kExitOk) return code;
+  if (!options_.autoplay.empty() && !debug_) return Fail(kExitBadStart, "--autoplay needs debug mode (--debug)");
 
   sdl_ = std::make_unique<SdlSession>(!options_.headless);
   if (!sdl_->Ok()) return Fail(kExitFailed, sdl_->Error());
@@ -324,7 +325,6 @@ int DesktopApp::Finish(int code) {
 }
 
 int DesktopApp::RunAutoplay() {
-  if (!debug_) return Fail(kExitBadStart, "--autoplay needs debug mode (--debug)");
   autoplay::AutoplayResult result = autoplay::Autoplay(*this, options_.autoplay, std::cout);
   if (result.AllFinished()) return kExitOk;
   // Levels that cannot be read are bad input; levels that cannot be finished are what the bot found.

@@ -27,6 +27,8 @@ TEST(Script, AFailingLineStopsTheRunWithItsLineNumber) {
       {"frames 1\njump 3\n", "script.txt:2: unknown command \"jump\""},
       {"tap Nowhere/button\n", "script.txt:1: tap: no object at Nowhere/button"},
       {"call load_level 3\n", "script.txt:1: call needs debug mode (--debug)"},
+      {"frames 1\nlang en\n", "script.txt:2: lang comes before the first command"},
+      {"autoplay all\n", "script.txt:1: autoplay needs debug mode (--debug)"},
   };
   for (const Case& c : cases) {
     std::string script = data.Path() + "/script.txt";
@@ -45,6 +47,17 @@ TEST(Script, APassingScriptEndsTheRunWell) {
   CommandResult run = RunLexicarta({"--headless", "--script", script, "--data-dir", data.Path()});
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_TRUE(Picture(shot).Ok());
+}
+
+TEST(Script, ItRunsInTheEditionItStates) {
+  testing_support::TempContent data;
+  std::string script = data.Path() + "/script.txt";
+  std::ofstream(script) << "# English\nlang en\nuntil AuthCanvas active\n";
+  CommandResult stated = RunLexicarta({"--headless", "--script", script, "--data-dir", data.Path()});
+  EXPECT_EQ(stated.exitCode, 0) << stated.output;
+  CommandResult other = RunLexicarta({"--headless", "--lang", "he", "--script", script, "--data-dir", data.Path()});
+  EXPECT_EQ(other.exitCode, 2) << other.output;
+  EXPECT_NE(other.output.find("script.txt is written for --lang en, not he"), std::string::npos) << other.output;
 }
 
 namespace {

@@ -37,10 +37,6 @@ std::string Decimal(double value) {
   return text;
 }
 
-std::string Counted(int count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 // The intro stands over the screens until it goes.
 bool WaitForStart(FrameDriver& driver, std::string& error) {
   engine::Runtime& runtime = driver.GameRuntime();

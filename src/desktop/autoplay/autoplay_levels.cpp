@@ -85,6 +85,10 @@ const char* ListName(LevelList list) {
   return "map";
 }
 
+std::string Counted(int count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
 std::vector<LevelToPlay> PlayOrder(const lex::LevelCatalogue& catalogue) {
   std::vector<LevelToPlay> order;
   Append(order, LevelList::Map, catalogue.levels);

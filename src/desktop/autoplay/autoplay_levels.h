@@ -20,6 +20,8 @@ namespace desktop::autoplay {
 enum class LevelList { Map, Daily, VIP };
 // "map", "daily" or "vip".
 const char* ListName(LevelList list);
+// For the bot's reports: "1 drag", "2 drags".
+std::string Counted(int count, const char* one, const char* many);
 
 struct LevelToPlay {
   LevelList list = LevelList::Map;

@@ -14,6 +14,7 @@
 #include "player/db_user.h"
 #include "puzzle/board_ui.h"
 #include "puzzle/clue_controller.h"
+#include "puzzle/letter.h"
 #include "puzzle/letter_controller.h"
 #include "puzzle/level_controller.h"
 #include "puzzle/word_placement.h"
@@ -40,6 +41,14 @@ int Copies(const std::vector<std::string>& words, const std::string& word) {
   return static_cast<int>(std::count(words.begin(), words.end(), word));
 }
 
+// Where a word can be traced: a found word takes every placement of the same first cell with it.
+int PlacesOf(const std::string& word) {
+  std::vector<lex::GridPos> starts;
+  for (const std::vector<lex::GridPos>& path : LetterController::GetWordIndexes(word))
+    if (std::find(starts.begin(), starts.end(), path.front()) == starts.end()) starts.push_back(path.front());
+  return static_cast<int>(starts.size());
+}
+
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string Cells(const std::vector<lex::GridPos>& path) {
@@ -64,6 +73,13 @@ std::string WordsLeft() {
 LevelBot::LevelBot(FrameDriver& driver) : driver_(driver), hand_(driver) {}
 
 double LevelBot::Now() const { return driver_.GameRuntime().GameTime(); }
+
+// The clock runs from the layout on (after the start dialog on daily levels) and stops at the
+// level's end, won or lost.
+bool LevelBot::ClockRanOut() {
+  if (board_->startTime > -1) clockSeen_ = true;
+  return clockSeen_ && board_->startTime == -1 && !LetterController::boardWords.empty();
+}
 
 LevelOutcome LevelBot::Play(const LevelToPlay& entry) {
   LevelOutcome outcome;
@@ -111,7 +127,8 @@ bool LevelBot::Open(const LevelToPlay& entry, LevelOutcome& outcome) {
   board_ = lex::BoardUI::instance.get();
   startedAt_ = Now();
   lastWordAt_ = -1;
-  clockSeen_ = clueTried_ = false;
+  clueTried_ = false;
+  clockSeen_ = board_->startTime > -1;
   coveredSince_ = -1;
   wrongInARow_ = 0;
   return true;
@@ -126,12 +143,12 @@ bool LevelBot::AllWordsPlaced(const LevelToPlay& entry, LevelOutcome& outcome) {
   }
   for (const std::string& word : level.words) {
     const int copies = Copies(level.words, word);
-    const int placed = static_cast<int>(LetterController::GetWordIndexes(word).size());
+    const int placed = PlacesOf(word);
     if (placed >= copies) continue;
     const char* line = level.levelType == lex::LevelType::WordSearch ? "no straight line" : "no path";
     outcome.notes.push_back(placed == 0 ? Quoted(word) + ": " + line + " of the grid spells it"
-                                        : Quoted(word) + " is listed " + std::to_string(copies) +
-                                              " times, but the grid places it " + std::to_string(placed) + " times");
+                                        : Quoted(word) + " is listed " + Counted(copies, "time", "times") +
+                                              ", but the grid holds it in " + Counted(placed, "place", "places"));
     return false;
   }
   return true;
@@ -146,7 +163,7 @@ void LevelBot::PlayToEnd(const LevelToPlay& entry, LevelOutcome& outcome) {
       return;
     }
     if (lex::ScreenController::currScreen != Screens::BoardCanvas) {
-      outcome.notes.push_back("the board closed with " + WordsLeft());
+      outcome.notes.push_back((ClockRanOut() ? "the time ran out with " : "the board closed with ") + WordsLeft());
       return;
     }
     if (!Step(entry, outcome)) return;
@@ -161,15 +178,14 @@ bool LevelBot::Step(const LevelToPlay& entry, LevelOutcome& outcome) {
     outcome.notes.push_back("gave up after " + std::to_string(int(playedFor)) + " s: " + what);
     return false;
   }
+  if (ClockRanOut()) {
+    outcome.notes.push_back("the time ran out with " + WordsLeft());
+    return false;
+  }
   if (TapPastOpenDialog()) return true;
   if (LetterController::boardWords.empty()) {
     driver_.RunFrame();  // the level's end is on its way
     return true;
-  }
-  if (board_->startTime > -1) clockSeen_ = true;
-  else if (clockSeen_) {
-    outcome.notes.push_back("the time ran out with " + WordsLeft());
-    return false;
   }
   if (board_->isTimeLimited() && !clueTried_ && TakeClue(outcome)) return true;
 
@@ -180,6 +196,12 @@ bool LevelBot::Step(const LevelToPlay& entry, LevelOutcome& outcome) {
     return false;
   }
   if (engine::SceneObject* covered = CoveredTile(path)) {
+    if (!covered->ActiveInHierarchy()) {
+      lex::Letter* tile = covered->GetComponent<lex::Letter>();
+      std::string cell = tile ? Cells({tile->letterPos}) : "?";
+      outcome.notes.push_back("the tile " + cell + " of " + Quoted(word) + " takes no touches");
+      return false;
+    }
     if (coveredSince_ < 0) coveredSince_ = Now();
     if (Now() - coveredSince_ > kCoveredSeconds) {
       outcome.notes.push_back("stuck: " + DescribeCover(hand_.TouchedAt(hand_.CentreOf(*covered))) +

@@ -46,6 +46,7 @@ class LevelBot {
   // One step of play: a tap past a dialog, a clue, a drag, or a frame of waiting. False when
   // the level cannot go on (the last note says why).
   bool Step(const LevelToPlay& entry, LevelOutcome& outcome);
+  bool ClockRanOut();
   bool TapPastOpenDialog();
   // Runs a frame: true when the object stayed where it was and as large.
   bool HoldsStill(const engine::Ref<engine::SceneObject>& object);

@@ -7,12 +7,13 @@
 #   bench/autoplay_all.sh [BUILD_DIR] [--size WxH]
 #
 # BUILD_DIR defaults to build/release (cmake --preset release && cmake --build --preset release);
-# --size is the frame in pixels (the game's 540x1170 by default; smaller frames draw faster).
+# --size is the frame in pixels: 270x480 by default, as the play scripts' tests use; drawing takes
+# most of the time, so the game's own 540x1170 takes about four times as long.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=build/release
-size=540x1170
+size=270x480
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --size) size="$2"; shift 2 ;;

@@ -31,7 +31,7 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 
 std::string UsageText() {
   return "usage: lexicarta [options]\n"
-         "  --headless            draw off-screen with no window (needs --frames or --script)\n"
+         "  --headless            draw off-screen with no window (needs --frames, --script or --autoplay)\n"
          "  --frames N            run N frames, then stop (after the script, when there is one)\n"
          "  --fixed-dt SECONDS    advance time by SECONDS per frame (headless default 1/60)\n"
          "  --screenshot FILE     save a PNG of the last frame\n"

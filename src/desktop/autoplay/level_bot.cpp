@@ -77,6 +77,7 @@ double LevelBot::Now() const { return driver_.GameRuntime().GameTime(); }
 // The clock runs from the layout on (after the start dialog on daily levels) and stops at the
 // level's end, won or lost.
 bool LevelBot::ClockRanOut() {
+  if (!board_) return false;
   if (board_->startTime > -1) clockSeen_ = true;
   return clockSeen_ && board_->startTime == -1 && !LetterController::boardWords.empty();
 }
@@ -124,7 +125,7 @@ bool LevelBot::Open(const LevelToPlay& entry, LevelOutcome& outcome) {
     outcome.notes.push_back("the board did not open the level within " + std::to_string(int(kOpenSeconds)) + " s");
     return false;
   }
-  board_ = lex::BoardUI::instance.get();
+  board_ = lex::BoardUI::instance;
   startedAt_ = Now();
   lastWordAt_ = -1;
   clueTried_ = false;
@@ -183,6 +184,10 @@ bool LevelBot::Step(const LevelToPlay& entry, LevelOutcome& outcome) {
     return false;
   }
   if (TapPastOpenDialog()) return true;
+  if (!board_) {
+    outcome.notes.push_back("the board went away");
+    return false;
+  }
   if (LetterController::boardWords.empty()) {
     driver_.RunFrame();  // the level's end is on its way
     return true;

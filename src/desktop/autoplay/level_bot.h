@@ -12,10 +12,7 @@
 #include "desktop/autoplay/autoplay_levels.h"
 #include "desktop/autoplay/hand.h"
 #include "engine/ref.h"
-
-namespace lex {
-class BoardUI;
-}
+#include "puzzle/board_ui.h"
 
 namespace desktop::autoplay {
 
@@ -61,7 +58,7 @@ class LevelBot {
 
   FrameDriver& driver_;
   Hand hand_;
-  lex::BoardUI* board_ = nullptr;
+  engine::Ref<lex::BoardUI> board_;
   double startedAt_ = 0;
   double lastWordAt_ = -1;
   bool clockSeen_ = false;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/game_app.h"
+#include "app/game_manager.h"
 #include "desktop/autoplay/autoplay.h"
 #include "desktop/desktop_services.h"
 #include "desktop/draw_target.h"
@@ -27,10 +28,14 @@
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "engine/scene_dump.h"
+#include "backend/cloud_session.h"
 #include "offers/house_adverts.h"
+#include "platform/apple_sign_in_browser.h"
+#include "platform/facebook_device_login.h"
 #include "platform/adverts.h"
 #include "platform/notifications_file.h"
 #include "platform/platform_services.h"
+#include "platform/prefs_store_sodium.h"
 #include "platform/settings.h"
 #include "platform/sound_player.h"
 #include "platform/system_services.h"
@@ -87,6 +92,8 @@ int DesktopApp::LoadSettings() {
   for (const std::string& folder : contentFolders_)
     if (!settings.LoadFile(folder + "/settings.json", &error)) return Fail(kExitBadStart, error);
   dataDir_ = !options_.dataDir.empty() ? options_.dataDir : settings.String("dataDir", DefaultDataFolder());
+  // The bot's player would take the place of the one kept in the data folder.
+  if (!options_.autoplay.empty() && options_.dataDir.empty()) dataDir_ = scratchData_.Path();
   std::error_code ec;
   std::filesystem::create_directories(dataDir_, ec);
   if (!std::filesystem::is_directory(dataDir_, ec))
@@ -102,7 +109,7 @@ int DesktopApp::LoadSettings() {
   return kExitOk;
 }
 
-int DesktopApp::Start() {
+int DesktopApp::FindContent() {
   contentFolders_ = options_.contentFolders.empty() ? FindContentFolders(ExecutableFolder()) : options_.contentFolders;
   std::error_code ec;
   for (const std::string& folder : contentFolders_)
@@ -110,7 +117,31 @@ int DesktopApp::Start() {
   if (contentFolders_.empty())
     return Fail(kExitBadStart, "cannot find the content folder (content/scenes/scenes.json) near " + ExecutableFolder() +
                                    "; give it with --content DIR");
-  if (int code = LoadSettings(); code != kExitOk) return code;
+  return LoadSettings();
+}
+
+int DesktopApp::ClearData(std::istream& in, bool interactive) {
+  if (int code = FindContent(); code != kExitOk) return code;
+  if (!options_.assumeYes) {
+    if (!interactive) return Fail(kExitBadStart, "--clear-data asks before it deletes; without a terminal add --yes");
+    std::cout << "Delete the progress kept in " << dataDir_ << "? The copy in the cloud stays. [y/N] " << std::flush;
+    std::string answer;
+    std::getline(in, answer);
+    if (answer != "y" && answer != "Y" && answer != "yes") {
+      std::cout << "Nothing was deleted.\n";
+      return kExitFailed;
+    }
+  }
+  platform::Prefs::Install(std::make_unique<platform::SodiumPrefsStore>(dataDir_));
+  const bool cleared = lex::GameManager::ClearAllCache();
+  platform::Prefs::Install(nullptr);
+  if (!cleared) return Fail(kExitFailed, "the downloaded content in " + dataDir_ + " could not be removed");
+  std::cout << "The progress kept in " << dataDir_ << " is deleted.\n";
+  return kExitOk;
+}
+
+int DesktopApp::Start() {
+  if (int code = FindContent(); code != kExitOk) return code;
   if (!options_.autoplay.empty() && !debug_) return Fail(kExitBadStart, "--autoplay needs debug mode (--debug)");
 
   sdl_ = std::make_unique<SdlSession>(!options_.headless);
@@ -206,11 +237,20 @@ void DesktopApp::InstallPlatformServices() {
     lex::NotificationBanner::Show(notification.content.title, notification.content.body);
   };
   platform::Adverts::Install(std::make_unique<lex::HouseAdvertProvider>(serverUrl, settings.String("language", "he")));
+  platform::Facebook::Install(std::make_unique<platform::DeviceLoginFacebook>(
+      *runtime_, platform::DeviceLoginFacebook::Options::From(settings)));
+  platform::BrowserAppleSignIn::Options apple;
+  apple.serverUrl = serverUrl;
+  apple.enabled = settings.Bool("appleSignIn");
+  apple.addCredential = lex::CloudSession::AddCredential;
+  platform::AppleSignIn::Install(std::make_unique<platform::BrowserAppleSignIn>(*runtime_, apple));
   platformServicesInstalled_ = true;
 }
 
 void DesktopApp::UninstallPlatformServices() {
   if (!platformServicesInstalled_) return;
+  platform::AppleSignIn::Install(nullptr);
+  platform::Facebook::Install(nullptr);
   platform::Adverts::Install(nullptr);
   platform::UninstallPlatformServices();
   platformServicesInstalled_ = false;

@@ -3,6 +3,7 @@
 // platform facilities of the desktop, and the end-of-run screenshot and scene dump.
 #pragma once
 
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "desktop/command_line.h"
 #include "desktop/scene_renderer.h"
 #include "desktop/script_runner.h"
+#include "desktop/startup_paths.h"
 #include "desktop/text/text_renderer.h"
 
 namespace engine {
@@ -55,6 +57,9 @@ class DesktopApp : public FrameDriver {
   int Run();
   // Start-up alone: kExitOk, or the exit code after printing why it cannot start.
   int Start();
+  // --clear-data: deletes the data folder's local data after asking on `in` (unless --yes);
+  // the exit code.
+  int ClearData(std::istream& in, bool interactive);
 
   engine::Runtime& GameRuntime() override { return *runtime_; }
   void RunFrame() override;
@@ -71,6 +76,7 @@ class DesktopApp : public FrameDriver {
 
  private:
   int Fail(int code, const std::string& message);
+  int FindContent();
   int LoadSettings();
   int TakeScriptLanguage(std::string& language);
   void InstallFacilities();
@@ -86,6 +92,8 @@ class DesktopApp : public FrameDriver {
   int RunAutoplay();
   int Finish(int code);
 
+  // Declared first, so it goes last: the embedded server keeps its data in it until the end.
+  ScratchFolder scratchData_;
   CommandLine options_;
   std::vector<std::string> contentFolders_;
   std::string dataDir_;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "desktop/autoplay/autoplay.h"
+#include "desktop/startup_paths.h"
 #include "engine/input.h"
 #include "engine/runtime.h"
 #include "engine/scene_dump.h"
@@ -241,6 +242,9 @@ std::string ScriptRunner::Language(const std::vector<std::string>& words) const 
 std::string ScriptRunner::Autoplay(const std::vector<std::string>& words) {
   if (words.size() != 2) return "autoplay takes a folder of levels or all";
   if (!driver_.DebugMode()) return "autoplay needs debug mode (--debug)";
+  // Its player would take the place of the one kept in the player's own data folder.
+  if (platform::Settings::Current().String("dataDir") == DefaultDataFolder())
+    return "autoplay plays with a player of its own: give the game a --data-dir of its own";
   return autoplay::FailureMessage(autoplay::Autoplay(driver_, words[1], std::cout));
 }
 
@@ -307,8 +311,10 @@ std::string ScriptRunner::RunLine(const std::vector<std::string>& words) {
     return "";
   }
   if (command == "key") {
-    if (words.size() != 2 || (words[1] != "back" && words[1] != "backspace")) return "key is followed by back or backspace";
+    if (words.size() != 2 || (words[1] != "back" && words[1] != "backspace" && words[1] != "return"))
+      return "key is followed by back, backspace or return";
     if (words[1] == "back") input.BackKey();
+    else if (words[1] == "return") input.ReturnKey();
     else input.Backspace();
     driver_.RunFrame();
     return "";

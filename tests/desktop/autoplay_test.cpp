@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -129,6 +130,19 @@ TEST(Autoplay, RefusesWhatItCannotPlay) {
     EXPECT_EQ(run.exitCode, 2) << c.says << "\n" << run.output;
     EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
   }
+}
+
+TEST(Autoplay, PlaysInADataFolderOfItsOwnUnlessGivenOne) {
+  testing_support::TempContent levels, home;
+  levels.Write("Level_1.json", R"({"levelType": "Riddle", "isEnglish": true, "words": ["EGG"], "lettersMatrix": [["E", "G", "G"]]})");
+  const char* before = std::getenv("XDG_DATA_HOME");
+  const std::string kept = before ? before : "";
+  ::setenv("XDG_DATA_HOME", home.Path().c_str(), 1);  // where the player's own data folder would be
+  CommandResult run = RunLexicarta({"--headless", "--debug", "--lang", "en", "--size", "270x480", "--autoplay", levels.Path()});
+  if (before) ::setenv("XDG_DATA_HOME", kept.c_str(), 1);
+  else ::unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_FALSE(fs::exists(fs::path(home.Path()) / "lexicarta")) << "the player's data folder was touched";
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // key does on each screen what the screens ask of it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "player/common_data.h"
@@ -20,8 +21,8 @@ TEST(Script, AFailingLineStopsTheRunWithItsLineNumber) {
     const char* says;
   };
   const Case cases[] = {
-      {"until AuthCanvas active\nexpect AuthCanvas active\nexpect AuthCanvas/title text \"Nope\"\nexpect AuthCanvas missing\n",
-       "script.txt:3: expected text: AuthCanvas/title shows \"Lexicarta\", not \"Nope\""},
+      {"until AuthCanvas active\nexpect AuthCanvas active\nexpect AuthCanvas/content/title text \"Nope\"\nexpect AuthCanvas missing\n",
+       "script.txt:3: expected text: AuthCanvas/content/title shows \"Lexicarta\", not \"Nope\""},
       {"# a comment\n\nuntil AuthCanvas exists\nexpect BoardCanvas active\n", "script.txt:4: expected active: BoardCanvas is inactive"},
       {"until AuthCanvas/nothing exists 0.5\n", "script.txt:1: waited 0.5 s, but AuthCanvas/nothing does not exist"},
       {"frames 1\njump 3\n", "script.txt:2: unknown command \"jump\""},
@@ -58,6 +59,27 @@ TEST(Script, ItRunsInTheEditionItStates) {
   CommandResult other = RunLexicarta({"--headless", "--lang", "he", "--script", script, "--data-dir", data.Path()});
   EXPECT_EQ(other.exitCode, 2) << other.output;
   EXPECT_NE(other.output.find("script.txt is written for --lang en, not he"), std::string::npos) << other.output;
+}
+
+TEST(Script, TheBotLeavesThePlayersOwnDataFolderAlone) {
+  testing_support::TempContent home;
+  const char* before = std::getenv("XDG_DATA_HOME");
+  const std::string kept = before ? before : "";
+  ::setenv("XDG_DATA_HOME", home.Path().c_str(), 1);  // the player's own data folder, in a safe place
+  lex::CommonData::Reset();
+  desktop::CommandLine options = HeadlessOptions({LEXICARTA_CONTENT_DIR, LEXICARTA_GENERATED_DIR}, "");
+  options.width = 216;
+  options.height = 384;
+  options.debug = true;
+  {
+    desktop::DesktopApp app(options);
+    ASSERT_EQ(app.Start(), desktop::kExitOk);
+    EXPECT_EQ(desktop::ScriptRunner(app, "bot.txt").Run("autoplay all"),
+              "bot.txt:1: autoplay plays with a player of its own: give the game a --data-dir of its own");
+  }
+  lex::CommonData::Reset();
+  if (before) ::setenv("XDG_DATA_HOME", kept.c_str(), 1);
+  else ::unsetenv("XDG_DATA_HOME");
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <ostream>
 
+#include "app/game_manager.h"
 #include "desktop/autoplay/autoplay_levels.h"
 #include "desktop/autoplay/level_bot.h"
 #include "desktop/script_runner.h"
@@ -21,7 +22,8 @@ namespace desktop::autoplay {
 
 namespace {
 
-constexpr double kStartSeconds = 15;  // for the game to start and its intro to go
+constexpr double kStartSeconds = 40;    // for the start-up: the hosted services and the sign-in
+constexpr double kContentSeconds = 20;  // for the level content it downloads
 constexpr float kStartCoins = 1000;   // enough for a clue on every level with a clock
 
 bool IsEnglishEdition() { return platform::Settings::Current().String("language", "he") == "en"; }
@@ -37,16 +39,29 @@ std::string Decimal(double value) {
   return text;
 }
 
-// The intro stands over the screens until it goes.
+// The start-up has settled, so that nothing switches the screen under the bot: the intro has
+// gone and the sign-in has decided (a fresh data folder waits at the sign-up form; a player it
+// signed in is on the map).
+bool StartedUp(engine::Runtime& runtime) {
+  if (!lex::ScreenController::instance || !lex::LevelController::instance || runtime.FindPath("IntroCanvas/intro"))
+    return false;
+  if (lex::GameManager::instance && lex::GameManager::instance->IsStartupRunning()) return false;
+  return !lex::CommonData::dbUser || lex::ScreenController::currScreen == lex::ScreenController::Screens::Maps;
+}
+
 bool WaitForStart(FrameDriver& driver, std::string& error) {
   engine::Runtime& runtime = driver.GameRuntime();
-  const double giveUpAt = runtime.GameTime() + kStartSeconds;
-  auto started = [&runtime] {
-    return lex::ScreenController::instance && lex::LevelController::instance && !runtime.FindPath("IntroCanvas/intro");
-  };
-  while (!started() && runtime.GameTime() < giveUpAt && !driver.QuitRequested()) driver.RunFrame();
-  if (!started()) error = "the game did not start within " + Decimal(kStartSeconds) + " s";
-  return started();
+  double giveUpAt = runtime.GameTime() + kStartSeconds;
+  while (!StartedUp(runtime) && runtime.GameTime() < giveUpAt && !driver.QuitRequested()) driver.RunFrame();
+  if (!StartedUp(runtime)) {
+    error = "the game did not start within " + Decimal(kStartSeconds) + " s";
+    return false;
+  }
+  // The level content the start-up downloads, so that it adds no levels under the bot later.
+  giveUpAt = runtime.GameTime() + kContentSeconds;
+  while (!lex::LevelController::instance->isDoneBundle && runtime.GameTime() < giveUpAt && !driver.QuitRequested())
+    driver.RunFrame();
+  return true;
 }
 
 // The folder's levels take the catalogue's place, so that the game asks the catalogue about the
@@ -65,7 +80,7 @@ bool UseFolder(lex::LevelController& levels, const std::string& folder, std::str
   levels.levels = std::move(read->levels);
   levels.dailyLevels = std::move(read->dailyLevels);
   levels.vipLevels = std::move(read->vipLevels);
-  levels.alreadyLoadedBundle = levels.isDoneBundle = true;  // no download adds to them later
+  levels.alreadyLoadedBundle = true;  // no later download adds to them
   return true;
 }
 
@@ -75,7 +90,9 @@ bool UseShippedLevels(FrameDriver& driver, lex::LevelController& levels, std::st
   std::shared_ptr<lex::LevelBundle> bundle = OpenShippedBundle(error);
   if (!bundle) return false;
   levels.StartCoroutine(levels.SerializeLevelsBundleIE(std::move(bundle)));
-  while (!levels.isDoneBundle && !driver.QuitRequested()) driver.RunFrame();
+  const double giveUpAt = driver.GameRuntime().GameTime() + kContentSeconds;
+  while (PlayOrder(levels).empty() && driver.GameRuntime().GameTime() < giveUpAt && !driver.QuitRequested())
+    driver.RunFrame();
   levels.alreadyLoadedBundle = true;  // no download adds the same levels again
   if (PlayOrder(levels).empty()) error = "the shipped level bundle holds no level";
   return error.empty();

@@ -32,9 +32,11 @@ struct LevelToPlay {
 // Every level of the catalogue: the map levels in map order, then the daily and the VIP levels.
 std::vector<LevelToPlay> PlayOrder(const lex::LevelCatalogue& catalogue);
 
-// The level sources of a folder, in the order its levels.json lists them, or by name without one
-// (numbers by value: Level_2 before Level_10). Pictures are not drawn: the levels play without
-// them. Nothing, with `error`, when the folder holds no level or a file does not read as one.
+// The level sources of a folder, in the order its levels.json lists them (the files it does not
+// list are left out, as the bundle leaves them out), or by name without one (numbers by value:
+// Level_2 before Level_10). Pictures are not drawn: the levels play without them. Nothing, with
+// `error`, when the folder holds no level, a file does not read as one, two share a name or the
+// order lists a level that is not there.
 std::optional<lex::LevelCatalogue> ReadLevelFolder(const std::filesystem::path& folder, std::string& error);
 
 // The edition's bundle as the build packs it for the embedded server; nothing, with `error`,

@@ -21,7 +21,6 @@ bool Hand::CanTouch(const engine::SceneObject& object) const {
 
 void Hand::Press(engine::Vec2 point) {
   at_ = point;
-  down_ = true;
   driver_.GameRuntime().Input().PointerDown(point);
   driver_.RunFrame();
 }
@@ -33,7 +32,6 @@ void Hand::MoveTo(engine::Vec2 point) {
 }
 
 void Hand::Lift() {
-  down_ = false;
   driver_.GameRuntime().Input().PointerUp(at_);
   driver_.RunFrame();
 }

@@ -36,12 +36,10 @@ class Hand {
   void Tap(const engine::SceneObject& object);
   // From the last point to `point` in `steps` even moves.
   void SlideTo(engine::Vec2 point, int steps);
-  bool IsDown() const { return down_; }
 
  private:
   FrameDriver& driver_;
   engine::Vec2 at_;
-  bool down_ = false;
 };
 
 }  // namespace desktop::autoplay

@@ -30,6 +30,12 @@ void Oops(const std::string& text, bool isError = false) {
     DialogController::instance->GeneralDialog(Localized("OOPS_DIALOG_TITLE"), text, isError);
 }
 
+// The countdown under the button, and its plate only while there is one.
+void ShowCountdown(engine::SceneObject* button, const std::string& text) {
+  TextUtils::SetText(button->Find("time_text"), text);
+  SceneObjectExtension::SetActive(button->Find("time_text_bg"), !text.empty());
+}
+
 }  // namespace
 
 void DailyLevelController::Awake() {
@@ -77,11 +83,11 @@ void DailyLevelController::SetDailyTime() {
     if (available) {
       self->StopRefresh();
       if (pressable) pressable->interactable = true;
-      TextUtils::SetText(button->Find("time_text"), "");
+      ShowCountdown(button.get(), "");
       return;
     }
     if (pressable) pressable->interactable = false;
-    if (elapsed) TextUtils::SetText(button->Find("time_text"), CountdownText(*elapsed));
+    if (elapsed) ShowCountdown(button.get(), CountdownText(*elapsed));
   });
 }
 

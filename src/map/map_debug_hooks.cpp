@@ -7,6 +7,7 @@
 #include "engine/runtime.h"
 #include "engine/tweens.h"
 #include "engine/world/camera.h"
+#include "map/map_dialogs.h"
 #include "map/path_creator.h"
 #include "map/upgrade_item.h"
 #include "map/upgrade_items_controller.h"
@@ -62,14 +63,6 @@ std::string SetUpgradesHook(const Arguments& args) {
   return "";
 }
 
-std::string GiveCoinsHook(const Arguments& args) {
-  int coins = 0;
-  if (args.size() != 1 || std::from_chars(args[0].data(), args[0].data() + args[0].size(), coins).ec != std::errc() || coins < 1)
-    return "give_coins takes a number of coins";
-  if (!PlayerAPI::AddCoins(static_cast<float>(coins), true, true)) return "there is no player";
-  return "";
-}
-
 std::string SetVIPHook(const Arguments& args) {
   int floor = 0;
   if (args.size() != 1 || std::from_chars(args[0].data(), args[0].data() + args[0].size(), floor).ec != std::errc() || floor < 1)
@@ -98,14 +91,22 @@ std::string ViewMapHook(const Arguments& args) {
   return "";
 }
 
+std::string ShowWelcomeHook(const Arguments& args) {
+  PathCreator* map = PathCreator::instance.get();
+  if (!map || !PathCreator::finishedLoadingLevels) return "the map is not built";
+  if (args.size() != 1 || !map->GetIsland(args[0])) return "show_welcome takes an island";
+  MapDialogs::OpenWelcomeDialog(args[0]);
+  return "";
+}
+
 }  // namespace
 
 void RegisterMapDebugHooks() {
   platform::DebugHooks::Register("view_map", ViewMapHook);
   platform::DebugHooks::Register("set_vip", SetVIPHook);
-  platform::DebugHooks::Register("give_coins", GiveCoinsHook);
   platform::DebugHooks::Register("show_map", ShowMapHook);
   platform::DebugHooks::Register("set_upgrades", SetUpgradesHook);
+  platform::DebugHooks::Register("show_welcome", ShowWelcomeHook);
 }
 
 }  // namespace lex

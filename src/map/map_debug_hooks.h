@@ -5,7 +5,7 @@
 //   set_upgrades ISLAND LEVEL   every item of the island at that level (0 to 3), saved
 //   view_map ISLAND|vip|Y       the camera over an island's middle, the laboratory, or a height
 //   set_vip FLOOR               the player has the VIP right, with that VIP floor (one-based) next
-//   give_coins N                adds N coins to the player's balance
+//   show_welcome ISLAND         the welcome dialog of an island, as on first reaching it
 namespace lex {
 
 void RegisterMapDebugHooks();

@@ -114,11 +114,13 @@ TEST_F(SideLevels, WhileTheDailyLevelWaitsTheButtonCannotBePressedAndShowsTheTim
   engine::SceneObject* button = daily().dailyButton.get();
   EXPECT_FALSE(button->GetComponent<engine::Button>()->interactable);
   EXPECT_EQ(TextOf(button->Find("time_text")), "5:3");
+  EXPECT_TRUE(button->Find("time_text_bg")->ActiveSelf());
   CommonData::dbUser->SetDailyLevelTime(0);
   daily().SetDailyTime();
   game.Frames(2);
   EXPECT_TRUE(button->GetComponent<engine::Button>()->interactable);
   EXPECT_EQ(TextOf(button->Find("time_text")), "");
+  EXPECT_FALSE(button->Find("time_text_bg")->ActiveSelf()) << "an empty plate under the button";
 }
 
 TEST_F(SideLevels, TheHostIntroducesTheVIPFloorsAtFixedPoints) {

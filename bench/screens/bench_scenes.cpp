@@ -44,7 +44,6 @@ expect FortuneArea/wheel_group/spin_vfx active
 const char* kMap = R"(
 until AuthCanvas active 15
 until IntroCanvas/intro missing 10
-until AuthCanvas/content/buttons/login_form active 20
 call create_player Tester 100 12
 call show_map
 until Maps/map/united_kingdom/levels/node_12/sparkle active 20

@@ -406,7 +406,8 @@ def laboratory():
         {"type": "Text", "kind": "World", "text": "", "fontSize": size, "bold": bold, "color": colour}])
     cover = obj("cover", [0, 0, -1.0], children=[
         obj("clouds_0", [0, 0, 0], children=[
-            obj("blanket", [0, 0.2, 0], [sprite("Maps/fog_blanket", 0)], scale=[0.8, 0.42, 1]),
+            # Wider than a phone shows, so the bank's straight sides stay off the screen.
+            obj("blanket", [0, 0.2, 0], [sprite("Maps/fog_blanket", 0)], scale=[1.15, 0.42, 1]),
             wisps(40, 6, 6)]),
         obj("vip_text_obj", [0, 0.4, -0.5], children=[
             text("vip_island_name", 0.85, 0.42, "#6A3FA0"),
@@ -414,9 +415,9 @@ def laboratory():
             text("vip_subtitle", -0.65, 0.3, "#6A5A80", bold=False)]),
     ])
     player_data = obj("player_data", [0, -2.45, -0.6], [sprite("Maps/vip_plate", 0)], children=[
-        text("vip_title", 0.22, 0.3, "#FFD45A"),
-        text("current_level_title", -0.12, 0.22, "#FFFFFF", bold=False),
-        text("current_level", -0.42, 0.3, "#FFFFFF")])
+        text("vip_title", 0.3, 0.3, "#FFD45A"),
+        text("current_level_title", -0.02, 0.22, "#FFFFFF", bold=False),
+        text("current_level", -0.34, 0.3, "#FFFFFF")])
     building = obj("zorel_building_container", [0, 0.55, 0.2], [sprite("Maps/laboratory", 0)])
     explosion = {"type": "Animator", "defaultState": "idle",
                  "states": {"idle": {"length": 0, "tracks": []},

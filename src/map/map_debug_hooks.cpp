@@ -71,7 +71,11 @@ std::string SetVIPHook(const Arguments& args) {
   CommonData::dbUser->SetIsVIP(true);
   CommonData::dbUser->SetVIPLevelNum(floor - 1);
   PlayerAPI::SaveUser();
-  if (PathCreator::instance && PathCreator::finishedLoadingLevels) PathCreator::instance->SetVIPIsland();
+  // As the build shows a VIP player the laboratory: its plate, and no fog.
+  if (PathCreator* map = PathCreator::instance.get(); map && PathCreator::finishedLoadingLevels) {
+    map->SetVIPIsland();
+    if (engine::SceneObject* vip = map->GetVIPIsland()) map->StartCoroutine(map->RemoveIslandFogIE(vip->Find("cover"), true));
+  }
   return "";
 }
 

@@ -402,15 +402,21 @@ def sea_band(name, low, high, centre_y, rng, extra=None):
 # --- the VIP island
 
 def laboratory():
-    text = lambda name, y, size, colour, bold=True: obj(name, [0, y, 0], [
-        {"type": "Text", "kind": "World", "text": "", "fontSize": size, "bold": bold, "color": colour}])
+    text = lambda name, y, size, colour, bold=True, wrap=True: obj(name, [0, y, 0], [
+        {"type": "Text", "kind": "World", "text": "", "fontSize": size, "bold": bold, "color": colour,
+         **({} if wrap else {"wrap": False})}])
+    # Puffs along the top and the bottom of the bank, which would otherwise end in a straight edge.
+    edge_puffs = obj("clouds_1", [0, 0, -0.05], children=[
+        obj(f"puff_{k}", [x, y, -0.01 * k], [sprite("Maps/cloud", 0)], scale=1.0)
+        for k, (x, y) in enumerate([(-1.7, 3.3), (1.7, 3.1), (-1.5, -2.55), (1.5, -2.7)])])
     cover = obj("cover", [0, 0, -1.0], children=[
         obj("clouds_0", [0, 0, 0], children=[
             # Wider than a phone shows, so the bank's straight sides stay off the screen.
             obj("blanket", [0, 0.2, 0], [sprite("Maps/fog_blanket", 0)], scale=[1.15, 0.42, 1]),
             wisps(40, 6, 6)]),
+        edge_puffs,
         obj("vip_text_obj", [0, 0.4, -0.5], children=[
-            text("vip_island_name", 0.85, 0.42, "#6A3FA0"),
+            text("vip_island_name", 0.85, 0.42, "#6A3FA0", wrap=False),
             text("vip_title", 0.1, 0.7, "#C9931E"),
             text("vip_subtitle", -0.65, 0.3, "#6A5A80", bold=False)]),
     ])

@@ -123,6 +123,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
         error = "--size is WIDTHxHEIGHT in pixels (64 to 8192 each), not \"" + value + "\"";
         return std::nullopt;
       }
+      line.sizeGiven = true;
     } else {
       error = "unknown option \"" + arguments[i] + "\"";
       return std::nullopt;

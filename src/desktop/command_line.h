@@ -19,6 +19,7 @@ struct CommandLine {
   bool debug = false;
   std::vector<std::string> contentFolders;  // replaces the folders found next to the executable
   int width = 540, height = 1170;
+  bool sizeGiven = false;       // --size: the window opens at this size, not where it was left
   bool help = false;
   bool clearData = false;  // wipe the local data of the data folder, then stop
   bool assumeYes = false;  // --yes: no confirmation asked

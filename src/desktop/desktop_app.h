@@ -12,6 +12,7 @@
 #include "desktop/scene_renderer.h"
 #include "desktop/script_runner.h"
 #include "desktop/text/text_renderer.h"
+#include "desktop/window_place.h"
 
 namespace engine {
 class Runtime;
@@ -84,6 +85,10 @@ class DesktopApp : public FrameDriver {
   void InstallPlatformServices();
   void UninstallPlatformServices();
   void PumpEvents();
+  // Where the window opens: --size, else where the player left it, else the default size.
+  WindowPlace WindowPlaceAtStart();
+  // F11 and Alt+Enter fill the screen or leave it; true when the event was one of them.
+  bool HandleWindowKey(const SDL_Event& event);
   void Draw();
   void Pace();
   int Finish(int code);
@@ -95,6 +100,7 @@ class DesktopApp : public FrameDriver {
   double fixedStep_ = 0;
   bool quit_ = false;
   double lastFrameEnd_ = 0;
+  WindowPlace windowed_;  // the window's last place while it did not fill the screen
 
   // Declared in the order they are built; torn down in reverse (runtime first).
   std::unique_ptr<SdlSession> sdl_;

@@ -59,19 +59,19 @@ void SceneRenderer::Draw(engine::Runtime& runtime) {
   }
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   for (size_t i = first; i < items_.size(); ++i)
-    if (!IsOutside(items_[i], screen)) DrawItem(runtime, items_[i]);
+    if (!IsOutside(items_[i], screen)) DrawItem(items_[i]);
   SDL_RenderSetClipRect(renderer_, nullptr);
   clipping_ = false;
 }
 
-void SceneRenderer::DrawItem(engine::Runtime& runtime, const engine::DrawItem& item) {
+void SceneRenderer::DrawItem(const engine::DrawItem& item) {
   SetClip(item);
   switch (item.kind) {
     case engine::DrawItem::Kind::Image:
       if (!HidesItsGraphic(*item.object)) DrawImage(item, static_cast<const engine::Image&>(*item.component));
       break;
     case engine::DrawItem::Kind::Text:
-      DrawText(runtime, item, static_cast<const engine::Text&>(*item.component));
+      DrawText(item, static_cast<const engine::Text&>(*item.component));
       break;
     case engine::DrawItem::Kind::Sprite:
       DrawSprite(item, static_cast<const engine::SpriteRenderer&>(*item.component));
@@ -301,13 +301,13 @@ bool SceneRenderer::DrawPolygon(SDL_Texture* texture, const std::vector<Vec2>& l
                             static_cast<int>(indices.size())) == 0;
 }
 
-void SceneRenderer::DrawText(engine::Runtime& runtime, const engine::DrawItem& item, const engine::Text& text) {
+void SceneRenderer::DrawText(const engine::DrawItem& item, const engine::Text& text) {
   if (text.text.empty()) return;
   float alpha = text.color.a * item.alpha;
   if (alpha <= 0) return;
   const Rect& r = item.localRect;
   float itemScale = ScaleOf(item.toScreen);
-  float fontSize = text.bestFit ? BestFitSize(runtime, text, r) : text.fontSize;
+  float fontSize = text.FittedFontSize({r.width, r.height});
   if (fontSize * itemScale < 2) return;  // too small to see (a popup scaling in)
 
   engine::SceneObject* canvasObject = nullptr;

@@ -68,9 +68,9 @@ class SceneRenderer {
     engine::Rect local;        // y up; a negative width or height mirrors the picture
     SDL_FRect source;          // texture pixels, y down
   };
-  void DrawItem(engine::Runtime& runtime, const engine::DrawItem& item);
+  void DrawItem(const engine::DrawItem& item);
   void DrawImage(const engine::DrawItem& item, const engine::Image& image);
-  void DrawText(engine::Runtime& runtime, const engine::DrawItem& item, const engine::Text& text);
+  void DrawText(const engine::DrawItem& item, const engine::Text& text);
   void DrawSprite(const engine::DrawItem& item, const engine::SpriteRenderer& sprite);
   void DrawParticles(const engine::DrawItem& item, const engine::ParticleSystem& particles);
   void DrawSliced(const engine::DrawItem& item, const engine::Image& image, const SpriteTexture& texture, SDL_Color color);

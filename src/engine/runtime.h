@@ -80,6 +80,9 @@ class Runtime {
   SceneManager& Scenes() { return *scenes_; }
   TextMeasurer& Measurer() { return *measurer_; }
   void SetMeasurer(std::unique_ptr<TextMeasurer> measurer);
+  // Every text is drawn and measured this many times its font size (the player's text size).
+  float TextScale() const { return textScale_; }
+  void SetTextScale(float scale) { textScale_ = scale > 0 ? scale : 1; }
 
   // --- screen and camera
   Vec2 ScreenSize() const { return screenSize_; }
@@ -103,6 +106,7 @@ class Runtime {
   float deltaTime_ = 0;
   long long frameCount_ = 0;
   Vec2 screenSize_{1080, 1920};
+  float textScale_ = 1;
 
   std::shared_ptr<MainThreadQueue> queue_;
   std::unique_ptr<SceneObject> root_;

@@ -131,6 +131,7 @@ void ScreenController::ResetCameraPos() {
 }
 
 void ScreenController::OnBackKey() {
+  if (currScreen == Screens::BoardCanvas && boardTakesBackKey && boardTakesBackKey()) return;
   switch (currScreen) {
     case Screens::Maps: AskToQuit(); break;
     case Screens::BoardCanvas: GoToMap(); break;

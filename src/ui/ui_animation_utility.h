@@ -3,7 +3,8 @@
 // the floating message, the "in a row" multiplier banner and one-shot particle effects.
 //
 // Every animation is a tween sequence on the default ease, owned by its object (it stops when
-// the object goes). The animations that copy a template (the "+N" label, the floating message,
+// the object goes). With reduced motion (Comfort) the pops, shrinks and the floating message
+// become short fades in place, the bounces and particle effects are left out. The animations that copy a template (the "+N" label, the floating message,
 // the multiplier banner) need the scene instance and its templates; the others are static.
 #pragma once
 
@@ -35,6 +36,9 @@ class UIAnimationUtility : public engine::ComponentOf<UIAnimationUtility, GameBe
   // With `startFromZero` scale 0 at once; activate; scale to `toValue` over `time`, then to 1
   // over half of it, then `callback`. With `startAtPos` it starts there and moves back to its
   // place while growing.
+  // How long a fade that stands in for motion lasts.
+  static constexpr float CALM_FADE_TIME = 0.15f;
+
   static void ScaleAppear(engine::SceneObject* obj, float toValue = 1.2f, float time = 0.3f, bool startFromZero = true,
                           std::function<void()> callback = nullptr,
                           std::optional<engine::Vec3> startAtPos = std::nullopt);

@@ -7,6 +7,7 @@
 #include "ui/butt_anim.h"
 #include "ui/camera_shake.h"
 #include "ui/dialog_controller.h"
+#include "ui/dialog_keys.h"
 #include "ui/localization_manager.h"
 #include "ui/localization_ui_text.h"
 #include "ui/screen_controller.h"
@@ -123,6 +124,7 @@ void RegisterUiComponents(engine::ComponentRegistry& registry) {
   registry.Register<CameraShake>("CameraShake", ReadCameraShake);
   registry.Register<ButtAnim>("ButtAnim");
   registry.Register<SpriteFill>("SpriteFill");
+  registry.Register<DialogKeys>("DialogKeys");
 }
 
 }  // namespace lex

@@ -77,9 +77,9 @@ void ComfortSettings::DropUnknownValues() {
 
 ComfortSettings ComfortSettings::Presets() {
   ComfortSettings presets;
-  const platform::Settings& settings = platform::Settings::Current();
-  if (!settings.Has("comfort")) return presets;
-  nlohmann::json json = nlohmann::json::parse(settings.String("comfort"), nullptr, false);
+  const std::string text = platform::Settings::Current().String("comfort");
+  if (text.empty()) return presets;
+  nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
   if (!json.is_object()) {
     engine::LogWarning(kTag, "the settings' comfort must be an object; its presets are left out");
     return presets;

@@ -47,13 +47,14 @@ void SceneRenderer::Draw(engine::Runtime& runtime) {
   drawings_.BeginFrame();
   SDL_RenderSetClipRect(renderer_, nullptr);
   clipping_ = false;
+  palette_ = &runtime.Colours();
   engine::Camera* camera = runtime.MainCamera();
   worldToScreen_ = camera ? camera->WorldToScreen(runtime.ScreenSize()) : Affine2D{};
   Vec2 screen = runtime.ScreenSize();
   size_t first = FirstVisibleItem(screen);
   // A full-screen opaque item makes clearing the frame first wasted work.
   if (first >= items_.size() || !CoversScreen(items_[first], screen)) {
-    SDL_Color clear = ToSdl((camera ? camera->backgroundColor : engine::Color::Black()).WithAlpha(1), 1);
+    SDL_Color clear = ToSdl(palette_->OfBackground(camera ? camera->backgroundColor : engine::Color::Black()).WithAlpha(1), 1);
     SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
     SDL_RenderClear(renderer_);
   }
@@ -320,6 +321,7 @@ void SceneRenderer::DrawText(const engine::DrawItem& item, const engine::Text& t
   int alignment = static_cast<int>(text.alignment);
   int horizontal = alignment % 3, vertical = alignment / 3;
   TextRequest request = RequestFor(text, fontSize, renderScale, text.wrap ? r.width : 0);
+  request.color = palette_->OfText(*item.object, text.color);
   const RenderedText* rendered = texts_.Render(request);
   if (!rendered) return;
 
@@ -341,7 +343,8 @@ void SceneRenderer::DrawSprite(const engine::DrawItem& item, const engine::Sprit
   if (sprite.flipX) local = {local.x + local.width, local.y, -local.width, local.height};
   if (sprite.flipY) local = {local.x, local.y + local.height, local.width, -local.height};
   Quad quad{local, {0, 0, static_cast<float>(texture->width), static_cast<float>(texture->height)}};
-  DrawQuad(SourceOf(texture, sprite.sprite.get()), quad, item.toScreen, ToSdl(sprite.color, item.alpha));
+  DrawQuad(SourceOf(texture, sprite.sprite.get()), quad, item.toScreen,
+           ToSdl(palette_->OfPicture(sprite.sprite, sprite.color), item.alpha));
 }
 
 void SceneRenderer::DrawParticles(const engine::DrawItem& item, const engine::ParticleSystem& particles) {

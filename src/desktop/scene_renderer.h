@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/draw_list.h"
+#include "engine/palette.h"
 
 namespace engine {
 class Runtime;
@@ -121,6 +122,8 @@ class SceneRenderer {
   std::vector<engine::DrawItem> items_;
   std::vector<SDL_Vertex> vertices_;
   engine::Affine2D worldToScreen_;  // of this frame's main camera
+  const engine::Palette* palette_ = &kAsMade;  // the runtime's, for this frame
+  static inline const engine::Palette kAsMade;
   bool clipping_ = false;
   SDL_Rect clip_{};
   DrawFigures figures_;

@@ -166,6 +166,7 @@ uint64_t FrameFingerprint(Runtime& runtime, const std::vector<DrawItem>& items) 
   Digest d;
   Camera* camera = runtime.MainCamera();
   d.Add(camera ? camera->backgroundColor : Color::Black());
+  d.Add(runtime.Colours().Identity());
   d.Add(runtime.ScreenSize().x), d.Add(runtime.ScreenSize().y);
   d.Add(items.size());
   for (const DrawItem& item : items) {

@@ -4,6 +4,7 @@
 
 #include "engine/runtime.h"
 #include "platform/sound_player.h"
+#include "ui/look_palette.h"
 
 namespace lex {
 
@@ -13,7 +14,10 @@ float Volume(int percent) { return static_cast<float>(std::clamp(percent, 0, 100
 
 void Comfort::Apply(const ComfortOptions& options) {
   current_ = options;
-  if (engine::Runtime* runtime = engine::Runtime::Current()) runtime->SetTextScale(TextScale(options.textSize));
+  if (engine::Runtime* runtime = engine::Runtime::Current()) {
+    runtime->SetTextScale(TextScale(options.textSize));
+    runtime->SetPalette(LookPalette::For(options.look));
+  }
   platform::Sound::Get().SetVolumes(Volume(options.musicVolume), Volume(options.effectsVolume));
   changed.Invoke(current_);
 }

@@ -30,7 +30,7 @@ class Comfort {
  public:
   Comfort() = delete;
   static const ComfortOptions& Current() { return current_; }
-  // Puts `options` in force: the runtime's text scale and the sound player's volumes follow at
+  // Puts `options` in force: the runtime's text scale and palette and the sound player's volumes follow at
   // once, then every listener of `changed` hears them (looks, the board's bar, feedback).
   static void Apply(const ComfortOptions& options);
   static bool ReducedMotion() { return current_.reducedMotion; }

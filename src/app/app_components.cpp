@@ -1,6 +1,7 @@
 #include "app/game_components.h"
 
 #include "app/app_debug_hooks.h"
+#include "comfort/comfort_dialog.h"
 
 #include "app/game_manager.h"
 #include "app/hud_controller.h"
@@ -49,6 +50,7 @@ void RegisterAppComponents(engine::ComponentRegistry& registry) {
     g.debugButtons = f.TemplateField("debugButtons");
   });
   RegisterAppDebugHooks();
+  ComfortDialog::RegisterDebugHook();
 }
 
 }  // namespace lex

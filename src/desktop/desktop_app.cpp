@@ -11,6 +11,7 @@
 
 #include "app/game_app.h"
 #include "app/game_manager.h"
+#include "comfort/comfort_dialog.h"
 #include "desktop/autoplay/autoplay.h"
 #include "desktop/desktop_services.h"
 #include "desktop/draw_target.h"
@@ -189,6 +190,10 @@ WindowPlace DesktopApp::WindowPlaceAtStart() {
 bool DesktopApp::HandleWindowKey(const SDL_Event& event) {
   if (event.type != SDL_KEYDOWN || event.key.repeat) return false;
   const SDL_Keycode key = event.key.keysym.sym;
+  if (key == SDLK_F2) {
+    lex::ComfortDialog::Open();
+    return true;
+  }
   const bool altEnter = (key == SDLK_RETURN || key == SDLK_KP_ENTER) && (event.key.keysym.mod & KMOD_ALT);
   if (key != SDLK_F11 && !altEnter) return false;
   target_->ToggleFullScreen();

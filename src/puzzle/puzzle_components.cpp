@@ -6,6 +6,7 @@
 #include "puzzle/board_ui.h"
 #include "puzzle/clue_controller.h"
 #include "puzzle/keyboard_tracing.h"
+#include "puzzle/left_handed_bar.h"
 #include "puzzle/letter.h"
 #include "puzzle/letter_controller.h"
 #include "puzzle/level_controller.h"
@@ -47,6 +48,7 @@ void RegisterPuzzleComponents(engine::ComponentRegistry& registry) {
     c.wordSearchLinePrefab = f.TemplateField("wordSearchLinePrefab");
   });
   registry.Register<KeyboardTracing>("KeyboardTracing");
+  registry.Register<LeftHandedBar>("LeftHandedBar");
   registry.Register<ClueController>("ClueController");
   registry.Register<TutorialController>("TutorialController", [](TutorialController& c, engine::FieldReader& f) {
     f.Object("tutorialCanvas", ObjectInto(c.tutorialCanvas));

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "engine/resources.h"
 #include "engine/runtime.h"
 #include "engine/scene_object.h"
 #include "engine/ui/image.h"
@@ -21,7 +22,9 @@
 #include "platform/system_services.h"
 #include "player/player_api.h"
 #include "player/settings_prefs.h"
+#include "ui/comfort.h"
 #include "ui/dialog_controller.h"
+#include "ui/feedback_palette.h"
 #include "ui/text_utils.h"
 #include "ui/ui_animation_utility.h"
 #include "ui/vfx_ui.h"
@@ -35,6 +38,28 @@ const std::vector<std::string> LetterController::colors = {"#D1E9FF", "#F5D0FF",
                                                            "#FFFDD1", "#EDFFD1", "#D1FFE3"};
 
 namespace {
+
+constexpr const char* kSelectionMark = "selection_mark";
+constexpr float kSelectionMarkInset = 4;
+
+// A chosen tile's rim and corner dot, so the choice does not rest on colour alone.
+void ShowSelectionMark(engine::SceneObject* tileData, bool shown) {
+  engine::SceneObject* mark = tileData->Find(kSelectionMark);
+  engine::Runtime* runtime = tileData->OwnerRuntime();
+  if (!mark && (!shown || !runtime)) return;
+  if (!mark) {
+    mark = runtime->CreateObject(kSelectionMark, tileData, true);
+    auto* image = mark->AddComponent<engine::Image>();
+    image->sprite = runtime->Assets().GetSprite("UI/Board/selected_mark");
+    image->type = engine::Image::Type::Sliced;
+    image->raycastTarget = false;
+    image->color = FeedbackPalette::Of(Feedback::Selected, true);
+    mark->Layout().anchorMin = {0, 0};
+    mark->Layout().anchorMax = {1, 1};
+    mark->Layout().SetOffsets({kSelectionMarkInset, kSelectionMarkInset}, {-kSelectionMarkInset, -kSelectionMarkInset});
+  }
+  mark->SetActive(shown);
+}
 
 bool Contains(const std::vector<GridPos>& cells, GridPos pos) {
   return std::find(cells.begin(), cells.end(), pos) != cells.end();
@@ -167,7 +192,7 @@ void LetterController::CheckIfCorrect(const std::string& givenWord, bool didUseC
     CorrectAns(word);
   } else {
     correctAnsInRow = AnswerRules::StreakAfter(answer, correctAnsInRow, false);
-    if (UIAnimationUtility::instance) UIAnimationUtility::instance->PopupText("X", TextUtils::CorrectHebrewEnding(word), true, 0.5f);
+    if (UIAnimationUtility::instance) UIAnimationUtility::instance->PopupFeedback(Feedback::Wrong, TextUtils::CorrectHebrewEnding(word));
     platform::Sound::Get().Play("WrongWord");
     Vibrate("failure");
     for (const auto& tile : letterObjects) SetLetterColor(tile.get(), engine::Color::White());
@@ -214,6 +239,7 @@ void LetterController::CorrectAns(const std::string& word) {
     if (board) board->RevealFillWord(word);
   }
   Vibrate("success");
+  if (UIAnimationUtility::instance) UIAnimationUtility::instance->PopupFeedback(Feedback::Right, TextUtils::CorrectHebrewEnding(word));
 
   if (IsLevelFinished()) {
     correctAnsInRow = AnswerRules::StreakAfter("true", correctAnsInRow, true);
@@ -312,7 +338,8 @@ void LetterController::SetLetterColor(engine::SceneObject* letterObj, engine::Co
   engine::SceneObject* data = letterObj ? letterObj->Find("letterData") : nullptr;
   if (!data) return;
   if (auto* image = data->GetComponent<engine::Image>()) image->color = color.WithAlpha(1);
-  if (IsWordSearch()) return;
+  if (IsWordSearch()) return;  // the trace line shows the choice by its shape
+  ShowSelectionMark(data, color.WithAlpha(1) != engine::Color::White() && Comfort::Current().colourBlindSafe);
   engine::Text* text = TextOf(letterObj);
   if (!text) return;
   if (color.WithAlpha(1) == engine::Color::White()) {

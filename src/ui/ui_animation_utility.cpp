@@ -254,6 +254,10 @@ void UIAnimationUtility::ColorPopupTitle(SceneObject* titleObj, bool isError) {
   engine::Text* text = TextUtils::FindTextComponent(titleObj);
   if (!text) return;
   text->gradient = true;
+  if (isError && Comfort::Current().colourBlindSafe) {
+    text->gradientTop = text->gradientBottom = FeedbackPalette::Of(Feedback::Wrong);
+    return;
+  }
   text->gradientTop = ColorUtils::GetColor(isError ? "#FFA046" : "#FFDA16");
   text->gradientBottom = ColorUtils::GetColor(isError ? "#CA2800" : "#FFDA16");
 }
@@ -276,15 +280,15 @@ void UIAnimationUtility::NumOfCoinsAnim(SceneObject* textObj, const std::string&
   Tweens::DelayedCall(2.0f, [label] { engine::Destroy(label); }, label);
 }
 
-void UIAnimationUtility::PopupText(const std::string& title, const std::string& desc, bool isError, float TIME,
-                                   bool byMousePos, std::optional<engine::Vec3> customPos) {
+SceneObject* UIAnimationUtility::PopupText(const std::string& title, const std::string& desc, bool isError, float TIME,
+                                           bool byMousePos, std::optional<engine::Vec3> customPos) {
   SceneObject* canvas = DialogController::instance ? DialogController::instance->dialogCanvas.get() : nullptr;
   if (!wrongAnimPrefab || !canvas) {
     engine::LogError("ui", "the floating message needs its template and the dialog canvas");
-    return;
+    return nullptr;
   }
   SceneObject* popup = engine::Instantiate(wrongAnimPrefab, canvas);
-  if (!popup) return;
+  if (!popup) return nullptr;
   SceneObject* titleObj = popup->Find("title");
   TextUtils::SetText(titleObj, title);
   ColorPopupTitle(titleObj, isError);
@@ -300,6 +304,19 @@ void UIAnimationUtility::PopupText(const std::string& title, const std::string& 
   if (group) sequence.Join(Tweens::Fade(group, 1, TIME)).Append(Tweens::Fade(group, 0, TIME));
   else sequence.AppendInterval(TIME);
   sequence.AppendCallback([popup] { engine::Destroy(popup); });
+  return popup;
+}
+
+void UIAnimationUtility::PopupFeedback(Feedback kind, const std::string& word) {
+  const bool wrong = kind == Feedback::Wrong;
+  if (!Comfort::Current().colourBlindSafe) {
+    if (wrong) PopupText("X", word, true, 0.5f);
+    return;
+  }
+  SceneObject* popup = PopupText(FeedbackPalette::Mark(kind), word, wrong, 0.5f, true);
+  engine::Text* title = popup ? TextUtils::FindTextComponent(popup->Find("title")) : nullptr;
+  if (!title) return;
+  title->gradientTop = title->gradientBottom = FeedbackPalette::Of(kind);
 }
 
 engine::Step UIAnimationUtility::ShowMultiplierAnimIE(int inRow) {

@@ -14,6 +14,7 @@
 
 #include "ui/game_behaviour.h"
 #include "engine/math.h"
+#include "ui/feedback_palette.h"
 #include "engine/step.h"
 #include "engine/template.h"
 
@@ -82,9 +83,13 @@ class UIAnimationUtility : public engine::ComponentOf<UIAnimationUtility, GameBe
 
   // The "+N" label beside a counter, gone after 2 s.
   void NumOfCoinsAnim(engine::SceneObject* textObj, const std::string& coinText);
-  // The floating message over the dialog canvas, gone after 2 x TIME.
-  void PopupText(const std::string& title, const std::string& desc, bool isError, float TIME = 0.5f,
-                 bool byMousePos = false, std::optional<engine::Vec3> customPos = std::nullopt);
+  // The floating message over the dialog canvas, gone after 2 x TIME; answers it (nullptr when
+  // it cannot show).
+  engine::SceneObject* PopupText(const std::string& title, const std::string& desc, bool isError, float TIME = 0.5f,
+                                 bool byMousePos = false, std::optional<engine::Vec3> customPos = std::nullopt);
+  // The floating message of an answered word at the finger: a wrong word's "X"; with the
+  // colour-blind-safe option the answer's mark in its feedback colour, for right words too.
+  void PopupFeedback(Feedback kind, const std::string& word);
   engine::Step ShowMultiplierAnimIE(int inRow);
 };
 

@@ -322,6 +322,8 @@ void SceneRenderer::DrawText(const engine::DrawItem& item, const engine::Text& t
   int horizontal = alignment % 3, vertical = alignment / 3;
   TextRequest request = RequestFor(text, fontSize, renderScale, text.wrap ? r.width : 0);
   request.color = palette_->OfText(*item.object, text.color);
+  request.gradientTop = palette_->OfText(*item.object, text.gradientTop);
+  request.gradientBottom = palette_->OfText(*item.object, text.gradientBottom);
   const RenderedText* rendered = texts_.Render(request);
   if (!rendered) return;
 

@@ -22,6 +22,9 @@ constexpr std::array<std::string_view, 3> kCards = {"dialog_card", "panel", "nam
 constexpr std::array<std::string_view, 3> kTiles = {"letter_tile", "letter_tile_wordsearch", "word_slot_filled"};
 constexpr std::array<std::string_view, 8> kColouredStems = {"button_", "ribbon_", "round_", "panel_gold",
                                                             "coin_pill", "badge", "piggy_ribbon", "spin_button"};
+// Pictures that carry a text (prizes, counts, levels): they darken under it as coloured parts do.
+constexpr std::array<std::string_view, 5> kPicturesUnderText = {"wheel", "gift", "progress_ball_fill", "piggy_bank",
+                                                                "coins_w_effect"};
 constexpr std::array<std::string_view, 3> kSeas = {"board_bg", "board_background", "picture_area"};
 
 template <size_t N>
@@ -62,6 +65,7 @@ Surface LookPalette::SurfaceOf(const engine::Sprite& sprite, Color colour) {
   if (Named(name, kCards)) return IsNearWhite(colour) ? Surface::Card : Surface::Coloured;
   if (Named(name, kTiles)) return Surface::Tile;
   if (Named(name, kSeas)) return Surface::Sea;
+  if (Named(name, kPicturesUnderText)) return Surface::Coloured;
   for (std::string_view stem : kColouredStems)
     if (name.starts_with(stem)) return Surface::Coloured;
   return Surface::Picture;
@@ -76,6 +80,7 @@ const engine::Image* LookPalette::ImageBehind(const engine::SceneObject& object)
 }
 
 Color LookPalette::OfPicture(const engine::Sprite& sprite, Color colour) const {
+  if (look_ == Look::Light) return colour;
   const Surface surface = SurfaceOf(sprite, colour);
   if (look_ == Look::Dark) return surface == Surface::Card ? Opaque(kDarkCard, colour.a) : colour;
   switch (surface) {
@@ -89,6 +94,7 @@ Color LookPalette::OfPicture(const engine::Sprite& sprite, Color colour) const {
 }
 
 Color LookPalette::OfText(const engine::SceneObject& object, Color colour) const {
+  if (look_ == Look::Light) return colour;
   const Surface surface = Behind(object);
   if (look_ == Look::Dark) {
     const bool darkOnDarkCard = surface == Surface::Card && Luminance(colour) < 0.45f;

@@ -2,7 +2,8 @@
 // is made in the light look; drawing maps its colours by what each picture is:
 // - cards (dialog cards, panels, fields) turn dark, and the dark texts on them light;
 // - tiles (letter tiles, found word slots) stay light, and in high contrast their texts black;
-// - coloured parts (buttons, ribbons, pills, badges) darken in high contrast under white text;
+// - coloured parts (buttons, ribbons, pills, badges, pictures that carry a count or prize)
+//   darken in high contrast under white text;
 // - the sea behind everything turns black in high contrast.
 // Pictures (coins, the host, the map's art) keep their colours. High contrast keeps every text
 // at 7:1 or more against what lies behind it.

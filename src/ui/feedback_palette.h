@@ -17,7 +17,8 @@ class FeedbackPalette {
   static engine::Color Of(Feedback kind, bool colourBlindSafe);
   // Of the options in force.
   static engine::Color Of(Feedback kind);
-  // The shape shown with the colour-blind-safe option: "✓", "✗", "?" or nothing.
+  // The mark a floating message shows with the colour-blind-safe option: "✓" or "✗"; nothing
+  // for the others.
   static const char* Mark(Feedback kind);
 };
 

@@ -1,4 +1,6 @@
-// The rules in force when no rules file is given: the least access the game needs.
+// The rules in force when no rules file is given: the least access the game needs. Only its
+// owner writes a player record: the invitation credit is the server's own write
+// (POST /v1/invitations:accept).
 #include "server/rules/access_rules.h"
 
 namespace server {
@@ -11,12 +13,7 @@ std::string AccessRules::DefaultRulesText() {
       ".read": "auth != null && query.equalTo != null && query.startAt == null && query.endAt == null && (query.orderByChild == 'DeviceId' || query.orderByChild == 'UserId' || query.orderByChild == 'FbId' || query.orderByChild == 'AppleId')",
       "$uid": {
         ".read": "auth != null && auth.uid == $uid",
-        ".write": "auth != null && (auth.uid == $uid || (data.exists() && newData.exists() && newData.child('UpdateUser').val() == true && newData.child('Coins').isNumber() && data.child('Coins').isNumber() && newData.child('Coins').val() >= data.child('Coins').val() && newData.child('Coins').val() <= data.child('Coins').val() + 150))",
-        "Coins": {},
-        "UpdateUser": {},
-        "$field": {
-          ".validate": "auth.uid == $uid || newData.val() == data.val()"
-        }
+        ".write": "auth != null && auth.uid == $uid"
       }
     },
     "UserItems": {

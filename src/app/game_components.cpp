@@ -2,12 +2,14 @@
 
 #include <optional>
 
+#include "app/social_wiring.h"
 #include "backend/backend_components.h"
 #include "offers/offers_components.h"
 #include "player/player_components.h"
 #include "player/prices.h"
 #include "puzzle/level_controller.h"
 #include "puzzle/puzzle_components.h"
+#include "social/social_components.h"
 #include "social/social_listeners.h"
 #include "ui/screen_controller.h"
 #include "ui/ui_components.h"
@@ -22,6 +24,7 @@ void WireSubsystems() {
     return std::nullopt;
   };
   ListenToSocialNews();
+  WireSocialHooks();
 }
 
 }  // namespace
@@ -31,6 +34,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   RegisterUiComponents(registry);
   RegisterBackendComponents(registry);
   RegisterPlayerComponents(registry);
+  RegisterSocialComponents(registry);
   RegisterOffersComponents(registry);
   RegisterPuzzleComponents(registry);
   WireSubsystems();

@@ -63,6 +63,8 @@ class HUDController : public engine::ComponentOf<HUDController, GameBehaviour>, 
   void SetVideoButton();
   // The fortune button's bar shows while an intact piggy bank holds more than 1000 coins.
   void SetFortuneIcon();
+  // The options and leaderboard buttons, and the coin counter that opens the store.
+  void SetSocialButtons();
 
   // --- coins
   // The counter slides to the new balance.

@@ -29,11 +29,13 @@
 
 namespace lex {
 
-// One page of an ordered list: the paging position reached and the page's records.
+// One page of an ordered list: the paging position reached, the page's records and, beside
+// them in the same order, their keys.
 template <class T>
 struct EndLessObj {
   float lastSavedVal = 0;
   std::optional<std::vector<T>> list;
+  std::vector<std::string> keys;
 };
 
 // The children of a database answer, in query order; the values live in `document`.
@@ -262,6 +264,7 @@ engine::Task<EndLessObj<T>> DatabaseManager::ReadPage(float lastSavedVal, bool r
                 return;
               }
               page.list->push_back(std::move(*record));
+              page.keys.push_back(key);
             }
             const JsonValue& edge = fromLowest ? *found.children.back().second : *found.children.front().second;
             std::optional<double> reached = OrderingValue(edge, orderChildName);

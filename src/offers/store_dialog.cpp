@@ -133,6 +133,7 @@ void StoreDialog::InitRow(SceneObject* obj, bool showOnlyIf, const std::string& 
                           const std::string& buttonText, std::function<void()> onClick, int levelLimit,
                           bool removeCoinsIcon) {
   if (!obj) return;
+  SceneObjectExtension::FaceReadingDirection(obj);
   const int level = CommonData::dbUser ? CommonData::dbUser->CurrentLevel() : 0;
   obj->SetActive(showOnlyIf && level >= levelLimit);
   if (!obj->ActiveSelf()) return;
@@ -141,7 +142,9 @@ void StoreDialog::InitRow(SceneObject* obj, bool showOnlyIf, const std::string& 
     TextUtils::SetText(obj->Find("item_desc"), "");
     SceneObjectExtension::RemoveAllChildren(obj->Find("item_icon"));
   }
-  if (!desc.empty()) TextUtils::SetText(obj->Find("item_desc"), desc);
+  // A number such as "+20" reads left to right in either edition.
+  if (!desc.empty())
+    TextUtils::SetText(obj->Find("item_desc"), desc, desc[0] == '+' ? std::optional<bool>(false) : std::nullopt);
   SceneObject* buy = obj->Find("buy_button");
   if (buy && buy->GetComponent<engine::Button>()) {
     TextUtils::SetText(buy->Find("text"), buttonText);

@@ -109,6 +109,7 @@ void LeaderboardDialog::SetUpTabs(const std::string& type, int level) {
   SceneObject* tabs = Object()->Find("tabs");
   Show(tabs, level < 0);
   if (!tabs) return;
+  SceneObjectExtension::FaceReadingDirection(tabs);
   const bool vipShown = type.find("VIP") != std::string::npos;
   Ref<LeaderboardDialog> self(this);
   for (const std::string board : {"General", "VIP"}) {
@@ -181,6 +182,7 @@ SceneObject* LeaderboardDialog::RowFor(SceneObject* list, int n, bool isFirstTim
   }
   copy->SetParent(list, false);
   copy->SetSiblingIndex(list->ChildCount() - 2);  // just before the load-more button
+  SceneObjectExtension::FaceReadingDirection(copy);
   return copy;
 }
 

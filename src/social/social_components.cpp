@@ -4,6 +4,7 @@
 #include "engine/field_reader.h"
 #include "social/dynamic_link_controller.h"
 #include "social/leaderboard_dialog.h"
+#include "social/social_debug_hooks.h"
 
 namespace lex {
 
@@ -14,6 +15,7 @@ void RegisterSocialComponents(engine::ComponentRegistry& registry) {
     c.rowPrefab = f.TemplateField("rowPrefab");
     c.userImg = f.SpriteField("userImg");
   });
+  RegisterSocialDebugHooks();
 }
 
 }  // namespace lex

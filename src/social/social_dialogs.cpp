@@ -143,10 +143,12 @@ void SocialDialogs::OpenInviteDialog(const std::string& link) {
                      FormatText(Localized("INVITE_DESC"), {std::to_string(Prices::INVITE_REWARD_COINS)}));
   TextUtils::SetText(dialog->Find("link_text"), link, false);
   if (SceneObject* share = dialog->Find("share_button")) {
+    SceneObjectExtension::FaceReadingDirection(share);
     TextUtils::SetText(share->Find("text"), Localized("INVITE_NOW"));
     OnTap(share, [link] { platform::Share::Get().ShareText(link); });
   }
   if (SceneObject* copy = dialog->Find("copy_button")) {
+    SceneObjectExtension::FaceReadingDirection(copy);
     TextUtils::SetText(copy->Find("text"), Localized("COPY"));
     OnTap(copy, [link] {
       platform::ClipboardService::Get().SetText(link);
@@ -172,6 +174,7 @@ void SocialDialogs::OpenReportDialog() {
     if (!UnsentReport().empty()) input->SetText(std::exchange(UnsentReport(), std::string()));
   }
   if (SceneObject* send = dialog->Find("report_button"); send && send->GetComponent<engine::Button>()) {
+    SceneObjectExtension::FaceReadingDirection(send);
     TextUtils::SetText(send->Find("text"), Localized("SEND"));
     Ref<SceneObject> sendRef = send, inputRef = inputObject;
     OnTap(send, [sendRef, inputRef, onExit] {
@@ -205,6 +208,8 @@ void SocialDialogs::OpenRateDialog() {
     EventController::LogRatingClose();
     if (DialogController* d = DialogController::instance.get()) d->DestroyDialog(dialogRef.get(), blackRef.get());
   });
+  // The first star stands where the player starts to read.
+  SceneObjectExtension::FaceReadingDirection(dialog->Find("star_container"));
   for (SceneObject* star : SceneObjectExtension::Children(dialog->Find("star_container"))) {
     Ref<SceneObject> starRef = star;
     OnTap(star, [starRef, sendRef, dialogRef, blackRef] {

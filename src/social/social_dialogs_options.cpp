@@ -115,6 +115,7 @@ void SocialDialogs::OptionsDialog() {
       },
       true);
   if (SceneObject* contact = dialog->Find("contact_button")) {
+    SceneObjectExtension::FaceReadingDirection(contact);
     TextUtils::SetText(contact->Find("text"), Localized("REPORT_TITLE"));
     SceneObjectExtension::AddButtonListener(contact, [] { OpenReportDialog(); }, true);
   }

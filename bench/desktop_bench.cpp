@@ -1,10 +1,17 @@
-// Figures of the desktop front end, headless (SDL's software renderer):
-// - start-up: from the process's start (and from main) to the first drawn frame;
-// - memory: resident set size after 300 frames;
-// - CPU time of the main thread per frame of the main scene at 540x1170 and 1080x1920, and of
-//   a busy board-like scene (100 letter tiles, word slots, HUD texts) at the same sizes;
-// - the text cache's hit rate over those frames.
-// Run the release build: build/release/bench/desktop_bench
+// Figures of the desktop front end on SDL's software renderer, headless:
+// - start-up to the first drawn frame, and resident memory after 300 frames of the main scene;
+// - for each screen of bench/screens/bench_scenes.cpp at 540x1170 and 1080x1920: how many of 120
+//   frames of the settled screen are drawn when only changes are drawn (as the game runs), the
+//   main thread's CPU per frame when every frame is drawn, and what the caches hold;
+// - with a display (under xvfb-run): the memory of a window on the board, with the Mesa driver
+//   (the GL renderer) and without it (SDL's software renderer), the game's own part against its
+//   budget.
+// A screen that does not show stops the run with its reason and exit code 1.
+//
+// Run the release build: build/release/bench/desktop_bench [--scene NAME]... [--size WxH]...
+//   [--frames N] [--shots DIR] [--compare DIR] [--list]
+// --shots writes DIR/<scene>-<size>.png of every settled screen; --compare compares those of this
+// run with the ones a run before wrote into DIR, and fails beyond a small tolerance.
 #include <time.h>
 #include <unistd.h>
 
@@ -13,14 +20,28 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 
+#include "screens/bench_scenes.h"
 #include "desktop/desktop_app.h"
-#include "desktop/startup_paths.h"
+#include "desktop/drawing_cache.h"
+#include "desktop/texture_cache.h"
+#include "screens/picture_compare.h"
+#include "screens/window_memory.h"
 #include "engine/log.h"
 
 namespace {
+
+struct BenchOptions {
+  std::vector<std::string> scenes;
+  std::vector<std::pair<int, int>> sizes;
+  int frames = 300;
+  std::string shots, compare;
+  bool list = false;
+  std::string windowChild;  // the renderer of a window-memory child process
+};
 
 double SteadyNow() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -44,14 +65,6 @@ double SecondsSinceProcessStart() {
   return uptime - std::stod(field) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-long StatusKilobytes(const char* key) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind(key, 0) == 0) return std::stol(line.substr(std::strlen(key)));
-  return 0;
-}
-
 std::filesystem::path TempRoot() {
   return std::filesystem::temp_directory_path() / ("lexicarta-bench-" + std::to_string(getpid()));
 }
@@ -62,100 +75,167 @@ std::string TempFolder(const std::string& name) {
   return path.string();
 }
 
-desktop::CommandLine Options(std::vector<std::string> content, const std::string& data, int width, int height) {
+desktop::CommandLine AppOptions(const std::string& data, const std::string& language, int width, int height) {
   desktop::CommandLine options;
   options.headless = true;
-  options.contentFolders = std::move(content);
+  options.debug = true;  // the debug hooks reach the scenes
+  options.language = language;
+  options.contentFolders = {LEXICARTA_CONTENT_DIR, LEXICARTA_GENERATED_DIR};
   options.dataDir = data;
   options.width = width;
   options.height = height;
   return options;
 }
 
-// A scene shaped like a board screen: HUD texts, a kind title, word slots and a 10x10 grid.
-std::string BusyBoardFolder() {
-  std::string folder = TempFolder("board");
-  std::filesystem::create_directories(folder + "/scenes");
-  std::ofstream(folder + "/scenes/scenes.json") << R"({"scenes": ["Board"]})";
-  std::string letters = "אבגדהוזחטיכלמנסעפצקרשת";
-  std::ostringstream tiles;
-  for (int i = 0; i < 100; ++i) {
-    std::string letter = std::string(letters.begin() + (i % 22) * 2, letters.begin() + (i % 22) * 2 + 2);
-    tiles << (i ? "," : "") << R"({"name": "tile)" << i << R"(", "rect": {"anchor": [0, 1], "position": [)"
-          << 60 + (i % 10) * 96 << ", " << -60 - (i / 10) * 96
-          << R"(], "size": [88, 88]}, "components": [{"type": "Image", "color": "#FFFFFF"}, {"type": "Text", "text": ")"
-          << letter << R"(", "fontSize": 54, "bold": true, "color": "#4F8BA8", "rightToLeft": true}]})";
-  }
-  std::ostringstream slots;
-  for (int i = 0; i < 12; ++i)
-    slots << (i ? "," : "") << R"({"name": "slot)" << i << R"(", "rect": {"anchor": [0.5, 0.62], "position": [)"
-          << -330 + (i % 4) * 220 << ", " << -(i / 4) * 80
-          << R"(], "size": [200, 64]}, "components": [{"type": "Image", "color": "#1F4257"}, {"type": "Text", "text": "מילה )"
-          << i + 1 << R"(", "fontSize": 40, "rightToLeft": true}]})";
-  std::ofstream(folder + "/scenes/Board.json") << R"({"objects": [
-    {"name": "Main Camera", "position": [0, 0, -10], "components": [{"type": "Camera", "backgroundColor": "#183241"}]},
-    {"name": "C", "rect": {}, "components": [{"type": "Canvas"}], "children": [
-      {"name": "coins", "rect": {"anchor": [0.85, 0.96], "size": [260, 90]}, "components": [{"type": "Image", "color": "#1F4257"}, {"type": "Text", "text": "1,250 🪙", "fontSize": 52, "bold": true}]},
-      {"name": "title", "rect": {"anchor": [0.5, 0.9], "size": [900, 100]}, "components": [{"type": "Text", "text": "רמה 12 · פתגם", "fontSize": 68, "bold": true, "rightToLeft": true, "gradientTop": "#FFF3A0", "gradientBottom": "#F2A900"}]},
-      {"name": "clue", "rect": {"anchor": [0.5, 0.78], "size": [960, 200]}, "components": [{"type": "Text", "text": "מי שמתמיד מגיע רחוק, ומי שממהר מגיע ראשון לקו הסיום של 3 מרוצים", "fontSize": 46, "rightToLeft": true}]},
-      )" + slots.str() + R"(,
-      {"name": "grid", "rect": {"anchor": [0.5, 0.25], "size": [1020, 1020]}, "components": [{"type": "Image", "color": "#1F4257"}, {"type": "Mask"}], "children": [)" +
-                                                   tiles.str() + R"(]}
-    ]}]})";
-  return folder;
+[[noreturn]] void Fail(const std::string& message) {
+  std::fprintf(stderr, "desktop_bench: %s\n", message.c_str());
+  std::error_code ec;
+  std::filesystem::remove_all(TempRoot(), ec);
+  std::exit(1);
 }
 
-struct FrameFigures {
+void StartUpFigures(double mainStart, double processAge) {
+  desktop::DesktopApp app(AppOptions(TempFolder("data-start"), "he", 540, 1170));
+  if (app.Start() != desktop::kExitOk) Fail("the game did not start");
+  app.RunFrame();
+  double firstFrame = SteadyNow() - mainStart;
+  std::printf("start-up to the first drawn frame: %.1f ms from the process start, %.1f ms from main\n",
+              (processAge + firstFrame) * 1000, firstFrame * 1000);
+  for (int i = 1; i < 300; ++i) app.RunFrame();
+  std::printf("resident memory after 300 frames: %.1f MB (peak %.1f MB)\n\n", bench::StatusKilobytes("VmRSS:") / 1024.0,
+              bench::StatusKilobytes("VmHWM:") / 1024.0);
+}
+
+std::string ShotPath(const std::string& folder, const bench::BenchScene& scene, int width, int height) {
+  return folder + "/" + scene.name + "-" + std::to_string(width) + "x" + std::to_string(height) + ".png";
+}
+
+void SaveShot(desktop::DesktopApp& app, const std::string& path) {
+  std::string error;
+  if (!app.SaveScreenshot(path, error)) Fail("cannot save " + path + ": " + error);
+}
+
+struct IdleFigures {
+  long long drawn = 0;
   double cpuMsPerFrame = 0;
-  desktop::TextCacheStats text;
 };
 
-FrameFigures MeasureFrames(const std::vector<std::string>& content, int width, int height, int warmup, int frames) {
-  desktop::DesktopApp app(Options(content, TempFolder("data-" + std::to_string(width)), width, height));
-  FrameFigures figures;
-  if (app.Start() != desktop::kExitOk) return figures;
-  for (int i = 0; i < warmup; ++i) app.RunFrame();
+// Frames of the settled screen drawn when only changes are drawn, and what all frames cost.
+IdleFigures OnlyChanges(desktop::DesktopApp& app, int frames) {
+  app.SetRedrawEveryFrame(false);
+  long long before = app.Figures().frames.framesDrawn;
   double start = ThreadCpuSeconds();
   for (int i = 0; i < frames; ++i) app.RunFrame();
-  figures.cpuMsPerFrame = (ThreadCpuSeconds() - start) * 1000 / frames;
-  figures.text = app.TextStats();
-  return figures;
+  return {app.Figures().frames.framesDrawn - before, (ThreadCpuSeconds() - start) * 1000 / frames};
+}
+
+double CpuMsPerDrawnFrame(desktop::DesktopApp& app, int frames) {
+  app.SetRedrawEveryFrame(true);
+  for (int i = 0; i < 30; ++i) app.RunFrame();
+  double start = ThreadCpuSeconds();
+  for (int i = 0; i < frames; ++i) app.RunFrame();
+  return (ThreadCpuSeconds() - start) * 1000 / frames;
+}
+
+void PrintComparison(const bench::BenchScene& scene, const std::string& before, const std::string& after, bool& allWithin) {
+  bench::PictureDifference d = bench::ComparePictures(before, after);
+  if (!d.comparable) Fail("cannot compare " + scene.name + ": " + d.error);
+  allWithin = allWithin && d.WithinTolerance();
+  std::printf("  against %s: %.3f%% of the pixels differ visibly, mean step %.3f, largest %d: %s\n", before.c_str(),
+              d.VisibleShare() * 100, d.meanStep, d.largestStep, d.WithinTolerance() ? "the same" : "CHANGED");
+}
+
+void MeasureScene(const bench::BenchScene& scene, int width, int height, const BenchOptions& options, bool& allWithin) {
+  std::string size = std::to_string(width) + "x" + std::to_string(height);
+  desktop::DesktopApp app(AppOptions(TempFolder("data-" + scene.name + "-" + size), scene.language, width, height));
+  if (app.Start() != desktop::kExitOk) Fail("the game did not start for " + scene.name);
+  if (std::string why = scene.setUp(app); !why.empty()) Fail("scene " + scene.name + " did not show: " + why);
+  std::printf("%s %s: %s\n", scene.name.c_str(), size.c_str(), scene.shows.c_str());
+  IdleFigures idle = OnlyChanges(app, 120);
+  std::printf("  drawing only changes: %lld of 120 frames drawn%s, %.2f ms CPU per frame\n", idle.drawn,
+              scene.settles ? "" : " (it changes by design)", idle.cpuMsPerFrame);
+  std::string shot = ShotPath(options.shots.empty() ? TempFolder("shots") : options.shots, scene, width, height);
+  SaveShot(app, shot);
+  if (!options.compare.empty()) PrintComparison(scene, ShotPath(options.compare, scene, width, height), shot, allWithin);
+  double cpu = CpuMsPerDrawnFrame(app, options.frames);
+  desktop::FrontEndFigures f = app.Figures();
+  std::printf("  drawing every frame: %.2f ms CPU per frame (%d frames, %zu draw items)\n", cpu, options.frames, f.drawItems);
+  std::printf("  held: pictures %zu, %.1f MB; drawings at their size %.1f MB; texts %zu, %.1f MB (%.1f%% hits)\n",
+              f.pictures, f.pictureBytes / 1048576.0, f.drawingBytes / 1048576.0, f.text.entries, f.text.bytes / 1048576.0,
+              f.text.HitRate() * 100);
+}
+
+void PrintBounds() {
+  std::printf("\ncache bounds: pictures %.0f MB, texts %.0f MB, drawings at their size %.0f MB at 540x1170 and %.0f MB "
+              "at 1080x1920\n",
+              desktop::TextureCache::kDefaultMaxBytes / 1048576.0, desktop::TextRenderer::kMaxBytes / 1048576.0,
+              desktop::DrawingCache::BoundFor(540, 1170) / 1048576.0, desktop::DrawingCache::BoundFor(1080, 1920) / 1048576.0);
+}
+
+bool ParseSize(const std::string& text, std::pair<int, int>& size) {
+  return std::sscanf(text.c_str(), "%dx%d", &size.first, &size.second) == 2 && size.first > 0 && size.second > 0;
+}
+
+BenchOptions ParseOptions(int argc, char** argv) {
+  BenchOptions options;
+  for (int i = 1; i < argc; ++i) {
+    std::string option = argv[i];
+    bool hasValue = i + 1 < argc;
+    std::pair<int, int> size;
+    if (option == "--list") options.list = true;
+    else if (option == "--scene" && hasValue) options.scenes.push_back(argv[++i]);
+    else if (option == "--size" && hasValue && ParseSize(argv[i + 1], size)) options.sizes.push_back(size), ++i;
+    else if (option == "--frames" && hasValue && std::atoi(argv[i + 1]) > 0) options.frames = std::atoi(argv[++i]);
+    else if (option == "--shots" && hasValue) options.shots = argv[++i];
+    else if (option == "--compare" && hasValue) options.compare = argv[++i];
+    else if (option == "--window-child" && hasValue) options.windowChild = argv[++i];
+    else Fail("unknown option or bad value: " + option);
+  }
+  if (options.sizes.empty()) options.sizes = {{540, 1170}, {1080, 1920}};
+  return options;
+}
+
+std::vector<const bench::BenchScene*> ChosenScenes(const BenchOptions& options) {
+  std::vector<const bench::BenchScene*> chosen;
+  for (const bench::BenchScene& scene : bench::BenchScenes())
+    if (options.scenes.empty() || std::find(options.scenes.begin(), options.scenes.end(), scene.name) != options.scenes.end())
+      chosen.push_back(&scene);
+  for (const std::string& name : options.scenes)
+    if (std::none_of(chosen.begin(), chosen.end(), [&](const bench::BenchScene* s) { return s->name == name; }))
+      Fail("no scene \"" + name + "\" (--list names them)");
+  return chosen;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   double mainStart = SteadyNow();
   double processAge = SecondsSinceProcessStart();
   engine::SetLogSink([](engine::LogLevel level, std::string_view tag, std::string_view message) {
     if (level == engine::LogLevel::Error) std::fprintf(stderr, "[%.*s] %.*s\n", int(tag.size()), tag.data(), int(message.size()), message.data());
   });
-  std::vector<std::string> content = {LEXICARTA_CONTENT_DIR, LEXICARTA_GENERATED_DIR};
-
-  {
-    desktop::DesktopApp app(Options(content, TempFolder("data-start"), 540, 1170));
-    if (app.Start() != desktop::kExitOk) return 1;
-    app.RunFrame();
-    double firstFrame = SteadyNow() - mainStart;
-    std::printf("start-up to the first drawn frame: %.1f ms from the process start, %.1f ms from main\n",
-                (processAge + firstFrame) * 1000, firstFrame * 1000);
-    for (int i = 1; i < 300; ++i) app.RunFrame();
-    std::printf("resident memory after 300 frames: %.1f MB (peak %.1f MB)\n", StatusKilobytes("VmRSS:") / 1024.0,
-                StatusKilobytes("VmHWM:") / 1024.0);
+  BenchOptions options = ParseOptions(argc, argv);
+  bench::RegisterBenchHooks();
+  if (!options.windowChild.empty()) {
+    auto [width, height] = options.sizes.front();
+    std::string why = bench::RunWindowChild(options.windowChild, AppOptions(TempFolder("data-window"), "he", width, height));
+    if (!why.empty()) Fail(why);
+    return 0;
   }
-
-  std::string board = BusyBoardFolder();
-  for (auto [width, height] : {std::pair{540, 1170}, std::pair{1080, 1920}}) {
-    // The main scene once the intro is over (6 s of frames), then 300 measured frames.
-    FrameFigures main = MeasureFrames(content, width, height, 360, 300);
-    std::printf("main scene %dx%d: %.2f ms CPU per frame; text cache hit rate %.1f%% (%lld hits, %lld misses)\n",
-                width, height, main.cpuMsPerFrame, main.text.HitRate() * 100, main.text.hits, main.text.misses);
-    FrameFigures busy = MeasureFrames({board}, width, height, 10, 300);
-    std::printf("busy board scene %dx%d: %.2f ms CPU per frame; text cache hit rate %.1f%% (%zu textures, %.1f MB)\n",
-                width, height, busy.cpuMsPerFrame, busy.text.HitRate() * 100, busy.text.entries,
-                busy.text.bytes / 1048576.0);
+  if (options.list) {
+    for (const bench::BenchScene& scene : bench::BenchScenes()) std::printf("%-18s %s\n", scene.name.c_str(), scene.shows.c_str());
+    return 0;
   }
+  if (!options.shots.empty()) std::filesystem::create_directories(options.shots);
+  std::vector<const bench::BenchScene*> scenes = ChosenScenes(options);
+  StartUpFigures(mainStart, processAge);
+  bool allWithin = true;
+  for (auto [width, height] : options.sizes)
+    for (const bench::BenchScene* scene : scenes) MeasureScene(*scene, width, height, options, allWithin);
+  PrintBounds();
+  if (std::string why = bench::PrintWindowMemory(argv[0], options.sizes); !why.empty()) Fail(why);
   std::error_code ec;
   std::filesystem::remove_all(TempRoot(), ec);
+  if (!allWithin) Fail("a screen looks different from the pictures in " + options.compare);
   return 0;
 }

@@ -1,5 +1,7 @@
 // Word placement (SetWordIndexes) of a 10x10 level with 15 words, for a snake kind and for word
-// search. Run: build/release/bench/puzzle_placement_bench
+// search, and the grids that once stalled the search: the longest the board can spend opening a
+// level is the time it takes to spend the search's step budget.
+// Run: build/release/bench/puzzle_placement_bench
 #include <random>
 
 #include <benchmark/benchmark.h>
@@ -67,6 +69,39 @@ void BM_SetWordIndexesWordSearch(benchmark::State& state) {
   state.counters["placements"] = static_cast<double>(lex::SetWordIndexes(level).wordsIndexes.size());
 }
 BENCHMARK(BM_SetWordIndexesWordSearch)->Unit(benchmark::kMicrosecond);
+
+// A 10x10 grid of one letter, with a word of 75 of it: found, after many dead ends.
+void BM_SetWordIndexesOneLetterGrid(benchmark::State& state) {
+  lex::Level level;
+  level.levelType = lex::LevelType::Riddle;
+  level.lettersMatrix = lex::LettersMatrix(10, 10);
+  for (int x = 0; x < 10; ++x) {
+    for (int y = 0; y < 10; ++y) level.lettersMatrix(x, y) = "A";
+  }
+  level.words = {std::string(static_cast<std::size_t>(state.range(0)), 'A')};
+  for (auto _ : state) benchmark::DoNotOptimize(lex::SetWordIndexes(level));
+  state.counters["placements"] = static_cast<double>(lex::SetWordIndexes(level).wordsIndexes.size());
+}
+BENCHMARK(BM_SetWordIndexesOneLetterGrid)->Arg(11)->Arg(75)->Arg(101)->Unit(benchmark::kMicrosecond);
+
+// Two letters at random and a word of thirty of them: more paths than the budget lets the search
+// walk, so it gives up.
+void BM_SetWordIndexesGivesUp(benchmark::State& state) {
+  lex::Level level;
+  level.levelType = lex::LevelType::Riddle;
+  level.lettersMatrix = lex::LettersMatrix(10, 10);
+  std::mt19937 random(2);
+  for (int y = 0; y < 10; ++y) {
+    for (int x = 0; x < 10; ++x) level.lettersMatrix(x, y) = random() % 2 ? "A" : "B";
+  }
+  std::string word;
+  for (int i = 0; i < 30; ++i) word += random() % 2 ? "A" : "B";
+  level.words = {word};
+  for (auto _ : state) benchmark::DoNotOptimize(lex::SetWordIndexes(level));
+  state.counters["gave up"] = lex::SetWordIndexes(level).Complete() ? 0 : 1;
+  state.counters["steps"] = static_cast<double>(lex::PathSearchBudget::kLevelSteps);
+}
+BENCHMARK(BM_SetWordIndexesGivesUp)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

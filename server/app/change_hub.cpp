@@ -125,6 +125,15 @@ void ChangeHub::OnRemote(const std::string& payload) {
   Publish(change);
 }
 
+void ChangeHub::Resync() {
+  std::vector<std::shared_ptr<Subscription>> all;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& [id, sub] : subs_) all.push_back(sub);
+  }
+  for (auto& sub : all) Deliver(*sub, Change{"put", sub->path, nullptr, false});
+}
+
 void ChangeHub::Tick(int64_t nowMs, bool keepAlive) {
   std::vector<std::shared_ptr<Subscription>> all;
   {

@@ -30,6 +30,9 @@ class ChangeHub {
   void Publish(const Change& change);
   std::string Notice(const Change& change) const;
   void OnRemote(const std::string& payload);
+  // Changes made by other processes while the store's listener was away were never heard of:
+  // every stream reads its node again and sends it whole.
+  void Resync();
   void Tick(int64_t nowMs, bool keepAlive);
   size_t Count();
 

@@ -26,7 +26,7 @@ bool ParseBody(const Request& request, Response& response, json* out) {
   return true;
 }
 
-void HandleRequest(ServerContext& context, const Request& request, Response& response) {
+static void Route(ServerContext& context, const Request& request, Response& response) {
   const std::string& path = request.path;
   if (path == "/healthz") {
     if (request.method != "GET") return MethodNotAllowed(response);
@@ -60,6 +60,19 @@ void HandleRequest(ServerContext& context, const Request& request, Response& res
   if (path == "/") return HandleLinkLanding(context, request, response);
   if (HandleShortLinkFollow(context, request, response)) return;
   NotFound(response);
+}
+
+// While the database is away (a failover, a restart) every answer that needs it is 503 with a
+// hint when to come back: a change is only ever acknowledged once it was committed.
+void HandleRequest(ServerContext& context, const Request& request, Response& response) {
+  try {
+    Route(context, request, response);
+  } catch (const std::exception& e) {
+    if (!context.store->NoteFailure(e)) throw;
+    response = Response{};
+    response.Error(503, "Database unavailable, try again shortly");
+    response.AddHeader("Retry-After", "1");
+  }
 }
 
 }  // namespace server

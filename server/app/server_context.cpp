@@ -177,10 +177,12 @@ std::unique_ptr<ServerContext> ServerContext::Create(const Settings& settings, s
   if (!settings.seedDir.empty() && !SeedFromFolder(*context, settings.seedDir, error)) return nullptr;
 
   ServerContext* raw = context.get();
-  context->store->Listen([raw](const std::string& channel, const std::string& payload) {
-    if (channel == "lexicarta_changes") raw->changes->OnRemote(payload);
-    if (channel == "lexicarta_push") raw->push->OnRemote(payload);
-  });
+  context->store->Listen(
+      [raw](const std::string& channel, const std::string& payload) {
+        if (channel == "lexicarta_changes") raw->changes->OnRemote(payload);
+        if (channel == "lexicarta_push") raw->push->OnRemote(payload);
+      },
+      [raw] { raw->changes->Resync(); });
   context->ticking_ = true;
   context->ticker_ = std::thread([raw] { raw->Tick(); });
   return context;

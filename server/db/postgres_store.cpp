@@ -1,14 +1,17 @@
 #include "server/db/postgres_store.h"
 
+#include <libpq-fe.h>
 #include <sodium.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <pqxx/pqxx>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 
@@ -32,6 +35,53 @@ CREATE TABLE IF NOT EXISTS events(id BIGSERIAL PRIMARY KEY, received BIGINT NOT 
 
 constexpr long kSchemaLock = 0x4c455831;  // held while creating tables
 constexpr int kScopeLocks = 0x4c58;       // first key of the advisory locks of write scopes
+
+// The database cannot be reached at all (every host refused, or none took writes).
+class Unreachable : public StoreError {
+ public:
+  using StoreError::StoreError;
+};
+
+// Errors that mean the connection's server went away or cannot take writes now: it crashed, is
+// shutting down or starting, or was made a read-only replica in a failover.
+bool IsOutage(const std::exception& error) {
+  if (dynamic_cast<const pqxx::broken_connection*>(&error) || dynamic_cast<const pqxx::in_doubt_error*>(&error))
+    return true;
+  const auto* sql = dynamic_cast<const pqxx::sql_error*>(&error);
+  if (!sql) return false;
+  const std::string state = sql->sqlstate();
+  return state.rfind("08", 0) == 0 || state == "57P01" || state == "57P02" || state == "57P03" || state == "25006";
+}
+
+// Bounds the connection string leaves unset: a connect that gets no answer gives up, and a
+// peer that went silent (its machine lost, a partition) is noticed within seconds, so neither
+// a request nor the change listener waits on it for good.
+std::string WithTimeouts(const std::string& connection) {
+  const std::pair<const char*, const char*> bounds[] = {
+      {"connect_timeout", "5"}, {"keepalives_idle", "5"}, {"keepalives_interval", "2"},
+      {"keepalives_count", "3"}, {"tcp_user_timeout", "10000"}};
+  char* problem = nullptr;
+  PQconninfoOption* options = PQconninfoParse(connection.c_str(), &problem);
+  if (!options) {
+    std::string why = problem ? problem : "out of memory";
+    PQfreemem(problem);
+    throw StoreError("bad PostgreSQL connection string: " + why);
+  }
+  bool uri = connection.rfind("postgresql://", 0) == 0 || connection.rfind("postgres://", 0) == 0;
+  std::string out = connection;
+  for (const auto& [name, value] : bounds) {
+    bool set = false;
+    for (PQconninfoOption* option = options; option->keyword; ++option)
+      if (std::string(option->keyword) == name && option->val && *option->val) set = true;
+    if (set) continue;
+    if (uri)
+      out += std::string(out.find('?') == std::string::npos ? "?" : "&") + name + "=" + value;
+    else
+      out += std::string(" ") + name + "=" + value;
+  }
+  PQconninfoFree(options);
+  return out;
+}
 
 std::string Num(double value) {
   char text[40];
@@ -259,7 +309,7 @@ class PostgresTxn : public StoreTxn {
 
 class PostgresStore : public Store {
  public:
-  PostgresStore(std::string connection, int poolSize) : connection_(std::move(connection)), poolSize_(poolSize) {
+  PostgresStore(const std::string& connection, int poolSize) : connection_(WithTimeouts(connection)), poolSize_(poolSize) {
     auto conn = Connect();
     {
       pqxx::nontransaction setup(*conn);
@@ -295,22 +345,34 @@ class PostgresStore : public Store {
 
   // Returns once the channels are listened to (or after a bound), so that a change made right
   // after start is heard.
-  void Listen(std::function<void(const std::string&, const std::string&)> callback) override {
+  void Listen(std::function<void(const std::string&, const std::string&)> callback,
+              std::function<void()> resumed) override {
     callback_ = std::move(callback);
+    resumed_ = std::move(resumed);
     listening_ = true;
     listener_ = std::thread([this] { ListenLoop(); });
     std::unique_lock<std::mutex> lock(mutex_);
     available_.wait_for(lock, std::chrono::seconds(10), [this] { return listenerReady_; });
   }
 
+  // A pooled connection may point at a server that went away in a failover; then a fresh
+  // connection gets a second try, so the other processes still hear of the change.
   void Publish(const std::string& channel, const std::string& payload) override {
-    pqxx::connection* conn = Take();
-    try {
-      pqxx::nontransaction txn(*conn);
-      txn.exec_prepared("notify", channel, payload);
-    } catch (const std::exception&) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      pqxx::connection* conn = nullptr;
+      try {
+        conn = Take();
+        {
+          pqxx::nontransaction txn(*conn);
+          txn.exec_prepared("notify", channel, payload);
+        }
+        GiveBack(conn);
+        return;
+      } catch (const std::exception& e) {
+        if (conn) GiveBack(conn);
+        if (!NoteFailure(e)) return;
+      }
     }
-    GiveBack(conn);
   }
 
   bool OrdersCommits() const override { return false; }
@@ -320,9 +382,18 @@ class PostgresStore : public Store {
       auto txn = BeginRead();
       txn->KvGet("meta", "health");
       return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      NoteFailure(e);
       return false;
     }
+  }
+
+  bool NoteFailure(const std::exception& error) override {
+    if (dynamic_cast<const Unreachable*>(&error)) return true;
+    if (!IsOutage(error)) return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    ForgetConnections();
+    return true;
   }
 
   std::string Kind() const override { return "postgresql"; }
@@ -352,18 +423,42 @@ class PostgresStore : public Store {
   void GiveBack(pqxx::connection* conn) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      free_.push_back(conn);
+      // A lost connection most likely means its server is gone: the idle ones point at it too.
+      if (!conn->is_open()) ForgetConnections();
+      if (stale_.erase(conn))
+        Drop(conn);
+      else
+        free_.push_back(conn);
     }
     available_.notify_one();
   }
 
  private:
+  using Clock = std::chrono::steady_clock;
+  static constexpr auto kConnectPause = std::chrono::milliseconds(250);
+
   std::unique_ptr<pqxx::connection> Connect() {
+    // Right after a failed connect the database is most likely still away: callers are turned
+    // away at once instead of each waiting for a connect of its own to fail.
+    if (Clock::now().time_since_epoch().count() < retryAt_.load())
+      throw Unreachable("PostgreSQL was out of reach a moment ago; try again shortly");
     try {
       return std::make_unique<pqxx::connection>(connection_);
     } catch (const std::exception& e) {
-      throw StoreError(std::string("cannot connect to PostgreSQL: ") + e.what());
+      retryAt_ = (Clock::now() + kConnectPause).time_since_epoch().count();
+      throw Unreachable(std::string("cannot connect to PostgreSQL: ") + e.what());
     }
+  }
+
+  // Lets go of every connection: the idle ones now, those in use when they come back. Called
+  // with mutex_ held.
+  void ForgetConnections() {
+    for (const auto& conn : all_) stale_.insert(conn.get());
+    for (pqxx::connection* conn : free_) {
+      stale_.erase(conn);
+      Drop(conn);
+    }
+    free_.clear();
   }
 
   void Drop(pqxx::connection* conn) {
@@ -381,6 +476,7 @@ class PostgresStore : public Store {
   };
 
   void ListenLoop() {
+    bool lost = false;
     while (listening_) {
       try {
         pqxx::connection conn(connection_);
@@ -391,8 +487,11 @@ class PostgresStore : public Store {
           listenerReady_ = true;
         }
         available_.notify_all();
+        if (lost && resumed_) resumed_();
+        lost = false;
         while (listening_) conn.await_notification(0, 200000);
       } catch (const std::exception&) {
+        lost = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
       }
     }
@@ -404,7 +503,10 @@ class PostgresStore : public Store {
   std::condition_variable available_;
   std::vector<std::unique_ptr<pqxx::connection>> all_;
   std::vector<pqxx::connection*> free_;
+  std::unordered_set<pqxx::connection*> stale_;  // in use, dropped when given back
+  std::atomic<Clock::rep> retryAt_{0};            // no connect before this time
   std::function<void(const std::string&, const std::string&)> callback_;
+  std::function<void()> resumed_;
   std::atomic<bool> listening_{false};
   bool listenerReady_ = false;
   std::thread listener_;

@@ -342,7 +342,7 @@ class SqliteStore : public Store {
     return std::make_unique<SqliteTxn>(*this, writer_.get(), std::move(lock), true);
   }
 
-  void Listen(std::function<void(const std::string&, const std::string&)>) override {}
+  void Listen(std::function<void(const std::string&, const std::string&)>, std::function<void()>) override {}
   void Publish(const std::string&, const std::string&) override {}
   bool OrdersCommits() const override { return true; }  // the writer lock is held until the transaction goes
 
@@ -356,6 +356,7 @@ class SqliteStore : public Store {
     }
   }
 
+  bool NoteFailure(const std::exception&) override { return false; }  // the file is never away
   std::string Kind() const override { return "sqlite"; }
 
   void CheckpointLoop() {

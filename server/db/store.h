@@ -114,14 +114,21 @@ class Store {
   // ""); "" excludes every writer.
   virtual std::unique_ptr<StoreTxn> BeginRead() = 0;
   virtual std::unique_ptr<StoreTxn> BeginWrite(const std::string& scope) = 0;
-  // Messages from other processes: called on a store thread with (channel, payload).
-  virtual void Listen(std::function<void(const std::string&, const std::string&)> callback) = 0;
+  // Messages from other processes: called on a store thread with (channel, payload). Messages
+  // sent while the store had lost its link to the other processes are gone; once it listens
+  // again it calls `resumed`, so that whoever relies on them reads afresh.
+  virtual void Listen(std::function<void(const std::string&, const std::string&)> callback,
+                      std::function<void()> resumed) = 0;
   // Sends a message to the other processes at once, outside any transaction.
   virtual void Publish(const std::string& channel, const std::string& payload) = 0;
   // True when work done right after a commit, before the transaction object goes, still comes
   // before every later writer's commit (then change events can carry the data written).
   virtual bool OrdersCommits() const = 0;
   virtual bool Healthy() = 0;
+  // Looks at an error that came out of this store: true when it means the database is out of
+  // reach or cannot take writes just now (a failover, a restart), so the caller may try again
+  // shortly. The store then lets go of connections that point at a database gone away.
+  virtual bool NoteFailure(const std::exception& error) = 0;
   virtual std::string Kind() const = 0;
 };
 

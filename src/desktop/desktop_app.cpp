@@ -10,6 +10,7 @@
 #include "app/game_app.h"
 #include "desktop/desktop_services.h"
 #include "desktop/draw_target.h"
+#include "desktop/drawing_cache.h"
 #include "desktop/input_translator.h"
 #include "desktop/mixer_sound_player.h"
 #include "desktop/png_writer.h"
@@ -102,7 +103,10 @@ int DesktopApp::Start() {
   shaper_ = std::make_shared<TextShaper>(fonts_);
   textures_ = std::make_unique<TextureCache>(target_->Renderer());
   texts_ = std::make_unique<TextRenderer>(target_->Renderer(), shaper_);
-  sceneRenderer_ = std::make_unique<SceneRenderer>(target_->Renderer(), *textures_, *texts_);
+  engine::Vec2 pixels = target_->PixelSize();
+  drawings_ = std::make_unique<DrawingCache>(target_->Renderer(),
+                                             DrawingCache::BoundFor(static_cast<int>(pixels.x), static_cast<int>(pixels.y)));
+  sceneRenderer_ = std::make_unique<SceneRenderer>(target_->Renderer(), *textures_, *texts_, *drawings_);
 
   runtime_ = fixedStep_ > 0 ? std::make_unique<engine::Runtime>()
                             : std::make_unique<engine::Runtime>(std::make_unique<engine::SteadyClock>());
@@ -203,9 +207,14 @@ void DesktopApp::PumpEvents() {
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
           std::string error;
           if (!target_->Refresh(error)) engine::LogError(kTag, error);
-          runtime_->SetScreenSize(target_->PixelSize());
+          engine::Vec2 pixels = target_->PixelSize();
+          runtime_->SetScreenSize(pixels);
+          drawings_->SetMaxBytes(DrawingCache::BoundFor(static_cast<int>(pixels.x), static_cast<int>(pixels.y)));
           break;
         }
+        case SDL_WINDOWEVENT_EXPOSED:
+          target_->Repaint();  // uncovered while nothing changed: the kept frame again
+          break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
           platform::App::Get().onPause.Invoke(true);
           break;
@@ -223,6 +232,8 @@ void DesktopApp::PumpEvents() {
 }
 
 void DesktopApp::Draw() {
+  // Nothing changed: the picture on the screen stays, and nothing is presented.
+  if (!sceneRenderer_->Prepare(*runtime_, target_->NeedsRedraw())) return;
   target_->BeginFrame();
   sceneRenderer_->Draw(*runtime_);
   target_->EndFrame();
@@ -263,6 +274,22 @@ bool DesktopApp::SaveScreenshot(const std::string& path, std::string& error) {
 }
 
 TextCacheStats DesktopApp::TextStats() const { return texts_ ? texts_->Stats() : TextCacheStats{}; }
+
+FrontEndFigures DesktopApp::Figures() const {
+  FrontEndFigures figures;
+  if (!sceneRenderer_) return figures;
+  figures.frames = sceneRenderer_->Figures();
+  figures.drawItems = sceneRenderer_->LastItemCount();
+  figures.pictures = textures_->Count();
+  figures.pictureBytes = textures_->Bytes();
+  figures.drawingBytes = drawings_->Bytes();
+  figures.text = texts_->Stats();
+  return figures;
+}
+
+void DesktopApp::SetRedrawEveryFrame(bool redraw) {
+  if (sceneRenderer_) sceneRenderer_->SetRedrawEveryFrame(redraw);
+}
 
 int DesktopApp::Finish(int code) {
   std::string error;

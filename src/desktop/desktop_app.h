@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "desktop/command_line.h"
+#include "desktop/scene_renderer.h"
 #include "desktop/script_runner.h"
 #include "desktop/text/text_renderer.h"
 
@@ -25,7 +26,7 @@ class DrawTarget;
 class FontLibrary;
 class TextShaper;
 class TextureCache;
-class SceneRenderer;
+class DrawingCache;
 class InputTranslator;
 class DesktopApplication;
 
@@ -33,6 +34,15 @@ class DesktopApplication;
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;       // a script failed, or something broke while running
 inline constexpr int kExitBadStart = 2;     // bad options, missing content, a scene that does not load
+
+// What the front end drew and holds, for benchmarks.
+struct FrontEndFigures {
+  DrawFigures frames;
+  size_t drawItems = 0;                    // of the last drawn frame
+  size_t pictures = 0, pictureBytes = 0;   // decoded sprite pictures
+  size_t drawingBytes = 0;                 // drawings cached at their drawn size
+  TextCacheStats text;
+};
 
 class DesktopApp : public FrameDriver {
  public:
@@ -54,6 +64,9 @@ class DesktopApp : public FrameDriver {
   bool QuitRequested() const override;
 
   TextCacheStats TextStats() const;
+  FrontEndFigures Figures() const;
+  // Draws every frame, also when nothing changed (benchmarks measure drawing this way).
+  void SetRedrawEveryFrame(bool redraw);
   const std::vector<std::string>& ContentFolders() const { return contentFolders_; }
 
  private:
@@ -85,6 +98,7 @@ class DesktopApp : public FrameDriver {
   std::unique_ptr<DrawTarget> target_;
   std::unique_ptr<TextureCache> textures_;
   std::unique_ptr<TextRenderer> texts_;
+  std::unique_ptr<DrawingCache> drawings_;
   std::unique_ptr<SceneRenderer> sceneRenderer_;
   std::unique_ptr<server::EmbeddedServer> server_;
   std::unique_ptr<engine::Runtime> runtime_;

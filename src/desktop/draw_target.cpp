@@ -81,7 +81,11 @@ void DrawTarget::BeginFrame() {
 
 void DrawTarget::EndFrame() {
   drewFrame_ = true;
-  if (!frame_) return;
+  Repaint();
+}
+
+void DrawTarget::Repaint() {
+  if (!frame_ || !drewFrame_) return;
   SDL_SetRenderTarget(renderer_, nullptr);
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);

@@ -1,6 +1,7 @@
 // Where frames are drawn: a resizable window with an accelerated renderer, or, headless, SDL's
 // software renderer over an off-screen surface (no display needed). Either way the last drawn
-// frame stays readable until the next one is drawn, for screenshots and screen capture.
+// frame stays readable until the next one is drawn, for screenshots and screen capture, and a
+// frame that would show the same picture need not be drawn or presented at all.
 #pragma once
 
 #include <SDL.h>
@@ -30,8 +31,12 @@ class DrawTarget {
 
   // Follows a window resize; false and `error` when the frame cannot be remade.
   bool Refresh(std::string& error);
+  // True until a frame has been drawn on the current frame surface (at the start, after a resize).
+  bool NeedsRedraw() const { return !drewFrame_; }
   void BeginFrame();
   void EndFrame();
+  // Shows the last drawn frame in the window again (it was uncovered); nothing headless.
+  void Repaint();
   // A copy of the last drawn frame (ARGB8888); the caller frees it. nullptr before any frame.
   SDL_Surface* ReadFrame();
 

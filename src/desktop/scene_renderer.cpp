@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "desktop/drawing_cache.h"
+#include "desktop/render_helpers.h"
 #include "desktop/text/text_renderer.h"
 #include "desktop/texture_cache.h"
 #include "engine/runtime.h"
+#include "engine/scene_object.h"
 #include "engine/text_measurer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -16,37 +19,9 @@
 
 namespace desktop {
 
-namespace {
-
 using engine::Affine2D;
 using engine::Rect;
 using engine::Vec2;
-
-constexpr float kPi = 3.14159265358979f;
-
-SDL_Color ToSdl(const engine::Color& color, float alpha) {
-  auto byte = [](float v) { return static_cast<Uint8>(std::lround(engine::Clamp01(v) * 255)); };
-  return {byte(color.r), byte(color.g), byte(color.b), byte(color.a * alpha)};
-}
-
-float ScaleOf(const Affine2D& m) { return std::sqrt(std::fabs(m.a * m.d - m.b * m.c)); }
-
-SDL_Rect RoundRect(const SDL_FRect& r) {
-  int x = static_cast<int>(std::lround(r.x)), y = static_cast<int>(std::lround(r.y));
-  return {x, y, static_cast<int>(std::lround(r.x + r.w)) - x, static_cast<int>(std::lround(r.y + r.h)) - y};
-}
-
-// The point where a ray from the centre of `r` at `angle` (radians, y up) leaves the rectangle.
-Vec2 EdgePoint(const Rect& r, float angle) {
-  Vec2 c = r.center();
-  float dx = std::cos(angle), dy = std::sin(angle);
-  float tx = std::fabs(dx) > 1e-6f ? r.width * 0.5f / std::fabs(dx) : 1e30f;
-  float ty = std::fabs(dy) > 1e-6f ? r.height * 0.5f / std::fabs(dy) : 1e30f;
-  float t = std::min(tx, ty);
-  return {c.x + dx * t, c.y + dy * t};
-}
-
-}  // namespace
 
 float QuantizedRenderScale(float itemScale, float canvasScale) {
   if (canvasScale <= 0 || itemScale <= 0) return itemScale;
@@ -54,54 +29,91 @@ float QuantizedRenderScale(float itemScale, float canvasScale) {
   return canvasScale * std::exp2(steps / 4);
 }
 
-bool SceneRenderer::CoversScreen(const engine::DrawItem& item, Vec2 screen) const {
-  if (item.kind != engine::DrawItem::Kind::Image || item.clipped) return false;
-  auto& image = static_cast<const engine::Image&>(*item.component);
-  if (image.sprite || image.color.a * item.alpha < 1 || (image.type == engine::Image::Type::Filled && image.fillAmount < 1))
+bool SceneRenderer::Prepare(engine::Runtime& runtime, bool force) {
+  engine::BuildDrawList(runtime, items_);
+  uint64_t fingerprint = engine::FrameFingerprint(runtime, items_);
+  if (drewOnce_ && fingerprint == drawnFingerprint_ && !force && !redrawEveryFrame_) {
+    ++figures_.framesKept;
     return false;
-  const Affine2D& m = item.toScreen;
-  if (m.b != 0 || m.c != 0) return false;
-  Rect bounds = engine::ScreenBounds(m, item.localRect);
-  return bounds.x <= 0 && bounds.y <= 0 && bounds.x + bounds.width >= screen.x && bounds.y + bounds.height >= screen.y;
+  }
+  drawnFingerprint_ = fingerprint;
+  drewOnce_ = true;
+  return true;
 }
 
 void SceneRenderer::Draw(engine::Runtime& runtime) {
+  ++figures_.framesDrawn;
+  textures_.BeginFrame();
+  drawings_.BeginFrame();
   SDL_RenderSetClipRect(renderer_, nullptr);
   clipping_ = false;
-  engine::BuildDrawList(runtime, items_);
   engine::Camera* camera = runtime.MainCamera();
   worldToScreen_ = camera ? camera->WorldToScreen(runtime.ScreenSize()) : Affine2D{};
-  // A full-screen opaque background makes clearing the frame first wasted work.
-  if (items_.empty() || !CoversScreen(items_.front(), runtime.ScreenSize())) {
+  Vec2 screen = runtime.ScreenSize();
+  size_t first = FirstVisibleItem(screen);
+  // A full-screen opaque item makes clearing the frame first wasted work.
+  if (first >= items_.size() || !CoversScreen(items_[first], screen)) {
     SDL_Color clear = ToSdl((camera ? camera->backgroundColor : engine::Color::Black()).WithAlpha(1), 1);
     SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
     SDL_RenderClear(renderer_);
   }
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  for (const engine::DrawItem& item : items_) {
-    if (item.clipped && (item.clip.width <= 0 || item.clip.height <= 0)) continue;
-    SetClip(item);
-    switch (item.kind) {
-      case engine::DrawItem::Kind::Image: {
-        auto& image = static_cast<const engine::Image&>(*item.component);
-        auto* mask = item.object->GetComponent<engine::Mask>();
-        if (mask && mask->IsEnabled() && !mask->showMaskGraphic) break;
-        DrawImage(item, image);
-        break;
-      }
-      case engine::DrawItem::Kind::Text:
-        DrawText(runtime, item, static_cast<const engine::Text&>(*item.component));
-        break;
-      case engine::DrawItem::Kind::Sprite:
-        DrawSprite(item, static_cast<const engine::SpriteRenderer&>(*item.component));
-        break;
-      case engine::DrawItem::Kind::Particles:
-        DrawParticles(item, static_cast<const engine::ParticleSystem&>(*item.component));
-        break;
-    }
-  }
+  for (size_t i = first; i < items_.size(); ++i)
+    if (!IsOutside(items_[i], screen)) DrawItem(runtime, items_[i]);
   SDL_RenderSetClipRect(renderer_, nullptr);
   clipping_ = false;
+}
+
+void SceneRenderer::DrawItem(engine::Runtime& runtime, const engine::DrawItem& item) {
+  SetClip(item);
+  switch (item.kind) {
+    case engine::DrawItem::Kind::Image:
+      if (!HidesItsGraphic(*item.object)) DrawImage(item, static_cast<const engine::Image&>(*item.component));
+      break;
+    case engine::DrawItem::Kind::Text:
+      DrawText(runtime, item, static_cast<const engine::Text&>(*item.component));
+      break;
+    case engine::DrawItem::Kind::Sprite:
+      DrawSprite(item, static_cast<const engine::SpriteRenderer&>(*item.component));
+      break;
+    case engine::DrawItem::Kind::Particles:
+      DrawParticles(item, static_cast<const engine::ParticleSystem&>(*item.component));
+      break;
+  }
+}
+
+size_t SceneRenderer::FirstVisibleItem(Vec2 screen) const {
+  for (size_t i = items_.size(); i-- > 0;)
+    if (CoversScreen(items_[i], screen)) return i;
+  return 0;
+}
+
+bool SceneRenderer::CoversScreen(const engine::DrawItem& item, Vec2 screen) const {
+  if (item.kind != engine::DrawItem::Kind::Image || item.clipped) return false;
+  auto& image = static_cast<const engine::Image&>(*item.component);
+  if (image.color.a * item.alpha < 1 || (image.type == engine::Image::Type::Filled && image.fillAmount < 1) ||
+      HidesItsGraphic(*item.object))
+    return false;
+  if (image.sprite) {
+    const SpriteTexture* texture = textures_.Get(*image.sprite);
+    if (!texture || !texture->opaque) return false;
+  }
+  const Affine2D& m = item.toScreen;
+  if (m.b != 0 || m.c != 0) return false;
+  // Copies land on whole pixels truncated towards zero; a rectangle reaching past every edge
+  // still covers every pixel after that.
+  Rect bounds = engine::ScreenBounds(m, image.sprite ? image.DrawRect(item.localRect) : item.localRect);
+  return bounds.x <= 0 && bounds.y <= 0 && bounds.x + bounds.width >= screen.x && bounds.y + bounds.height >= screen.y;
+}
+
+bool SceneRenderer::IsOutside(const engine::DrawItem& item, Vec2 screen) const {
+  if (item.clipped && (item.clip.width <= 0 || item.clip.height <= 0)) return true;
+  // Texts may overflow their rectangle and particles have none: only pictures are culled.
+  if (item.kind != engine::DrawItem::Kind::Image && item.kind != engine::DrawItem::Kind::Sprite) return false;
+  Rect bounds = engine::ScreenBounds(item.toScreen, item.localRect);
+  Rect visible = item.clipped ? item.clip : Rect{0, 0, screen.x, screen.y};
+  return bounds.x >= visible.x + visible.width || bounds.y >= visible.y + visible.height ||
+         bounds.x + bounds.width <= visible.x || bounds.y + bounds.height <= visible.y;
 }
 
 void SceneRenderer::SetClip(const engine::DrawItem& item) {
@@ -119,35 +131,31 @@ void SceneRenderer::SetClip(const engine::DrawItem& item) {
   clipping_ = true;
 }
 
-void SceneRenderer::DrawQuad(SDL_Texture* texture, const Quad& quad, const Affine2D& m, SDL_Color color) {
+void SceneRenderer::DrawQuad(Source source, const Quad& quad, const Affine2D& m, SDL_Color color) {
   if (color.a == 0) return;
+  SDL_Texture* texture = source.texture;
   const Rect& l = quad.local;
   Vec2 p0 = m.Apply({l.x, l.y}), p1 = m.Apply({l.x + l.width, l.y + l.height});
   float scale = std::fabs(m.a) + std::fabs(m.b) + std::fabs(m.c) + std::fabs(m.d);
   if (scale <= 0) return;
-  if (texture) {
-    SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
-    SDL_SetTextureAlphaMod(texture, color.a);
-  }
-  SDL_Rect source = RoundRect(quad.source);
+  SDL_Rect sourceRect = RoundRect(quad.source);
   if (std::fabs(m.b) < 1e-5f * scale && std::fabs(m.c) < 1e-5f * scale) {
     SDL_FRect dst{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::fabs(p1.x - p0.x), std::fabs(p1.y - p0.y)};
     if (dst.w < 0.01f || dst.h < 0.01f) return;
     if (!texture) {
-      // Opaque fills skip blending, which the software renderer does pixel by pixel.
-      if (color.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-      SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
-      SDL_RenderFillRectF(renderer_, &dst);
-      if (color.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+      Fill(dst, color);
       return;
     }
+    int flip = (p1.x < p0.x ? SDL_FLIP_HORIZONTAL : 0) | (p1.y > p0.y ? SDL_FLIP_VERTICAL : 0);
     // Drawn at its own size: snap to whole pixels, which keeps text sharp and lets the software
     // renderer copy instead of resampling.
-    if (std::fabs(dst.w - static_cast<float>(source.w)) < 0.05f && std::fabs(dst.h - static_cast<float>(source.h)) < 0.05f)
-      dst = {std::round(dst.x), std::round(dst.y), static_cast<float>(source.w), static_cast<float>(source.h)};
-    int flip = (p1.x < p0.x ? SDL_FLIP_HORIZONTAL : 0) | (p1.y > p0.y ? SDL_FLIP_VERTICAL : 0);
-    if (flip) SDL_RenderCopyExF(renderer_, texture, &source, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
-    else SDL_RenderCopyF(renderer_, texture, &source, &dst);
+    bool ownSize = std::fabs(dst.w - static_cast<float>(sourceRect.w)) < 0.05f &&
+                   std::fabs(dst.h - static_cast<float>(sourceRect.h)) < 0.05f;
+    if (ownSize) dst = {std::round(dst.x), std::round(dst.y), static_cast<float>(sourceRect.w), static_cast<float>(sourceRect.h)};
+    else if (!flip && CopyStretched(source, sourceRect, dst, color)) return;
+    Modulate(texture, color);
+    if (flip) SDL_RenderCopyExF(renderer_, texture, &sourceRect, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    else SDL_RenderCopyF(renderer_, texture, &sourceRect, &dst);
     return;
   }
   bool orthogonal = std::fabs(m.a * m.c + m.b * m.d) < 1e-4f * (m.a * m.a + m.b * m.b + m.c * m.c + m.d * m.d);
@@ -158,7 +166,8 @@ void SceneRenderer::DrawQuad(SDL_Texture* texture, const Quad& quad, const Affin
     bool mirrored = (m.a * m.d - m.b * m.c) > 0;
     int flip = (w < 0 ? SDL_FLIP_HORIZONTAL : 0) | ((mirrored != (h < 0)) ? SDL_FLIP_VERTICAL : 0);
     double angle = std::atan2(m.b, m.a) * 180.0 / kPi;
-    SDL_RenderCopyExF(renderer_, texture, &source, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+    Modulate(texture, color);
+    SDL_RenderCopyExF(renderer_, texture, &sourceRect, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
     return;
   }
   int tw = 1, th = 1;
@@ -170,119 +179,112 @@ void SceneRenderer::DrawQuad(SDL_Texture* texture, const Quad& quad, const Affin
               {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}}, {0, 1, 2, 0, 2, 3}, m, color);
 }
 
-void SceneRenderer::DrawPolygon(SDL_Texture* texture, const std::vector<Vec2>& local, const std::vector<Vec2>& uv,
-                                const std::vector<int>& indices, const Affine2D& m, SDL_Color color) {
+SceneRenderer::Source SceneRenderer::SourceOf(const SpriteTexture* texture, const engine::SpriteData* sprite) {
+  if (!texture || !sprite) return {};
+  return {texture->texture, sprite->id, texture->opaque, texture->opaqueInside};
+}
+
+bool SceneRenderer::CopyStretched(Source source, SDL_Rect sourceRect, const SDL_FRect& destination, SDL_Color color) {
+  if (!source.id) return false;
+  // Whole pixels, truncated as SDL's software renderer places a copy, so the drawing lands
+  // where a direct copy would.
+  SDL_Rect place{static_cast<int>(destination.x), static_cast<int>(destination.y), static_cast<int>(destination.w),
+                 static_cast<int>(destination.h)};
+  if (place.w <= 0 || place.h <= 0) return false;
+  DrawingKey key;
+  key.kind = DrawingKey::Kind::Stretched;
+  key.source = source.id;
+  // An opaque picture's drawing has no alpha: its fade comes when copying, so fades share it.
+  SDL_Color baked = source.opaque ? SDL_Color{color.r, color.g, color.b, 255} : color;
+  key.tint = PackArgb(baked);
+  int32_t shape[8] = {sourceRect.x, sourceRect.y, sourceRect.w, sourceRect.h, place.w, place.h, 0, 0};
+  std::copy(std::begin(shape), std::end(shape), key.shape);
+  Drawing made{nullptr, place.w, place.h, source.opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888};
+  if (baked.a == 255) made.opaqueInside = StretchedInside(source.opaqueInside, sourceRect, place.w, place.h);
+  const Drawing* drawing =
+      drawings_.Get(key, made, [&] { return PaintStretched(source.texture, sourceRect, place.w, place.h, baked); });
+  if (!drawing) return false;
+  CopyDrawing(*drawing, place, color.a);
+  return true;
+}
+
+void SceneRenderer::CopyDrawing(const Drawing& drawing, const SDL_Rect& place, Uint8 fade) {
+  auto copy = [&](const SDL_Rect& part) {
+    if (part.w <= 0 || part.h <= 0) return;
+    SDL_Rect onScreen{place.x + part.x, place.y + part.y, part.w, part.h};
+    SDL_RenderCopy(renderer_, drawing.texture, &part, &onScreen);
+  };
+  if (drawing.format == SDL_PIXELFORMAT_RGB888) {
+    SDL_SetTextureBlendMode(drawing.texture, fade == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureAlphaMod(drawing.texture, fade);
+    copy({0, 0, drawing.width, drawing.height});
+    return;
+  }
+  const SDL_Rect& in = drawing.opaqueInside;
+  // Splitting only pays for a large opaque inside (a panel, a dialog, a tile at full size).
+  if (in.w < 32 || in.h < 32) {
+    copy({0, 0, drawing.width, drawing.height});
+    return;
+  }
+  SDL_SetTextureBlendMode(drawing.texture, SDL_BLENDMODE_NONE);
+  copy(in);
+  SDL_SetTextureBlendMode(drawing.texture, SDL_BLENDMODE_BLEND);
+  copy({0, 0, drawing.width, in.y});
+  copy({0, in.y + in.h, drawing.width, drawing.height - in.y - in.h});
+  copy({0, in.y, in.x, in.h});
+  copy({in.x + in.w, in.y, drawing.width - in.x - in.w, in.h});
+}
+
+bool SceneRenderer::PaintStretched(SDL_Texture* texture, const SDL_Rect& sourceRect, int width, int height, SDL_Color color) {
+  SDL_Texture* stretched = nullptr;
+  if (PackArgb(color) != 0xFFFFFFFF) {
+    // Resampling cannot tint: resample first, then tint and fade into the drawing.
+    stretched = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!stretched) return false;
+  }
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+  Modulate(texture, {255, 255, 255, 255});
+  SDL_Texture* drawing = SDL_GetRenderTarget(renderer_);
+  if (stretched) SDL_SetRenderTarget(renderer_, stretched);
+  bool painted = SDL_RenderCopy(renderer_, texture, &sourceRect, nullptr) == 0;
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  if (stretched) {
+    SDL_SetRenderTarget(renderer_, drawing);
+    SDL_SetTextureBlendMode(stretched, SDL_BLENDMODE_NONE);
+    Modulate(stretched, color);
+    painted = painted && SDL_RenderCopy(renderer_, stretched, nullptr, nullptr) == 0;
+    SDL_DestroyTexture(stretched);
+  }
+  return painted;
+}
+
+void SceneRenderer::Fill(const SDL_FRect& rect, SDL_Color color) {
+  // Whole pixels as SDL's software renderer fills them: truncated, at least one pixel.
+  SDL_Rect place{static_cast<int>(rect.x), static_cast<int>(rect.y), std::max(static_cast<int>(rect.w), 1),
+                 std::max(static_cast<int>(rect.h), 1)};
+  const Drawing* strip = color.a < 255 ? drawings_.Strip(color, place.w) : nullptr;
+  if (!strip) {
+    FillRect(renderer_, rect, color);
+    return;
+  }
+  SDL_SetTextureAlphaMod(strip->texture, color.a);
+  for (int y = place.y; y < place.y + place.h; y += DrawingCache::kStripHeight) {
+    SDL_Rect band{place.x, y, place.w, std::min(DrawingCache::kStripHeight, place.y + place.h - y)};
+    SDL_Rect source{0, 0, band.w, band.h};
+    SDL_RenderCopy(renderer_, strip->texture, &source, &band);
+  }
+}
+
+bool SceneRenderer::DrawPolygon(SDL_Texture* texture, const std::vector<Vec2>& local, const std::vector<Vec2>& uv,
+                                const std::vector<int>& indices, const Affine2D& m, SDL_Color color, Vec2 shift) {
   vertices_.clear();
   for (size_t i = 0; i < local.size(); ++i) {
-    Vec2 p = m.Apply(local[i]);
+    Vec2 p = m.Apply(local[i]) - shift;
     vertices_.push_back(SDL_Vertex{{p.x, p.y}, color, {uv[i].x, uv[i].y}});
   }
-  if (texture) {
-    SDL_SetTextureColorMod(texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(texture, 255);
-  }
-  SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()), indices.data(),
-                     static_cast<int>(indices.size()));
-}
-
-void SceneRenderer::DrawImage(const engine::DrawItem& item, const engine::Image& image) {
-  SDL_Color color = ToSdl(image.color, item.alpha);
-  if (color.a == 0) return;
-  const SpriteTexture* texture = image.sprite ? textures_.Get(*image.sprite) : nullptr;
-  if (image.sprite && !texture) return;  // a picture that cannot be read draws nothing
-  if (image.type == engine::Image::Type::Sliced && texture && image.sprite->HasBorder()) {
-    DrawSliced(item, image, *texture, color);
-    return;
-  }
-  if (image.type == engine::Image::Type::Filled && image.fillAmount < 1) {
-    DrawFilled(item, image, texture, color);
-    return;
-  }
-  Quad quad{image.DrawRect(item.localRect), {0, 0, 1, 1}};
-  if (texture) quad.source = {0, 0, static_cast<float>(texture->width), static_cast<float>(texture->height)};
-  DrawQuad(texture ? texture->texture : nullptr, quad, item.toScreen, color);
-}
-
-void SceneRenderer::DrawSliced(const engine::DrawItem& item, const engine::Image& image, const SpriteTexture& texture,
-                               SDL_Color color) {
-  const engine::SpriteData& sprite = *image.sprite;
-  Rect r = item.localRect;
-  float texelsPerPixel = sprite.pixelSize.x > 0 ? texture.width / sprite.pixelSize.x : 1;
-  float unitsPerPixel = sprite.pixelsPerUnit > 0 ? 100.0f / sprite.pixelsPerUnit : 1;
-  // Borders: left, bottom, right, top; shrunk together when the rectangle is smaller than them.
-  float left = sprite.border[0] * unitsPerPixel, bottom = sprite.border[1] * unitsPerPixel;
-  float right = sprite.border[2] * unitsPerPixel, top = sprite.border[3] * unitsPerPixel;
-  if (left + right > r.width && left + right > 0) {
-    float f = r.width / (left + right);
-    left *= f, right *= f;
-  }
-  if (bottom + top > r.height && bottom + top > 0) {
-    float f = r.height / (bottom + top);
-    bottom *= f, top *= f;
-  }
-  float tw = static_cast<float>(texture.width), th = static_cast<float>(texture.height);
-  float xs[4] = {r.x, r.x + left, r.x + r.width - right, r.x + r.width};
-  float ys[4] = {r.y, r.y + bottom, r.y + r.height - top, r.y + r.height};
-  float us[4] = {0, sprite.border[0] * texelsPerPixel, tw - sprite.border[2] * texelsPerPixel, tw};
-  float vs[4] = {th, th - sprite.border[1] * texelsPerPixel, sprite.border[3] * texelsPerPixel, 0};  // y down
-  // One mesh over a 4x4 grid of shared corners: the nine patches meet without seams at any size,
-  // scale or rotation (separate quads leave hairlines where their edges round differently).
-  std::vector<Vec2> local, uv;
-  for (int j = 0; j < 4; ++j)
-    for (int i = 0; i < 4; ++i) {
-      local.push_back({xs[i], ys[j]});
-      uv.push_back({us[i] / tw, vs[j] / th});
-    }
-  std::vector<int> indices;
-  for (int j = 0; j < 3; ++j)
-    for (int i = 0; i < 3; ++i) {
-      if (xs[i + 1] - xs[i] <= 0 || ys[j + 1] - ys[j] <= 0 || us[i + 1] - us[i] <= 0 || vs[j] - vs[j + 1] <= 0) continue;
-      int a = j * 4 + i, b = a + 1, c = a + 5, d = a + 4;
-      indices.insert(indices.end(), {a, b, c, a, c, d});
-    }
-  if (!indices.empty()) DrawPolygon(texture.texture, local, uv, indices, item.toScreen, color);
-}
-
-void SceneRenderer::DrawFilled(const engine::DrawItem& item, const engine::Image& image, const SpriteTexture* texture,
-                               SDL_Color color) {
-  float amount = engine::Clamp01(image.fillAmount);
-  if (amount <= 0) return;
-  Rect r = image.DrawRect(item.localRect);
-  float tw = texture ? static_cast<float>(texture->width) : 1, th = texture ? static_cast<float>(texture->height) : 1;
-  SDL_Texture* sdlTexture = texture ? texture->texture : nullptr;
-  using Method = engine::Image::FillMethod;
-  if (image.fillMethod == Method::Horizontal) {
-    bool fromRight = image.fillOrigin == 1;
-    Quad quad{{r.x + (fromRight ? r.width * (1 - amount) : 0), r.y, r.width * amount, r.height},
-              {fromRight ? tw * (1 - amount) : 0, 0, tw * amount, th}};
-    DrawQuad(sdlTexture, quad, item.toScreen, color);
-    return;
-  }
-  if (image.fillMethod == Method::Vertical) {
-    bool fromTop = image.fillOrigin == 1;
-    Quad quad{{r.x, r.y + (fromTop ? r.height * (1 - amount) : 0), r.width, r.height * amount},
-              {0, fromTop ? 0 : th * (1 - amount), tw, th * amount}};
-    DrawQuad(sdlTexture, quad, item.toScreen, color);
-    return;
-  }
-  // Radial: a fan from the centre, sweeping from the origin side, clockwise or not.
-  static constexpr float kOriginAngle[4] = {-90, 0, 90, 180};
-  float start = kOriginAngle[std::clamp(image.fillOrigin, 0, 3)] * kPi / 180;
-  float direction = image.fillClockwise ? -1.0f : 1.0f;
-  float sweep = 2 * kPi * amount;
-  std::vector<float> steps = {0, sweep};
-  for (Vec2 corner : {Vec2{1, 1}, Vec2{-1, 1}, Vec2{-1, -1}, Vec2{1, -1}}) {
-    float angle = std::atan2(corner.y * r.height, corner.x * r.width);
-    float s = std::fmod((angle - start) * direction + 4 * kPi, 2 * kPi);
-    if (s > 0 && s < sweep) steps.push_back(s);
-  }
-  std::sort(steps.begin(), steps.end());
-  std::vector<Vec2> points = {r.center()}, uv;
-  for (float s : steps) points.push_back(EdgePoint(r, start + direction * s));
-  std::vector<int> indices;
-  for (size_t i = 1; i + 1 < points.size(); ++i) indices.insert(indices.end(), {0, static_cast<int>(i), static_cast<int>(i + 1)});
-  for (Vec2 p : points) uv.push_back({(p.x - r.x) / r.width, 1 - (p.y - r.y) / r.height});
-  DrawPolygon(sdlTexture, points, uv, indices, item.toScreen, color);
+  if (texture) Modulate(texture, {255, 255, 255, 255});
+  return SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()), indices.data(),
+                            static_cast<int>(indices.size())) == 0;
 }
 
 void SceneRenderer::DrawText(engine::Runtime& runtime, const engine::DrawItem& item, const engine::Text& text) {
@@ -291,29 +293,7 @@ void SceneRenderer::DrawText(engine::Runtime& runtime, const engine::DrawItem& i
   if (alpha <= 0) return;
   const Rect& r = item.localRect;
   float itemScale = ScaleOf(item.toScreen);
-  float fontSize = text.fontSize;
-  if (text.bestFit) {
-    // The largest whole size from fontSize down to minSize at which the text fits its rectangle.
-    engine::TextStyle style{fontSize, text.bold, text.lineSpacing};
-    auto fits = [&](float size) {
-      style.fontSize = size;
-      Vec2 measured = runtime.Measurer().Measure(text.text, style, text.wrap ? r.width : 0);
-      return measured.x <= r.width + 0.5f && measured.y <= r.height + 0.5f;
-    };
-    int low = std::max(1, static_cast<int>(std::ceil(text.minSize))), high = static_cast<int>(std::floor(fontSize));
-    if (!fits(fontSize)) {
-      fontSize = static_cast<float>(low);
-      while (low <= high) {
-        int middle = (low + high) / 2;
-        if (fits(static_cast<float>(middle))) {
-          fontSize = static_cast<float>(middle);
-          low = middle + 1;
-        } else {
-          high = middle - 1;
-        }
-      }
-    }
-  }
+  float fontSize = text.bestFit ? BestFitSize(runtime, text, r) : text.fontSize;
   if (fontSize * itemScale < 2) return;  // too small to see (a popup scaling in)
 
   engine::SceneObject* canvasObject = nullptr;
@@ -325,22 +305,7 @@ void SceneRenderer::DrawText(engine::Runtime& runtime, const engine::DrawItem& i
 
   int alignment = static_cast<int>(text.alignment);
   int horizontal = alignment % 3, vertical = alignment / 3;
-  TextRequest request;
-  request.text = text.text;
-  request.fontSize = fontSize;
-  request.renderScale = renderScale;
-  request.bold = text.bold;
-  // A right-to-left-aware text that is not told its direction finds it from its letters.
-  request.direction = text.isRightToLeft ? BaseDirection::RightToLeft
-                      : text.kind == engine::Text::Kind::RtlAware ? BaseDirection::Auto
-                                                                  : BaseDirection::LeftToRight;
-  request.wrapWidth = text.wrap ? r.width : 0;
-  request.lineSpacing = text.lineSpacing;
-  request.align = static_cast<LineAlign>(horizontal);
-  request.color = text.color;
-  request.gradient = text.gradient;
-  request.gradientTop = text.gradientTop;
-  request.gradientBottom = text.gradientBottom;
+  TextRequest request = RequestFor(text, fontSize, renderScale, text.wrap ? r.width : 0);
   const RenderedText* rendered = texts_.Render(request);
   if (!rendered) return;
 
@@ -351,7 +316,7 @@ void SceneRenderer::DrawText(engine::Runtime& runtime, const engine::DrawItem& i
   float pad = rendered->padding * toLocal;
   Quad quad{{left - pad, bottom - pad, blockWidth + 2 * pad, blockHeight + 2 * pad},
             {0, 0, static_cast<float>(rendered->width), static_cast<float>(rendered->height)}};
-  DrawQuad(rendered->texture, quad, item.toScreen, ToSdl(engine::Color::White(), alpha));
+  DrawQuad({rendered->texture, rendered->id}, quad, item.toScreen, ToSdl(engine::Color::White(), alpha));
 }
 
 void SceneRenderer::DrawSprite(const engine::DrawItem& item, const engine::SpriteRenderer& sprite) {
@@ -362,16 +327,17 @@ void SceneRenderer::DrawSprite(const engine::DrawItem& item, const engine::Sprit
   if (sprite.flipX) local = {local.x + local.width, local.y, -local.width, local.height};
   if (sprite.flipY) local = {local.x, local.y + local.height, local.width, -local.height};
   Quad quad{local, {0, 0, static_cast<float>(texture->width), static_cast<float>(texture->height)}};
-  DrawQuad(texture->texture, quad, item.toScreen, ToSdl(sprite.color, item.alpha));
+  DrawQuad(SourceOf(texture, sprite.sprite.get()), quad, item.toScreen, ToSdl(sprite.color, item.alpha));
 }
 
 void SceneRenderer::DrawParticles(const engine::DrawItem& item, const engine::ParticleSystem& particles) {
   const SpriteTexture* texture = particles.sprite ? textures_.Get(*particles.sprite) : textures_.Dot();
   if (!texture) return;
   SDL_FRect source{0, 0, static_cast<float>(texture->width), static_cast<float>(texture->height)};
+  // Particles move every frame: drawn directly, never kept.
   for (const auto& p : particles.Particles()) {
     float half = p.size * 0.5f;
-    DrawQuad(texture->texture, {{p.position.x - half, p.position.y - half, p.size, p.size}, source}, item.toScreen,
+    DrawQuad({texture->texture, 0}, {{p.position.x - half, p.position.y - half, p.size, p.size}, source}, item.toScreen,
              ToSdl(p.color, item.alpha));
   }
 }

@@ -28,10 +28,64 @@ SDL_Texture* MakeTexture(SDL_Renderer* renderer, SDL_Surface* surface) {
   return texture;
 }
 
+size_t BytesOf(const SpriteTexture& picture) {
+  return static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height) * 4;
+}
+
+const Uint32* Row(const SDL_Surface* argb, int y) {
+  return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+}
+
+// A large rectangle of opaque pixels around the centre (a rounded panel's inside): rows are
+// added in pairs around the middle one while the centre stays opaque, and the best area kept.
+SDL_Rect OpaqueInside(const SDL_Surface* argb) {
+  int w = argb->w, h = argb->h, cx = w / 2, cy = h / 2;
+  auto opaque = [&](int x, int y) { return (Row(argb, y)[x] >> 24) == 0xFF; };
+  SDL_Rect best{};
+  int left = 0, right = w - 1;
+  for (int k = 0; cy - k >= 0 && cy + k < h; ++k) {
+    for (int y : {cy - k, cy + k}) {
+      if (!opaque(cx, y)) return best;
+      int l = cx, r = cx;
+      while (l > left && opaque(l - 1, y)) --l;
+      while (r < right && opaque(r + 1, y)) ++r;
+      left = std::max(left, l), right = std::min(right, r);
+    }
+    if ((2 * k + 1) * (right - left + 1) > best.w * best.h) best = {left, cy - k, right - left + 1, 2 * k + 1};
+  }
+  return best;
+}
+
+// Whether every pixel is opaque or the same colour, and the opaque inside.
+void Inspect(SDL_Surface* surface, SpriteTexture& picture) {
+  SDL_Surface* argb = surface->format->format == SDL_PIXELFORMAT_ARGB8888
+                          ? surface
+                          : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (!argb) return;
+  if (argb->w <= 0 || argb->h <= 0) {
+    if (argb != surface) SDL_FreeSurface(argb);
+    return;
+  }
+  Uint32 first = Row(argb, 0)[0];
+  bool opaque = true, uniform = true;
+  for (int y = 0; y < argb->h && (opaque || uniform); ++y) {
+    const Uint32* row = Row(argb, y);
+    for (int x = 0; x < argb->w; ++x) {
+      opaque = opaque && (row[x] >> 24) == 0xFF;
+      uniform = uniform && row[x] == first;
+    }
+  }
+  picture.opaque = opaque || !surface->format->Amask;
+  picture.uniform = uniform;
+  picture.opaqueInside = picture.opaque ? SDL_Rect{0, 0, argb->w, argb->h} : OpaqueInside(argb);
+  picture.colour = {Uint8(first >> 16), Uint8(first >> 8), Uint8(first), Uint8(picture.opaque ? 255 : first >> 24)};
+  if (argb != surface) SDL_FreeSurface(argb);
+}
+
 }  // namespace
 
 TextureCache::~TextureCache() {
-  for (auto& [id, entry] : byId_) SDL_DestroyTexture(entry.texture);
+  for (auto& [id, entry] : byId_) SDL_DestroyTexture(entry.picture.texture);
   SDL_DestroyTexture(dot_.texture);
 }
 
@@ -53,19 +107,40 @@ SDL_Surface* TextureCache::Decode(const engine::SpriteData& sprite) {
 }
 
 const SpriteTexture* TextureCache::Keep(uint64_t id, SDL_Surface* surface) {
-  SpriteTexture entry;
+  SpriteTexture picture;
   if (surface) {
-    entry.texture = MakeTexture(renderer_, surface);
-    entry.width = surface->w;
-    entry.height = surface->h;
+    picture.texture = MakeTexture(renderer_, surface);
+    picture.width = surface->w;
+    picture.height = surface->h;
+    Inspect(surface, picture);
     SDL_FreeSurface(surface);
   }
-  auto& kept = byId_[id] = entry;
-  return kept.texture ? &kept : nullptr;
+  if (!picture.texture) picture = {};
+  bytes_ += BytesOf(picture);
+  Evict();
+  Entry& kept = byId_[id] = Entry{picture, frame_};
+  return kept.picture.texture ? &kept.picture : nullptr;
+}
+
+void TextureCache::Evict() {
+  while (bytes_ > maxBytes_) {
+    auto oldest = byId_.end();
+    for (auto it = byId_.begin(); it != byId_.end(); ++it)
+      if (it->second.picture.texture && it->second.lastFrame < frame_ &&
+          (oldest == byId_.end() || it->second.lastFrame < oldest->second.lastFrame))
+        oldest = it;
+    if (oldest == byId_.end()) return;  // every picture is in use this frame
+    bytes_ -= BytesOf(oldest->second.picture);
+    SDL_DestroyTexture(oldest->second.picture.texture);
+    byId_.erase(oldest);
+  }
 }
 
 const SpriteTexture* TextureCache::Get(const engine::SpriteData& sprite) {
-  if (auto it = byId_.find(sprite.id); it != byId_.end()) return it->second.texture ? &it->second : nullptr;
+  if (auto it = byId_.find(sprite.id); it != byId_.end()) {
+    it->second.lastFrame = frame_;
+    return it->second.picture.texture ? &it->second.picture : nullptr;
+  }
   SDL_Surface* surface = Decode(sprite);
   if (!surface) {
     std::string source = sprite.file.empty() ? "its bytes" : sprite.file;

@@ -1,6 +1,8 @@
 #include "engine/draw_list.h"
 
 #include <algorithm>
+#include <string>
+#include <type_traits>
 
 #include "engine/runtime.h"
 #include "engine/scene_object.h"
@@ -113,6 +115,83 @@ void BuildDrawList(Runtime& runtime, std::vector<DrawItem>& out) {
   });
   for (auto& batch : walker.batches)
     for (auto& item : batch.items) out.push_back(item);
+}
+
+namespace {
+
+// FNV-1a over the bytes of each value.
+struct Digest {
+  uint64_t value = 14695981039346656037ull;
+
+  void Bytes(const void* data, size_t size) {
+    auto* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) value = (value ^ bytes[i]) * 1099511628211ull;
+  }
+  template <typename T>
+  void Add(const T& v) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    Bytes(&v, sizeof v);
+  }
+  void Add(const std::string& text) {
+    Add(text.size());
+    Bytes(text.data(), text.size());
+  }
+  void Add(const Color& c) { Add(c.r), Add(c.g), Add(c.b), Add(c.a); }
+  void Add(const Rect& r) { Add(r.x), Add(r.y), Add(r.width), Add(r.height); }
+  void Add(const Sprite& sprite) { Add(sprite ? sprite->id : 0); }
+};
+
+void AddImage(Digest& d, const Image& image, const SceneObject& object) {
+  d.Add(image.sprite), d.Add(image.color), d.Add(image.preserveAspect), d.Add(image.type);
+  d.Add(image.fillMethod), d.Add(image.fillOrigin), d.Add(image.fillClockwise), d.Add(image.fillAmount);
+  auto* mask = object.GetComponent<Mask>();
+  d.Add(mask && mask->IsEnabled() && !mask->showMaskGraphic);
+}
+
+void AddText(Digest& d, const Text& text) {
+  d.Add(text.kind), d.Add(text.text), d.Add(text.isRightToLeft), d.Add(text.forceFix), d.Add(text.fontSize);
+  d.Add(text.bold), d.Add(text.alignment), d.Add(text.wrap), d.Add(text.bestFit), d.Add(text.minSize);
+  d.Add(text.lineSpacing), d.Add(text.color), d.Add(text.gradient), d.Add(text.gradientTop), d.Add(text.gradientBottom);
+}
+
+void AddParticles(Digest& d, const ParticleSystem& particles) {
+  d.Add(particles.sprite);
+  d.Add(particles.Particles().size());
+  for (const ParticleSystem::Particle& p : particles.Particles()) d.Add(p.position.x), d.Add(p.position.y), d.Add(p.size), d.Add(p.color);
+}
+
+}  // namespace
+
+uint64_t FrameFingerprint(Runtime& runtime, const std::vector<DrawItem>& items) {
+  Digest d;
+  Camera* camera = runtime.MainCamera();
+  d.Add(camera ? camera->backgroundColor : Color::Black());
+  d.Add(runtime.ScreenSize().x), d.Add(runtime.ScreenSize().y);
+  d.Add(items.size());
+  for (const DrawItem& item : items) {
+    d.Add(item.kind), d.Add(item.component);
+    const Affine2D& m = item.toScreen;
+    d.Add(m.a), d.Add(m.b), d.Add(m.c), d.Add(m.d), d.Add(m.tx), d.Add(m.ty);
+    d.Add(item.localRect), d.Add(item.alpha), d.Add(item.clipped);
+    if (item.clipped) d.Add(item.clip);
+    switch (item.kind) {
+      case DrawItem::Kind::Image:
+        AddImage(d, static_cast<const Image&>(*item.component), *item.object);
+        break;
+      case DrawItem::Kind::Text:
+        AddText(d, static_cast<const Text&>(*item.component));
+        break;
+      case DrawItem::Kind::Sprite: {
+        auto& sprite = static_cast<const SpriteRenderer&>(*item.component);
+        d.Add(sprite.sprite), d.Add(sprite.color), d.Add(sprite.flipX), d.Add(sprite.flipY);
+        break;
+      }
+      case DrawItem::Kind::Particles:
+        AddParticles(d, static_cast<const ParticleSystem&>(*item.component));
+        break;
+    }
+  }
+  return d.value;
 }
 
 }  // namespace engine

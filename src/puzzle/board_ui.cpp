@@ -193,7 +193,7 @@ void BoardUI::OrganizeBoard(LevelPtr levelToLoad) {
   SetBottomContainer();
   std::string title = SetLevelTitle();
   SetLevelTypeTitle();
-  SetWordIndexes();
+  if (!SetWordIndexes()) return;
   Show(GetBoardItem(BoardItems::ScreenContainer), true);
   Show(GetBoardItem(BoardItems::BoardContainer), true);
   SetTutorial();
@@ -437,10 +437,16 @@ void BoardUI::SetLevelTypeTitle() {
   TextUtils::SetText(typeText, kind.empty() ? "" : TextUtils::GetLocalText(kind));
 }
 
-void BoardUI::SetWordIndexes() {
+bool BoardUI::SetWordIndexes() {
   WordPlacements placements = lex::SetWordIndexes(*currLevel);
+  if (!placements.Complete()) {
+    wordsIndexes.clear();
+    RefuseLevel(placements.problem);
+    return false;
+  }
   wordsIndexes = std::move(placements.wordsIndexes);
   for (GridPos cell : placements.disabledCells) LetterController::SetDisabledLetter(cell);
+  return true;
 }
 
 void BoardUI::SetTutorial() {

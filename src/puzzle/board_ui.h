@@ -97,7 +97,9 @@ class BoardUI : public engine::ComponentOf<BoardUI, GameBehaviour>, public Singl
   void OrganizeFill(const std::vector<std::string>& words);
   void SetBottomContainer();
   void SetLevelTypeTitle();
-  void SetWordIndexes();
+  // False, with the error dialog open, when the level's words cannot be placed.
+  bool SetWordIndexes();
+  void RefuseLevel(const std::string& problem);
   void SetTutorial();
   void StartDailyLevel();
   void ShowPictureArea(bool shown);

@@ -154,6 +154,12 @@ void BoardUI::TimeOver(bool success, std::function<void()> callback, bool showWi
 
 void BoardUI::PlayerHadQuitTimeStage() { TimeOver(false, [] {}, true, true); }
 
+void BoardUI::RefuseLevel(const std::string& problem) {
+  // Half a level could never be finished: the player goes back to the map instead.
+  Debugy("[board] " + currLevel->name + " cannot be played: " + problem);
+  if (Dialogs()) Dialogs()->GeneralDialog(Localized("OOPS_DIALOG_TITLE"), Localized("LEVEL_NOT_PLAYABLE"), true, [] { GoToMap(); });
+}
+
 float BoardUI::GetCoinsReward(bool isEndLevel, int inRow) {
   if (isRegularLevel() && (isReplayingLevel() || TutorialController::IsTutorialLevel())) return 0;
   float coins = LevelRewards::GetCoinsReward(isEndLevel, inRow, LevelController::GetLevel());

@@ -18,37 +18,6 @@ constexpr std::pair<std::string_view, LevelType> kLevelTypeNames[] = {
     {"Riddle", LevelType::Riddle},           {"GeneralKnowledge", LevelType::GeneralKnowledge},
 };
 
-// The next letter is tried at these neighbours of the last found cell, in this order; the first
-// that completes the word wins, which decides between several possible paths.
-constexpr GridPos kNeighbourSteps[] = {{1, 0}, {0, 1}, {1, 1}, {-1, 0}, {0, -1}, {-1, -1}, {1, -1}, {-1, 1}};
-
-const std::vector<GridPos>* SearchPath(LevelType gameType, const std::vector<std::string>& letters,
-                                       const LettersMatrix& matrix, std::size_t ind, GridPos search,
-                                       GridPos lastFound, std::vector<GridPos>& found) {
-  if (!matrix.Contains(search)) return nullptr;
-  if (std::abs(search.x - lastFound.x) > 1 || std::abs(search.y - lastFound.y) > 1) return nullptr;
-  const bool isWordSearch = gameType == LevelType::WordSearch;
-  if (isWordSearch && !found.empty()) {
-    if (!WordSearchLines::IsValidMoveWordSearch(found.front(), search) ||
-        !WordSearchLines::CheckPosAreSameType(found)) {
-      return nullptr;
-    }
-  }
-  // Completion is confirmed on the cell after the last letter, which has passed the tests above.
-  if (ind == letters.size()) return &found;
-  if (!isWordSearch && std::find(found.begin(), found.end(), search) != found.end()) return nullptr;
-  if (matrix(search) != letters[ind]) return nullptr;
-
-  found.push_back(search);
-  const std::vector<GridPos>* result = nullptr;
-  for (GridPos step : kNeighbourSteps) {
-    result = SearchPath(gameType, letters, matrix, ind + 1, {search.x + step.x, search.y + step.y}, search, found);
-    if (result != nullptr && result->size() >= letters.size()) return result;
-  }
-  found.pop_back();
-  return result;
-}
-
 // Log form of a word: Hebrew is reversed so that it reads right in a left-to-right log.
 std::string EditorText(const std::string& word) {
   return HasHebrewLetters(word) ? ReverseLetters(word) : word;
@@ -108,44 +77,6 @@ const std::vector<LevelType>& AllLevelTypes() {
   return types;
 }
 
-const std::vector<GridPos>* CheckWordIndexesWS(LevelType gameType, const std::string& word,
-                                               const LettersMatrix& lettersMatrix, int ind, int /*startX*/,
-                                               int /*startY*/, int searchX, int searchY, int lfoundX,
-                                               int lfoundY, std::vector<GridPos>& foundedInds) {
-  if (ind < 0) return nullptr;
-  return SearchPath(gameType, SplitLetters(word), lettersMatrix, static_cast<std::size_t>(ind), {searchX, searchY},
-                    {lfoundX, lfoundY}, foundedInds);
-}
-
-std::optional<std::vector<GridPos>> FindWordPath(LevelType gameType, const std::string& word,
-                                                 const LettersMatrix& lettersMatrix, GridPos start) {
-  std::vector<GridPos> found;
-  const std::vector<GridPos>* path = CheckWordIndexesWS(gameType, word, lettersMatrix, 0, start.x, start.y, start.x,
-                                                        start.y, start.x, start.y, found);
-  if (path == nullptr || path->size() != CountLetters(word) || path->empty()) return std::nullopt;
-  return *path;
-}
-
-std::vector<std::vector<GridPos>> FindWordPaths(LevelType gameType, const std::string& word, LettersMatrix& matrix,
-                                                bool markCells) {
-  std::vector<std::vector<GridPos>> paths;
-  const std::vector<std::string> letters = SplitLetters(word);
-  if (letters.empty()) return paths;
-  for (int x = 0; x < matrix.Columns(); ++x) {
-    for (int y = 0; y < matrix.Rows(); ++y) {
-      if (matrix(x, y) != letters.front()) continue;
-      std::vector<GridPos> found;
-      const std::vector<GridPos>* path = SearchPath(gameType, letters, matrix, 0, {x, y}, {x, y}, found);
-      if (path == nullptr || path->size() != letters.size()) continue;
-      if (markCells) {
-        for (GridPos pos : *path) matrix(pos) = kUsedCell;
-      }
-      paths.push_back(*path);
-    }
-  }
-  return paths;
-}
-
 std::vector<std::string> WordsLongestFirst(const std::vector<std::string>& words) {
   std::vector<std::string> ordered = words;
   std::stable_sort(ordered.begin(), ordered.end(), [](const std::string& a, const std::string& b) {
@@ -155,15 +86,27 @@ std::vector<std::string> WordsLongestFirst(const std::vector<std::string>& words
   return ordered;
 }
 
+std::string GridSizeProblem(const LettersMatrix& matrix) {
+  if (matrix.Columns() <= kMaxGridSide && matrix.Rows() <= kMaxGridSide) return {};
+  return "the grid is " + std::to_string(matrix.Columns()) + "x" + std::to_string(matrix.Rows()) +
+         ", larger than the board's " + std::to_string(kMaxGridSide) + "x" + std::to_string(kMaxGridSide);
+}
+
+std::string SearchGaveUpProblem(const std::string& word, const PathSearchBudget& budget) {
+  return "the search for " + EditorText(word) + " gave up after " + std::to_string(budget.Granted()) +
+         " steps: the grid offers too many ways to trace it (use more varied letters or shorter words)";
+}
+
 LettersMatrix Level::ShowClue(LettersMatrix matrix, const std::string& word, EditorLog& log) {
-  ShowClueOnMatrix(matrix, word, log);
+  PathSearchBudget budget;
+  ShowClueOnMatrix(matrix, word, log, budget);
   return matrix;
 }
 
 std::vector<std::vector<GridPos>> Level::ShowClueOnMatrix(LettersMatrix& matrix, const std::string& word,
-                                                          EditorLog& log) {
+                                                          EditorLog& log, PathSearchBudget& budget) {
   log.Log(MatrixText(matrix));
-  std::vector<std::vector<GridPos>> paths = FindWordPaths(levelType, word, matrix, true);
+  std::vector<std::vector<GridPos>> paths = FindWordPaths(levelType, word, matrix, true, budget);
   for (const std::vector<GridPos>& path : paths) {
     log.Log(PathText(word, path));
     foundWords.push_back(currWord);
@@ -174,16 +117,26 @@ std::vector<std::vector<GridPos>> Level::ShowClueOnMatrix(LettersMatrix& matrix,
 bool Level::CheckIfWordsOk(EditorLog& log) {
   log.Clear();
   foundWords.clear();
+  if (const std::string tooLarge = GridSizeProblem(lettersMatrix); !tooLarge.empty()) {
+    log.LogError("!ERROR - " + tooLarge);
+    return false;
+  }
 
   // Distinct paths found per word: a word listed twice needs two places in the grid.
   std::map<std::string, std::vector<std::vector<GridPos>>> pathsOfWord;
   LettersMatrix working = lettersMatrix;
+  PathSearchBudget budget;
+  std::string gaveUpOn;
   for (const std::string& word : WordsLongestFirst(words)) {
     currInd = 0;
     currWord = word;
     auto& known = pathsOfWord[word];
-    for (std::vector<GridPos>& path : ShowClueOnMatrix(working, word, log)) {
+    for (std::vector<GridPos>& path : ShowClueOnMatrix(working, word, log, budget)) {
       if (std::find(known.begin(), known.end(), path) == known.end()) known.push_back(std::move(path));
+    }
+    if (budget.Exhausted()) {
+      gaveUpOn = word;
+      break;
     }
     // Word-search words may cross one another; in every other kind a cell serves one word only.
     if (levelType == LevelType::WordSearch) working = lettersMatrix;
@@ -197,6 +150,10 @@ bool Level::CheckIfWordsOk(EditorLog& log) {
     }
   }
 
+  if (!gaveUpOn.empty()) {
+    log.LogError("!ERROR - " + SearchGaveUpProblem(gaveUpOn, budget));
+    return false;
+  }
   const bool completed = std::all_of(words.begin(), words.end(), [&](const std::string& word) {
     const auto listed = std::count(words.begin(), words.end(), word);
     return static_cast<std::ptrdiff_t>(pathsOfWord[word].size()) >= listed;

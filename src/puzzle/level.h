@@ -2,6 +2,7 @@
 // The level record: one puzzle (its kind, grid of letters, answer words, pictures and flags), the
 // word path search that finds where a word lies in the grid, and the editor operations that build
 // and validate a grid. The game only reads levels; the operations that change a level are editor aids.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <random>
@@ -15,6 +16,7 @@
 namespace lex {
 
 class EditorLog;
+class PathSearchBudget;
 
 enum class LevelType : std::int32_t {
   Proverb = 0,
@@ -122,13 +124,40 @@ class Level {
 
  private:
   // ShowClue's work on the matrix in place; answers the paths it found.
-  std::vector<std::vector<GridPos>> ShowClueOnMatrix(LettersMatrix& matrix, const std::string& word, EditorLog& log);
+  std::vector<std::vector<GridPos>> ShowClueOnMatrix(LettersMatrix& matrix, const std::string& word, EditorLog& log,
+                                                     PathSearchBudget& budget);
+};
+
+// The board's largest grid: levels are at most this many cells across and down.
+inline constexpr int kMaxGridSide = 10;
+
+// How much work the word path search may do before it gives up. One budget serves all the words
+// of a level, so that opening any level stays quick: a grid a player can read by eye takes a few
+// thousand steps, while a grid of few distinct letters may offer billions of ways to trace a long
+// word. A search that runs out answers what it found so far and says so.
+class PathSearchBudget {
+ public:
+  // A tenth of a second or so; the shipped levels take a few hundred steps.
+  static constexpr std::int64_t kLevelSteps = 1'000'000;
+
+  explicit PathSearchBudget(std::int64_t steps = kLevelSteps) : granted(steps), left(steps) {}
+
+  // Takes one step; false once the budget is spent.
+  bool TakeStep() { return --left >= 0; }
+  bool Exhausted() const { return left < 0; }
+  std::int64_t Granted() const { return granted; }
+  std::int64_t Used() const { return granted - std::max<std::int64_t>(left, 0); }
+
+ private:
+  std::int64_t granted;
+  std::int64_t left;
 };
 
 // The word path search. Tests the candidate cell (searchX, searchY) for letter `ind` of `word` and,
 // when it fits, goes on to the next letter at the eight neighbours in the fixed order. `foundedInds`
-// is shared by the whole search; the answer is that list or nothing. A caller accepts a path only
-// when the answer is present and as long as the word. (startX, startY) is the search's start cell.
+// is shared by the whole search and holds the cells of the letters before `ind`; the answer is that
+// list or nothing. A caller accepts a path only when the answer is present and as long as the word.
+// (startX, startY) is the search's start cell.
 const std::vector<GridPos>* CheckWordIndexesWS(LevelType gameType, const std::string& word,
                                                const LettersMatrix& lettersMatrix, int ind, int startX,
                                                int startY, int searchX, int searchY, int lfoundX,
@@ -143,9 +172,14 @@ inline constexpr std::string_view kUsedCell = "-1";
 
 // Every path of `word` the search keeps, from each cell holding its first letter, column by
 // column. With `markCells` the cells of each path become kUsedCell at once, so that later starts
-// and later words cannot use them.
+// and later words cannot use them. When `budget` runs out the paths found so far are answered.
 std::vector<std::vector<GridPos>> FindWordPaths(LevelType gameType, const std::string& word, LettersMatrix& matrix,
-                                                bool markCells);
+                                                bool markCells, PathSearchBudget& budget);
+
+// Why the board cannot lay out a grid, or "": a grid larger than the board's.
+std::string GridSizeProblem(const LettersMatrix& matrix);
+// The error of a search that ran out of steps on `word`.
+std::string SearchGaveUpProblem(const std::string& word, const PathSearchBudget& budget);
 
 // Longest words first; among words of equal length the later one comes first.
 std::vector<std::string> WordsLongestFirst(const std::vector<std::string>& words);

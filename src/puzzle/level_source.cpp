@@ -35,7 +35,12 @@ bool ReadValue(const json& value, float& out, std::string& error) {
     error = "must be a number";
     return false;
   }
-  out = static_cast<float>(value.get<double>());
+  const double number = value.get<double>();
+  if (!(std::fabs(number) <= std::numeric_limits<float>::max())) {
+    error = "must be a number from -3.4e38 to 3.4e38, not " + value.dump();
+    return false;
+  }
+  out = static_cast<float>(number);
   return true;
 }
 
@@ -388,6 +393,39 @@ std::string MatrixJson(const ordered_json& rows) {
   return text + "\n  ]";
 }
 
+// Nesting far deeper than any level needs would exhaust the stack of the code that walks it.
+constexpr int kMaxNestingDepth = 64;
+
+// The deepest nesting of lists and objects in a JSON text (brackets inside strings do not count).
+int NestingDepth(std::string_view text) {
+  int depth = 0;
+  int deepest = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+// "[json.exception.parse_error.101] parse error at line 1..." without its leading tag.
+std::string WithoutExceptionTag(std::string_view what) {
+  if (!what.empty() && what.front() == '[') {
+    const auto end = what.find("] ");
+    if (end != std::string_view::npos) what.remove_prefix(end + 2);
+  }
+  return std::string(what);
+}
+
 }  // namespace
 
 std::string PictureDisplayName(const PictureSource& picture) {
@@ -401,11 +439,15 @@ std::string PictureDisplayName(const PictureSource& picture) {
 }
 
 std::optional<LevelSource> ParseLevelSource(std::string_view text, const std::string& defaultName, std::string& error) {
+  if (NestingDepth(text) > kMaxNestingDepth) {
+    error = "lists and objects nest more than " + std::to_string(kMaxNestingDepth) + " deep (a level file needs three or four)";
+    return std::nullopt;
+  }
   json source;
   try {
     source = json::parse(text);
-  } catch (const json::parse_error& parseError) {
-    error = std::string("not valid JSON: ") + parseError.what();
+  } catch (const json::exception& parseError) {
+    error = std::string("not valid JSON: ") + WithoutExceptionTag(parseError.what());
     return std::nullopt;
   }
   if (!source.is_object()) {

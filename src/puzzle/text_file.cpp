@@ -7,6 +7,11 @@
 namespace lex {
 
 std::optional<std::string> ReadTextFile(const std::filesystem::path& file, std::string& error) {
+  std::error_code ignored;
+  if (std::filesystem::is_directory(file, ignored)) {
+    error = "cannot read " + file.string() + ": it is a folder, not a file";
+    return std::nullopt;
+  }
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     error = "cannot read " + file.string();

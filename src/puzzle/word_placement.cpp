@@ -11,12 +11,19 @@ bool DisablesUnusedCells(const Level& level) {
 
 WordPlacements SetWordIndexes(const Level& level) {
   WordPlacements placements;
+  placements.problem = GridSizeProblem(level.lettersMatrix);
+  if (!placements.problem.empty()) return placements;
   LettersMatrix working = level.lettersMatrix;
   const bool isWordSearch = level.levelType == LevelType::WordSearch;
 
+  PathSearchBudget budget;
   for (const std::string& word : WordsLongestFirst(level.words)) {
-    for (std::vector<GridPos>& path : FindWordPaths(level.levelType, word, working, !isWordSearch)) {
+    for (std::vector<GridPos>& path : FindWordPaths(level.levelType, word, working, !isWordSearch, budget)) {
       placements.wordsIndexes.push_back({word, std::move(path)});
+    }
+    if (budget.Exhausted()) {
+      placements.problem = SearchGaveUpProblem(word, budget);
+      return placements;
     }
   }
 

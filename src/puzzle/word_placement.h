@@ -25,6 +25,11 @@ struct WordPlacements {
   // Cells outside every answer that the board disables (Proverb, RelatedWords and WordBuilding),
   // column by column.
   std::vector<GridPos> disabledCells;
+  // Why the placements could not be worked out, or "" when they were: a grid larger than the
+  // board's, or a search that ran out of steps. The board does not open such a level.
+  std::string problem;
+
+  bool Complete() const { return problem.empty(); }
 };
 
 WordPlacements SetWordIndexes(const Level& level);

@@ -17,10 +17,10 @@ class BundleTest : public EditorTest {};
 
 TEST_F(BundleTest, PacksTheFolderInOrderAndListsIt) {
   WriteFile(directory / "levels" / "art" / "cat.png", kPng);
-  WriteLevel("Level_1", R"({"levelType": "Riddle", "words": ["CAT"], "lettersMatrix": [["C", "A", "T"]],
+  WriteLevel("Level_1", R"({"isEnglish": true, "levelType": "Riddle", "words": ["CAT"], "lettersMatrix": [["C", "A", "T"]],
                             "levelImage": "art/cat.png"})");
-  WriteLevel("Level_2", R"({"levelType": "WordSearch", "words": ["CAT", "AT"], "lettersMatrix": [["C", "A", "T"]],
-                            "wordsearchImages": ["art/cat.png"], "isVIP": true})");
+  WriteLevel("Level_2", R"({"isEnglish": true, "levelType": "WordSearch", "words": ["CAT", "AT"], "lettersMatrix": [["C", "A", "T"]],
+                            "wordsearchImages": ["art/cat.png", "art/cat.png"], "isVIP": true})");
   WriteFile(directory / "levels" / "levels.json", R"({"levelsList": ["Level_2", "Level_1"]})");
   const auto pack = RunCli({"bundle", "pack", Folder(), "--out", Path("out.bundle")});
   ASSERT_EQ(pack.code, 0) << pack.err;
@@ -34,14 +34,14 @@ TEST_F(BundleTest, PacksTheFolderInOrderAndListsIt) {
   auto bundle = LevelBundle::Open(Path("out.bundle"), error);
   ASSERT_TRUE(bundle) << error;
   const std::string picture = bundle->Levels()[1].levelImage;
-  EXPECT_EQ(bundle->Levels()[0].wordsearchImages, std::vector<std::string>{picture});
+  EXPECT_EQ(bundle->Levels()[0].wordsearchImages, (std::vector<std::string>{picture, picture}));
   const auto bytes = bundle->ReadPicture(picture, error);
   ASSERT_TRUE(bytes) << error;
   EXPECT_EQ(std::string(bytes->begin(), bytes->end()), kPng);
 }
 
 TEST_F(BundleTest, DrawsDescribedPictures) {
-  WriteLevel("Level_1", R"({"levelType": "WordSearch", "words": ["CAT", "DOG"], "lettersMatrix": [["C", "A", "T"], ["D", "O", "G"]],
+  WriteLevel("Level_1", R"({"isEnglish": true, "levelType": "WordSearch", "words": ["CAT", "DOG"], "lettersMatrix": [["C", "A", "T"], ["D", "O", "G"]],
                             "levelImage": {"card": "מי נובח?"}, "wordsearchImages": [{"emoji": "🐈"}, {"emoji": "🐶"}]})");
   const auto pack = RunCli({"bundle", "pack", Folder(), "--out", Path("out.bundle")});
   ASSERT_EQ(pack.code, 0) << pack.err;
@@ -57,7 +57,7 @@ TEST_F(BundleTest, DrawsDescribedPictures) {
   }
   EXPECT_NE(level.wordsearchImages[0], level.wordsearchImages[1]);
 
-  WriteLevel("Level_1", R"({"levelType": "Riddle", "words": ["CAT"], "lettersMatrix": [["C", "A", "T"]],
+  WriteLevel("Level_1", R"({"isEnglish": true, "levelType": "Riddle", "words": ["CAT"], "lettersMatrix": [["C", "A", "T"]],
                             "levelImage": {"emoji": "cat"}})");
   const auto refused = RunCli({"bundle", "pack", Folder(), "--out", Path("other.bundle")});
   EXPECT_EQ(refused.code, 1);
@@ -70,12 +70,12 @@ TEST_F(BundleTest, RefusesALevelThatDoesNotHoldUpAndWritesNothing) {
     std::string message;
   };
   const Case cases[] = {
-      {R"({"levelType": "Riddle", "words": ["CAT", "DOG"], "lettersMatrix": [["C", "A", "T"]]})",
-       "Level_1 (" + Folder() + "/Level_1.json): word DOG is not found in the grid"},
-      {R"({"levelType": "Riddle", "words": [], "lettersMatrix": [["C", "A", "T"]]})", "Level_1 (" + Folder() + "/Level_1.json): has no words"},
-      {R"({"levelType": "Riddle", "words": ["CAT"], "lettersMatrix": [["C", "A", "T"]], "levelImage": "none.png"})",
-       "cannot read " + Folder() + "/none.png"},
-      {R"({"levelType": "Riddle", "words": ["CAT"], "lettersMatrix": [["C", "A", "T"]], "levelImage": "Level_1.json"})",
+      {R"({"isEnglish": true, "levelType": "Riddle", "words": ["CAT", "DOG"], "lettersMatrix": [["C", "A", "T"]]})",
+       "Level_1 (" + Folder() + "/Level_1.json): word \"DOG\" is not found in the grid"},
+      {R"({"isEnglish": true, "levelType": "Riddle", "words": [], "lettersMatrix": [["C", "A", "T"]]})", "Level_1 (" + Folder() + "/Level_1.json): has no words"},
+      {R"({"isEnglish": true, "levelType": "Riddle", "words": ["CAT"], "lettersMatrix": [["C", "A", "T"]], "levelImage": "none.png"})",
+       "picture file " + Folder() + "/none.png is not there"},
+      {R"({"isEnglish": true, "levelType": "Riddle", "words": ["CAT"], "lettersMatrix": [["C", "A", "T"]], "levelImage": "Level_1.json"})",
        "Level_1.json is not a PNG picture"},
   };
   for (const Case& c : cases) {
@@ -88,7 +88,8 @@ TEST_F(BundleTest, RefusesALevelThatDoesNotHoldUpAndWritesNothing) {
 }
 
 TEST_F(BundleTest, MeaningsTravelWithTheirWordsAndMustMatchThem) {
-  WriteLevel("Level_1", R"({"levelType": "Riddle", "words": ["CAT", "AT"], "lettersMatrix": [["C", "A", "T"], ["A", "T", "X"]],
+  WriteLevel("Level_1", R"({"isEnglish": true, "levelType": "Riddle", "words": ["CAT", "AT"], "lettersMatrix": [["C", "A", "T"], ["A", "T", "X"]],
+                            "levelImage": {"card": "Who purrs, and where?"},
                             "wordMeanings": ["A small pet that purrs.", "In or near a place."]})");
   ASSERT_EQ(RunCli({"bundle", "pack", Folder(), "--out", Path("out.bundle")}).code, 0);
   std::string error;
@@ -96,7 +97,7 @@ TEST_F(BundleTest, MeaningsTravelWithTheirWordsAndMustMatchThem) {
   ASSERT_TRUE(bundle) << error;
   EXPECT_EQ(bundle->Levels()[0].wordMeanings, (std::vector<std::string>{"A small pet that purrs.", "In or near a place."}));
 
-  WriteLevel("Level_1", R"({"levelType": "Riddle", "words": ["CAT", "AT"], "lettersMatrix": [["C", "A", "T"], ["A", "T", "X"]],
+  WriteLevel("Level_1", R"({"isEnglish": true, "levelType": "Riddle", "words": ["CAT", "AT"], "lettersMatrix": [["C", "A", "T"], ["A", "T", "X"]],
                             "wordMeanings": ["A small pet that purrs."]})");
   const auto refused = RunCli({"level", "validate", Folder() + "/Level_1.json"});
   EXPECT_EQ(refused.code, 2);

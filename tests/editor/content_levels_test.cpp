@@ -1,5 +1,5 @@
-// Every level that ships must hold up: each edition's folder loads in map order, and `level
-// solve` and `level validate` find every word of every level file.
+// Every level that ships must hold up: each edition's folder loads in map order, `level solve`
+// and `level validate` find every word of every level file, and `level check` finds no error.
 #include <gtest/gtest.h>
 
 #include "editor/editor_test_support.h"
@@ -29,6 +29,18 @@ TEST(ShippedLevels, SolveFindsEveryWordOfEveryLevel) {
     EXPECT_EQ(solve.code, 0) << file.string() << ":\n" << solve.err;
     const auto validate = testing::RunCli({"level", "validate", file.string()});
     EXPECT_EQ(validate.code, 0) << file.string() << ":\n" << validate.err;
+  }
+}
+
+TEST(ShippedLevels, CheckFindsNoErrorInEitherEdition) {
+  for (const char* edition : {"he", "en"}) {
+    const auto check = testing::RunCli({"level", "check", (kLevelsDir / edition).string()});
+    std::string errors;
+    std::istringstream lines(check.out);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find(": error: ") != std::string::npos) errors += line + "\n";
+    }
+    EXPECT_EQ(check.code, 0) << edition << ":\n" << errors;
   }
 }
 

@@ -14,7 +14,7 @@ using testing::ReadFile;
 using testing::RunCli;
 using testing::WriteFile;
 
-constexpr const char* kCatDog = R"({"levelType": "Proverb", "words": ["CAT", "DOG"],
+constexpr const char* kCatDog = R"({"isEnglish": true, "levelType": "Proverb", "words": ["CAT", "DOG"],
   "lettersMatrix": [["C", "A", "T"], ["D", "O", "G"], ["X", "Y", "Z"]]})";
 
 class LevelCommandTest : public EditorTest {};
@@ -26,7 +26,7 @@ TEST_F(LevelCommandTest, ValidateExitsZeroOnlyWhenEveryWordIsFound) {
   EXPECT_NE(good.out.find("CAT: 0,0 1,0 2,0\n"), std::string::npos) << good.out;
   EXPECT_EQ(good.err, "");
 
-  WriteFile(Path("bad.json"), R"({"levelType": "Riddle", "words": ["CAT", "COW"], "lettersMatrix": [["C", "A", "T"]]})");
+  WriteFile(Path("bad.json"), R"({"isEnglish": true, "levelType": "Riddle", "words": ["CAT", "COW"], "lettersMatrix": [["C", "A", "T"]]})");
   const auto bad = RunCli({"level", "validate", Path("bad.json")});
   EXPECT_EQ(bad.code, 1);
   EXPECT_EQ(bad.err, "!ERROR - Level is NOT completed! \n These are the only founded words: \n CAT\n");
@@ -38,7 +38,7 @@ TEST_F(LevelCommandTest, SolvePrintsPlacementsThenDisabledCells) {
   EXPECT_EQ(result.code, 0);
   EXPECT_EQ(result.out, "DOG: 0,1 1,1 2,1\nCAT: 0,0 1,0 2,0\ndisabled: 0,2 1,2 2,2\n");
 
-  WriteFile(Path("missing.json"), R"({"levelType": "Riddle", "words": ["CAT", "COW"], "lettersMatrix": [["C", "A", "T"]]})");
+  WriteFile(Path("missing.json"), R"({"isEnglish": true, "levelType": "Riddle", "words": ["CAT", "COW"], "lettersMatrix": [["C", "A", "T"]]})");
   const auto missing = RunCli({"level", "solve", Path("missing.json")});
   EXPECT_EQ(missing.code, 1);
   EXPECT_EQ(missing.out, "CAT: 0,0 1,0 2,0\n");
@@ -75,7 +75,7 @@ TEST_F(LevelCommandTest, UpperFillAndResetWriteTheFileBack) {
 }
 
 TEST_F(LevelCommandTest, AFileThatIsNotALevelIsLeftAlone) {
-  const std::string notALevel = R"({"levelType": "Riddle", "lettersMatrix": [["AB"]]})";
+  const std::string notALevel = R"({"isEnglish": true, "levelType": "Riddle", "lettersMatrix": [["AB"]]})";
   WriteFile(Path("level.json"), notALevel);
   for (const char* action : {"validate", "solve", "reset", "fill", "upper"}) {
     const auto result = RunCli({"level", action, Path("level.json")});

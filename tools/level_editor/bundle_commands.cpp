@@ -13,13 +13,16 @@ constexpr const char* kBundleUsage = "bundle pack DIR --out FILE | bundle list F
 int Pack(const CommandArgs& args, std::ostream& out, std::ostream& err) {
   const std::optional<std::string> bundleFile = args.Option("out");
   if (args.positional.size() != 2 || !bundleFile) return UsageError(err, "bundle pack takes DIR and --out FILE", kBundleUsage);
-  std::string error;
-  std::optional<LevelFolder> folder = LoadLevelFolder(args.positional[1], error);
-  if (!folder) return UsageError(err, error, kBundleUsage);
-  for (const std::string& warning : folder->warnings) err << warning << "\n";
-  const std::optional<PackSummary> summary = PackLevelFolder(*folder, *bundleFile, error);
+  const LevelFolder folder = ScanLevelFolder(args.positional[1]);
+  if (!folder.errors.empty()) {
+    for (const std::string& error : folder.errors) err << "lexicarta-editor: " << error << "\n";
+    return UsageError(err, "cannot pack " + args.positional[1] + " until every level file reads", kBundleUsage);
+  }
+  for (const std::string& warning : folder.warnings) err << warning << "\n";
+  std::vector<std::string> errors;
+  const std::optional<PackSummary> summary = PackLevelFolder(folder, *bundleFile, errors);
   if (!summary) {
-    err << "lexicarta-editor: " << error << "\n";
+    for (const std::string& error : errors) err << "lexicarta-editor: " << error << "\n";
     return kExitFailed;
   }
   out << "packed " << summary->mapLevels << " map, " << summary->dailyLevels << " daily and " << summary->vipLevels
@@ -31,7 +34,7 @@ int List(const CommandArgs& args, std::ostream& out, std::ostream& err) {
   if (args.positional.size() != 2 || !args.options.empty()) return UsageError(err, "bundle list takes one FILE", kBundleUsage);
   std::string error;
   const std::unique_ptr<LevelBundle> bundle = LevelBundle::Open(args.positional[1], error);
-  if (!bundle) return UsageError(err, args.positional[1] + ": " + error, kBundleUsage);
+  if (!bundle || !bundle->VerifyPictures(error)) return UsageError(err, args.positional[1] + ": " + error, kBundleUsage);
   int number = 0;
   for (const Level& level : bundle->Levels()) {
     out << ++number << " " << level.name << " " << LevelTypeName(level.levelType) << " " << level.words.size()

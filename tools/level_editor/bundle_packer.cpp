@@ -8,6 +8,7 @@
 #include "puzzle/text_file.h"
 #include "puzzle/utf8_letters.h"
 #include "puzzle/word_placement.h"
+#include "tools/level_editor/level_checks.h"
 #include "tools/artgen/picture_render.h"
 
 namespace lex::editor {
@@ -41,23 +42,6 @@ std::vector<unsigned char> DrawPicture(const PictureSource& picture) {
   style.height = 430;
   style.rightToLeft = HasHebrewLetters(picture.text);
   return artgen::RenderTextCard(picture.text, style);
-}
-
-bool CheckWordsPlaced(const Level& level, std::string& error) {
-  if (level.words.empty()) {
-    error = "has no words";
-    return false;
-  }
-  const WordPlacements placements = SetWordIndexes(level);
-  for (const std::string& word : level.words) {
-    const bool placed = std::any_of(placements.wordsIndexes.begin(), placements.wordsIndexes.end(),
-                                    [&](const WordIndexes& entry) { return entry.word == word; });
-    if (!placed) {
-      error = "word " + word + " is not found in the grid";
-      return false;
-    }
-  }
-  return true;
 }
 
 class PicturePacker {
@@ -118,40 +102,56 @@ std::optional<std::vector<unsigned char>> LoadPicture(const PictureSource& pictu
   return std::nullopt;
 }
 
+namespace {
+
+// The level as the bundle holds it, its pictures packed; nothing when a picture cannot be made
+// (each problem goes to `errors`, after `where`).
+std::optional<Level> PackedLevel(const FolderLevel& entry, PicturePacker& packer, const std::string& where,
+                                 std::vector<std::string>& errors) {
+  const LevelSource& source = entry.source;
+  const std::filesystem::path directory = entry.file.parent_path();
+  Level level = source.level;
+  std::string error;
+  const std::size_t before = errors.size();
+  const auto add = [&](const PictureSource& picture) {
+    std::optional<std::string> name = packer.Add(picture, directory, error);
+    if (!name) errors.push_back(where + error);
+    return name.value_or("");
+  };
+  level.levelImage = add(source.levelImage);
+  level.wordsearchImages.clear();
+  for (const PictureSource& picture : source.wordsearchImages) level.wordsearchImages.push_back(add(picture));
+  if (errors.size() != before) return std::nullopt;
+  return level;
+}
+
+}  // namespace
+
 std::optional<PackSummary> PackLevelFolder(const LevelFolder& folder, const std::filesystem::path& bundleFile,
-                                           std::string& error) {
+                                           std::vector<std::string>& errors) {
   PackSummary summary;
   PicturePacker packer;
   std::vector<Level> levels;
   for (const FolderLevel& entry : folder.levels) {
-    const LevelSource& source = entry.source;
-    const std::string where = source.level.name + " (" + entry.file.string() + "): ";
-    Level level = source.level;
-    if (!CheckWordsPlaced(level, error)) {
-      error = where + error;
-      return std::nullopt;
+    const std::string where = entry.source.level.name + " (" + entry.file.string() + "): ";
+    const std::vector<LevelProblem> problems =
+        CheckLevel(entry.source, SetWordIndexes(entry.source.level), entry.file.parent_path());
+    for (const LevelProblem& problem : problems) {
+      if (problem.isError) errors.push_back(where + problem.text);
     }
-    const std::filesystem::path directory = entry.file.parent_path();
-    std::optional<std::string> image = packer.Add(source.levelImage, directory, error);
-    if (!image) {
-      error = where + error;
-      return std::nullopt;
-    }
-    level.levelImage = *image;
-    level.wordsearchImages.clear();
-    for (const PictureSource& picture : source.wordsearchImages) {
-      std::optional<std::string> name = packer.Add(picture, directory, error);
-      if (!name) {
-        error = where + error;
-        return std::nullopt;
-      }
-      level.wordsearchImages.push_back(*name);
-    }
-    ++(level.isVIP ? summary.vipLevels : level.isDailyLevel ? summary.dailyLevels : summary.mapLevels);
-    levels.push_back(std::move(level));
+    if (HasErrors(problems)) continue;
+    std::optional<Level> level = PackedLevel(entry, packer, where, errors);
+    if (!level) continue;
+    ++(level->isVIP ? summary.vipLevels : level->isDailyLevel ? summary.dailyLevels : summary.mapLevels);
+    levels.push_back(std::move(*level));
   }
+  if (errors.empty() && summary.mapLevels == 0) {
+    errors.push_back(folder.directory.string() + " holds no map levels: a bundle needs at least one");
+  }
+  if (!errors.empty()) return std::nullopt;
+  std::string error;
   if (!WriteLevelBundle(bundleFile, levels, packer.pictures, error)) {
-    error = bundleFile.string() + ": " + error;
+    errors.push_back(bundleFile.string() + ": " + error);
     return std::nullopt;
   }
   summary.pictures = static_cast<int>(packer.pictures.size());

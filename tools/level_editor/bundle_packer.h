@@ -1,7 +1,7 @@
 #pragma once
-// Packs a folder of level sources into a content bundle: every level must have its words placed
-// by the board's word placement, file pictures are read, described pictures are drawn, and equal
-// pictures are packed once.
+// Packs a folder of level sources into a content bundle: every level must pass the level checks
+// (its letters, its words placed by the board as often as they are listed, the pictures a player
+// needs), file pictures are read, described pictures are drawn, and equal pictures are packed once.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,10 +19,11 @@ struct PackSummary {
   int pictures = 0;
 };
 
-// Nothing, with `error` naming the level, when a level does not hold up or a picture cannot be
-// made; the bundle file is then left as it was.
+// Nothing, with every problem in `errors` (each naming its level), when a level does not pass
+// its checks, a picture cannot be made or the folder holds no map level; the bundle file is then
+// left as it was.
 std::optional<PackSummary> PackLevelFolder(const LevelFolder& folder, const std::filesystem::path& bundleFile,
-                                           std::string& error);
+                                           std::vector<std::string>& errors);
 
 // The PNG bytes of a picture; a file picture is read relative to `levelDirectory`.
 std::optional<std::vector<unsigned char>> LoadPicture(const PictureSource& picture,

@@ -5,7 +5,8 @@
 namespace lex::editor {
 
 std::optional<CommandArgs> ParseCommandArgs(const std::vector<std::string>& words,
-                                            const std::set<std::string>& allowedOptions, std::string& error) {
+                                            const std::set<std::string>& allowedOptions, std::string& error,
+                                            const std::set<std::string>& allowedFlags) {
   CommandArgs args;
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
@@ -14,6 +15,10 @@ std::optional<CommandArgs> ParseCommandArgs(const std::vector<std::string>& word
       continue;
     }
     const std::string name = word.substr(2);
+    if (allowedFlags.count(name) != 0) {
+      args.flags.insert(name);
+      continue;
+    }
     if (allowedOptions.count(name) == 0) {
       error = "unknown option " + word;
       return std::nullopt;

@@ -16,6 +16,12 @@ int RunLevelsFileCommand(const std::vector<std::string>& words, std::ostream& ou
 int RunCatalogueCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
 int RunBundleCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
 
+struct CommandArgs;
+// level check and level difficulty; `args` holds the action as its first positional word.
+int RunLevelPipelineAction(const CommandArgs& args, std::ostream& out, std::ostream& err);
+// level preview; `args` as above.
+int PreviewLevel(const CommandArgs& args, std::ostream& out, std::ostream& err);
+
 // Writes "lexicarta-editor: <message>" and the usage line; answers kExitUsage.
 int UsageError(std::ostream& err, const std::string& message, const std::string& usage);
 

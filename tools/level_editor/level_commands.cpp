@@ -9,6 +9,7 @@
 #include "puzzle/word_placement.h"
 #include "tools/level_editor/command_args.h"
 #include "tools/level_editor/editor_commands.h"
+#include "tools/level_editor/level_checks.h"
 #include "tools/level_editor/level_maker.h"
 
 namespace lex::editor {
@@ -17,7 +18,8 @@ namespace {
 
 constexpr const char* kLevelUsage =
     "level validate|solve|reset|upper FILE | level fill [--seed N] FILE | "
-    "level make --type KIND --words W1,W2,... [--size CxR] [--lang he|en] [--seed N] [--out FILE]";
+    "level make --type KIND --words W1,W2,... [--size CxR] [--lang he|en] [--seed N] [--out FILE] | "
+    "level check DIR | level difficulty FILE|DIR [--write] | level preview FILE --out PNG [--size WxH] [--game PATH]";
 
 std::uint32_t SeedOption(const CommandArgs& args, bool& ok) {
   ok = true;
@@ -28,9 +30,18 @@ std::uint32_t SeedOption(const CommandArgs& args, bool& ok) {
   return seed ? static_cast<std::uint32_t>(*seed) : 0;
 }
 
+// The letters of the level against its alphabet, and a level without words; false when any is wrong.
+bool PrintLetterProblems(const Level& level, std::ostream& err) {
+  const std::vector<LevelProblem> problems = CheckLetters(level);
+  for (const LevelProblem& problem : problems) err << (problem.isError ? "error: " : "warning: ") << problem.text << "\n";
+  return !HasErrors(problems);
+}
+
 int Validate(LevelSource& source, std::ostream& out, std::ostream& err) {
   StreamLog log(out, err);
-  return source.level.CheckIfWordsOk(log) ? kExitOk : kExitFailed;
+  const bool wordsFound = source.level.CheckIfWordsOk(log);
+  const bool lettersRight = PrintLetterProblems(source.level, err);
+  return wordsFound && lettersRight ? kExitOk : kExitFailed;
 }
 
 int Solve(const LevelSource& source, std::ostream& out, std::ostream& err) {
@@ -46,15 +57,19 @@ int Solve(const LevelSource& source, std::ostream& out, std::ostream& err) {
     out << "\n";
   }
   int result = kExitOk;
+  if (!placements.Complete()) {
+    err << placements.problem << "\n";
+    result = kExitFailed;
+  }
   for (const std::string& word : source.level.words) {
     const bool placed = std::any_of(placements.wordsIndexes.begin(), placements.wordsIndexes.end(),
                                     [&](const WordIndexes& entry) { return entry.word == word; });
     if (!placed) {
-      err << "not found: " << word << "\n";
+      err << "not found: " << word << (FinalFormHidesWord(source.level, word) ? kFinalFormHint : "") << "\n";
       result = kExitFailed;
     }
   }
-  return result;
+  return PrintLetterProblems(source.level, err) ? result : kExitFailed;
 }
 
 int Save(const std::filesystem::path& file, const LevelSource& source, std::ostream& err) {
@@ -96,6 +111,7 @@ std::optional<bool> DetectEnglish(const std::vector<std::string>& words) {
 
 int Make(const CommandArgs& args, std::ostream& out, std::ostream& err) {
   if (!args.positional.empty()) return UsageError(err, "level make takes no file; use --out FILE", kLevelUsage);
+  if (args.Option("game")) return UsageError(err, "level make takes no --game", kLevelUsage);
   const std::optional<std::string> typeName = args.Option("type");
   const std::optional<std::string> wordList = args.Option("words");
   if (!typeName || !wordList) return UsageError(err, "level make needs --type and --words", kLevelUsage);
@@ -140,6 +156,13 @@ int Make(const CommandArgs& args, std::ostream& out, std::ostream& err) {
   if (outFile && std::filesystem::exists(*outFile)) {
     return UsageError(err, *outFile + " exists already; make writes new files only", kLevelUsage);
   }
+  if (outFile) {
+    const std::filesystem::path folder = std::filesystem::absolute(*outFile).parent_path();
+    std::error_code ignored;
+    if (!std::filesystem::is_directory(folder, ignored)) {
+      return UsageError(err, "cannot write " + *outFile + ": there is no folder " + folder.string(), kLevelUsage);
+    }
+  }
 
   std::optional<Level> level = MakeLevel(request, error);
   if (!level) return UsageError(err, error, kLevelUsage);
@@ -151,6 +174,9 @@ int Make(const CommandArgs& args, std::ostream& out, std::ostream& err) {
   source.level.CheckIfWordsOk(log);
   for (const CapturedLog::Entry& entry : log.entries) {
     if (entry.isError) err << entry.text << "\n";
+  }
+  for (const LevelProblem& problem : CheckPlacements(source.level, SetWordIndexes(source.level))) {
+    err << "warning: " << problem.text << "\n";
   }
   if (!outFile) {
     out << FormatLevelSource(source, source.level.name);
@@ -167,10 +193,14 @@ int Make(const CommandArgs& args, std::ostream& out, std::ostream& err) {
 
 int RunLevelCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
   std::string error;
-  const std::optional<CommandArgs> args = ParseCommandArgs(words, {"seed", "type", "words", "size", "lang", "out"}, error);
+  const std::optional<CommandArgs> args =
+      ParseCommandArgs(words, {"seed", "type", "words", "size", "lang", "out", "game"}, error, {"write"});
   if (!args) return UsageError(err, error, kLevelUsage);
   if (args->positional.empty()) return UsageError(err, "level needs an action", kLevelUsage);
   const std::string action = args->positional[0];
+  if (action == "check" || action == "difficulty") return RunLevelPipelineAction(*args, out, err);
+  if (action == "preview") return PreviewLevel(*args, out, err);
+  if (!args->flags.empty()) return UsageError(err, "level " + action + " takes no --write", kLevelUsage);
   if (action == "make") {
     CommandArgs makeArgs = *args;
     makeArgs.positional.erase(makeArgs.positional.begin());

@@ -42,62 +42,72 @@ bool NaturalLess(const std::string& a, const std::string& b) {
   return a.size() - i < b.size() - j;
 }
 
-std::optional<LevelFolder> LoadLevelFolder(const std::filesystem::path& directory, std::string& error) {
+namespace {
+
+std::vector<std::filesystem::path> LevelFiles(const std::filesystem::path& directory, std::vector<std::string>& errors) {
+  std::vector<std::filesystem::path> files;
   std::error_code problem;
   if (!std::filesystem::is_directory(directory, problem)) {
-    error = directory.string() + " is not a folder";
-    return std::nullopt;
+    errors.push_back(directory.string() + " is not a folder");
+    return files;
   }
-  std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(directory, problem)) {
     const auto& path = entry.path();
     if (entry.is_regular_file() && path.extension() == ".json" && path.filename() != kOrderFileName) {
       files.push_back(path);
     }
   }
-  if (problem) {
-    error = "cannot list " + directory.string() + ": " + problem.message();
-    return std::nullopt;
-  }
+  if (problem) errors.push_back("cannot list " + directory.string() + ": " + problem.message());
   std::sort(files.begin(), files.end());
+  return files;
+}
 
-  std::map<std::string, FolderLevel> byName;
-  for (const auto& file : files) {
-    std::optional<LevelSource> source = ReadLevelSource(file, error);
-    if (!source) return std::nullopt;
-    const std::string name = source->level.name;
-    const auto [existing, added] = byName.emplace(name, FolderLevel{file, std::move(*source)});
-    if (!added) {
-      error = file.string() + " and " + existing->second.file.string() + " are both named " + name;
-      return std::nullopt;
-    }
-  }
-
+// The map order: the order file's list, or every name in natural order without one.
+std::vector<std::string> MapOrder(const std::filesystem::path& directory, const std::map<std::string, FolderLevel>& byName,
+                                  std::vector<std::string>& errors) {
   std::vector<std::string> order;
   const std::filesystem::path orderFile = directory / kOrderFileName;
+  std::error_code problem;
   if (std::filesystem::exists(orderFile, problem)) {
+    std::string error;
     std::optional<LevelsObject> listed = ReadLevelsFile(orderFile, error);
-    if (!listed) return std::nullopt;
-    order = std::move(listed->levelsList);
-  } else {
-    for (const auto& entry : byName) order.push_back(entry.first);
-    std::sort(order.begin(), order.end(), NaturalLess);
+    if (listed) return std::move(listed->levelsList);
+    errors.push_back(error);
   }
+  for (const auto& entry : byName) order.push_back(entry.first);
+  std::sort(order.begin(), order.end(), NaturalLess);
+  return order;
+}
 
+}  // namespace
+
+LevelFolder ScanLevelFolder(const std::filesystem::path& directory) {
   LevelFolder folder;
   folder.directory = directory;
+  std::map<std::string, FolderLevel> byName;
+  for (const auto& file : LevelFiles(directory, folder.errors)) {
+    std::string error;
+    std::optional<LevelSource> source = ReadLevelSource(file, error);
+    if (!source) {
+      folder.errors.push_back(error);
+      continue;
+    }
+    const std::string name = source->level.name;
+    const auto [existing, added] = byName.emplace(name, FolderLevel{file, std::move(*source)});
+    if (!added) folder.errors.push_back(file.string() + " and " + existing->second.file.string() + " are both named " + name);
+  }
+
+  const std::filesystem::path orderFile = directory / kOrderFileName;
   std::set<std::string> placed;
-  for (const std::string& name : order) {
+  for (const std::string& name : MapOrder(directory, byName, folder.errors)) {
     const auto found = byName.find(name);
     if (found == byName.end()) {
-      error = orderFile.string() + " lists " + name + ", but no level file in the folder has that name";
-      return std::nullopt;
+      folder.errors.push_back(orderFile.string() + " lists " + name + ", but no level file in the folder has that name");
+    } else if (!placed.insert(name).second) {
+      folder.errors.push_back(orderFile.string() + " lists " + name + " twice");
+    } else {
+      folder.levels.push_back(found->second);
     }
-    if (!placed.insert(name).second) {
-      error = orderFile.string() + " lists " + name + " twice";
-      return std::nullopt;
-    }
-    folder.levels.push_back(found->second);
   }
   for (const auto& [name, level] : byName) {
     if (placed.count(name) == 0) {
@@ -106,6 +116,13 @@ std::optional<LevelFolder> LoadLevelFolder(const std::filesystem::path& director
     }
   }
   return folder;
+}
+
+std::optional<LevelFolder> LoadLevelFolder(const std::filesystem::path& directory, std::string& error) {
+  LevelFolder folder = ScanLevelFolder(directory);
+  if (folder.errors.empty()) return folder;
+  error = folder.errors.front();
+  return std::nullopt;
 }
 
 }  // namespace lex::editor

@@ -24,7 +24,13 @@ struct LevelFolder {
   std::vector<FolderLevel> levels;
   // Level files that the order file does not list; they are left out.
   std::vector<std::string> warnings;
+  // What could not be read, one message each: the folder itself, a file that is not a level, two
+  // levels of one name (the second is left out), an order file that names a level not there.
+  std::vector<std::string> errors;
 };
+
+// Reads every level that can be read and notes the rest in `errors`.
+LevelFolder ScanLevelFolder(const std::filesystem::path& directory);
 
 // Nothing, with `error`, when the folder or one of its files cannot be read, two levels share a
 // name, or the order file names a level that is not there.

@@ -7,6 +7,8 @@
 
 #include "puzzle/utf8_letters.h"
 #include "puzzle/word_placement.h"
+#include "tools/level_editor/edition_alphabet.h"
+#include "tools/level_editor/level_difficulty.h"
 
 namespace lex::editor {
 
@@ -166,6 +168,10 @@ class LineLayout {
       for (GridPos step : kSteps) lines.emplace_back(start, step);
     }
     std::shuffle(lines.begin(), lines.end(), random);
+    // A line that earlier words spell already is where the board finds the word anyway: laid
+    // anywhere else, it would lie twice.
+    std::stable_partition(lines.begin(), lines.end(),
+                          [&](const auto& line) { return IsSpelledAlready(words[index], line.first, line.second); });
     for (const auto& [start, step] : lines) {
       if (--budget < 0) return false;
       if (!Fits(words[index], start, step) || TouchesAnEarlierCopy(index, start, step)) continue;
@@ -195,6 +201,14 @@ class LineLayout {
       }
     }
     return false;
+  }
+
+  bool IsSpelledAlready(const Letters& word, GridPos start, GridPos step) const {
+    for (std::size_t i = 0; i < word.size(); ++i) {
+      const GridPos cell{start.x + step.x * static_cast<int>(i), start.y + step.y * static_cast<int>(i)};
+      if (!grid.Contains(cell) || grid(cell) != word[i]) return false;
+    }
+    return true;
   }
 
   bool Fits(const Letters& word, GridPos start, GridPos step) const {
@@ -229,6 +243,7 @@ class AnswerCells {
     }
   }
   bool Contains(GridPos cell) const { return taken[Index(cell)]; }
+  bool CoverEveryCell() const { return std::all_of(taken.begin(), taken.end(), [](bool cell) { return cell; }); }
 
  private:
   std::size_t Index(GridPos cell) const { return static_cast<std::size_t>(cell.y * columns + cell.x); }
@@ -238,13 +253,16 @@ class AnswerCells {
 };
 
 // Finds a copy of a word that the board could trace over at least one random letter: along a
-// straight line for word search, along any path for the other kinds.
+// straight line for word search, along any path for the other kinds. A grid of few distinct
+// letters has more paths than can be walked, so a search has a step budget: past it, GaveUp().
 class FillCopyFinder {
  public:
   FillCopyFinder(const LettersMatrix& grid, const AnswerCells& answers, bool straight)
       : grid(grid), answers(answers), straight(straight) {}
 
   std::optional<Path> Find(const Letters& word) {
+    stepsLeft = kStepBudget;
+    if (answers.CoverEveryCell()) return std::nullopt;
     for (GridPos start : AllCells(grid)) {
       if (straight) {
         for (GridPos step : kSteps) {
@@ -256,6 +274,8 @@ class FillCopyFinder {
     }
     return std::nullopt;
   }
+
+  bool GaveUp() const { return stepsLeft < 0; }
 
  private:
   bool ThroughFill() const {
@@ -273,6 +293,7 @@ class FillCopyFinder {
   }
 
   bool SnakeFinds(const Letters& word, std::size_t letter, GridPos cell) {
+    if (--stepsLeft < 0) return false;
     if (!grid.Contains(cell) || grid(cell) != word[letter] || std::find(path.begin(), path.end(), cell) != path.end()) {
       return false;
     }
@@ -291,10 +312,12 @@ class FillCopyFinder {
   const AnswerCells& answers;
   bool straight;
   Path path;
+  long stepsLeft = kStepBudget;
 };
 
 // Redraws random letters that would spell another copy of a word, taking letters no word uses
-// (so that the copy is gone for good). False when no such letter is left to take.
+// (so that the copy is gone for good). False when no such letter is left to take, or the grid
+// has too many paths to be sure.
 bool ClearFillCopies(Level& level, const std::vector<Letters>& words, const AnswerCells& answers, std::mt19937& random) {
   const std::vector<std::string>& alphabet = level.isEnglish ? level.enLetters : level.hebLetters;
   std::vector<std::string> spare;
@@ -312,21 +335,37 @@ bool ClearFillCopies(Level& level, const std::vector<Letters>& words, const Answ
         if (!answers.Contains(cell)) level.lettersMatrix(cell) = spare[random() % spare.size()];
       }
     }
+    if (finder.GaveUp()) return false;
   }
   return true;
 }
 
-// The board must find every word where it was laid. Extra placements over answer cells are the
-// board's own way with some word lists (a word-search palindrome is found from both ends; a word
-// and its reverse are each found on the other's line) and are kept.
-bool LayoutHolds(const Level& level, const std::vector<std::string>& laidWords, const std::vector<Path>& laidPaths) {
+// The board must find every word where it was laid.
+bool LayoutHolds(const WordPlacements& placements, const std::vector<std::string>& laidWords,
+                 const std::vector<Path>& laidPaths) {
+  if (!placements.Complete()) return false;
   std::vector<bool> matched(laidPaths.size(), false);
-  for (const WordIndexes& entry : SetWordIndexes(level).wordsIndexes) {
+  for (const WordIndexes& entry : placements.wordsIndexes) {
     for (std::size_t i = 0; i < laidPaths.size(); ++i) {
       if (laidWords[i] == entry.word && SameCells(laidPaths[i], entry.path)) matched[i] = true;
     }
   }
   return std::find(matched.begin(), matched.end(), false) == matched.end();
+}
+
+// No word lies in more places (sets of cells) than it is listed. Where the words themselves make
+// that impossible (a word inside two others in a word search), a layout may still have to do.
+bool LiesAsOftenAsListed(const Level& level, const WordPlacements& placements) {
+  std::map<std::string, std::vector<Path>> places;
+  for (const WordIndexes& entry : placements.wordsIndexes) {
+    std::vector<Path>& known = places[entry.word];
+    if (std::none_of(known.begin(), known.end(), [&](const Path& path) { return SameCells(path, entry.path); })) {
+      known.push_back(entry.path);
+    }
+  }
+  return std::all_of(places.begin(), places.end(), [&](const auto& word) {
+    return word.second.size() == static_cast<std::size_t>(std::count(level.words.begin(), level.words.end(), word.first));
+  });
 }
 
 std::string SizeText(std::pair<int, int> size) { return std::to_string(size.first) + "x" + std::to_string(size.second); }
@@ -379,14 +418,50 @@ bool CheckNoReversedPair(const std::vector<std::string>& words, std::string& err
   return true;
 }
 
+struct Attempt {
+  // The level, when the board finds every word where it was laid.
+  std::optional<Level> level;
+  bool liesAsOftenAsListed = false;
+  // The words were laid out, but the board traced some of them elsewhere (or gave up).
+  bool tracedElsewhere = false;
+};
+
+// One layout of the words in a grid of `size`, filled with random letters and checked.
+Attempt TryLayout(const Level& blank, const std::vector<Letters>& letters, const std::vector<std::string>& laidWords,
+                  std::pair<int, int> size, std::uint32_t seed, bool packed) {
+  std::mt19937 random(seed);
+  LettersMatrix grid(size.first, size.second);
+  std::vector<Path> paths;
+  if (blank.levelType == LevelType::WordSearch) {
+    LineLayout layout(grid, letters, random);
+    if (!layout.Run()) return {};
+    paths = layout.Paths();
+  } else {
+    SnakeLayout layout(grid, letters, random, packed);
+    if (!layout.Run()) return {};
+    paths = layout.Paths();
+  }
+  const AnswerCells answers(grid, paths);
+  Level level = blank;
+  level.lettersMatrix = std::move(grid);
+  level.FillLetters(seed);
+  if (!ClearFillCopies(level, letters, answers, random)) return {};
+  const WordPlacements placements = SetWordIndexes(level);
+  Attempt made;
+  made.tracedElsewhere = !LayoutHolds(placements, laidWords, paths);
+  if (made.tracedElsewhere) return made;
+  made.liesAsOftenAsListed = LiesAsOftenAsListed(level, placements);
+  if (const std::optional<DifficultyEstimate> estimate = EstimateDifficulty(level, placements)) {
+    level.levelDifficulity = estimate->score;
+  }
+  made.level = std::move(level);
+  return made;
+}
+
 }  // namespace
 
 std::optional<std::vector<std::string>> NormalizeWords(const std::vector<std::string>& words, bool isEnglish,
                                                        std::string& error) {
-  static const std::map<std::string, std::string> kFinalForms = {
-      {"ך", "כ"}, {"ם", "מ"}, {"ן", "נ"}, {"ף", "פ"}, {"ץ", "צ"}};
-  const Level alphabets;
-  const std::vector<std::string>& alphabet = isEnglish ? alphabets.enLetters : alphabets.hebLetters;
   std::vector<std::string> normalized;
   for (const std::string& word : words) {
     if (word.empty()) {
@@ -395,11 +470,9 @@ std::optional<std::vector<std::string>> NormalizeWords(const std::vector<std::st
     }
     std::string written;
     for (std::string letter : SplitLetters(isEnglish ? UpperCaseLetters(word) : word)) {
-      if (const auto ordinary = kFinalForms.find(letter); !isEnglish && ordinary != kFinalForms.end()) {
-        letter = ordinary->second;
-      }
-      if (std::find(alphabet.begin(), alphabet.end(), letter) == alphabet.end()) {
-        error = "\"" + letter + "\" in \"" + word + "\" is not a letter of the " + (isEnglish ? "English" : "Hebrew") +
+      if (!isEnglish) letter = OrdinaryForm(letter).value_or(letter);
+      if (!IsEditionLetter(letter, isEnglish)) {
+        error = ShownLetter(letter) + " in \"" + word + "\" is not a letter of the " + (isEnglish ? "English" : "Hebrew") +
                 " alphabet";
         return std::nullopt;
       }
@@ -428,34 +501,27 @@ std::optional<Level> MakeLevel(const MakeRequest& request, std::string& error) {
   const auto sizes = CandidateSizes(request, totalLetters, longest, error);
   if (!sizes) return std::nullopt;
 
-  Level level;
-  level.levelType = request.type;
-  level.isEnglish = request.isEnglish;
-  level.words = request.words;
+  Level blank;
+  blank.levelType = request.type;
+  blank.isEnglish = request.isEnglish;
+  blank.words = request.words;
+  std::optional<Level> fallback;
+  bool tracedElsewhere = false;
   for (std::size_t s = 0; s < sizes->size(); ++s) {
-    const auto [columns, rows] = (*sizes)[s];
     for (std::uint32_t attempt = 0; attempt < kAttemptsPerSize; ++attempt) {
       const std::uint32_t attemptSeed = request.seed + static_cast<std::uint32_t>(s) * 1000u + attempt;
-      std::mt19937 random(attemptSeed);
-      LettersMatrix grid(columns, rows);
-      std::vector<Path> paths;
-      if (request.type == LevelType::WordSearch) {
-        LineLayout layout(grid, letters, random);
-        if (!layout.Run()) continue;
-        paths = layout.Paths();
-      } else {
-        SnakeLayout layout(grid, letters, random, attempt % 2 == 0);
-        if (!layout.Run()) continue;
-        paths = layout.Paths();
-      }
-      const AnswerCells answers(grid, paths);
-      level.lettersMatrix = std::move(grid);
-      level.FillLetters(attemptSeed);
-      if (ClearFillCopies(level, letters, answers, random) && LayoutHolds(level, laidWords, paths)) return level;
+      Attempt made = TryLayout(blank, letters, laidWords, (*sizes)[s], attemptSeed, attempt % 2 == 0);
+      tracedElsewhere = tracedElsewhere || made.tracedElsewhere;
+      if (made.level && made.liesAsOftenAsListed) return made.level;
+      if (!fallback) fallback = std::move(made.level);
     }
   }
-  error = request.size ? "could not lay the words out in a " + SizeText(*request.size) + " grid; try a larger --size"
+  if (fallback) return fallback;
+  const bool largest = request.size && request.size->first == kMaxGridSide && request.size->second == kMaxGridSide;
+  error = request.size ? "could not lay the words out in a " + SizeText(*request.size) + " grid" +
+                             (largest ? "" : "; try a larger --size")
                        : "could not lay the words out in any grid up to 10x10";
+  if (tracedElsewhere) error += " (the board traced words elsewhere than they were laid: words of few distinct letters have too many paths)";
   return std::nullopt;
 }
 

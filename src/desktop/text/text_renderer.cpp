@@ -12,8 +12,6 @@ namespace desktop {
 
 namespace {
 
-constexpr size_t kMaxEntries = 600;
-constexpr size_t kMaxBytes = 64u << 20;
 constexpr int kMaxTextureSide = 8192;
 
 Uint32 Pack(float r, float g, float b, float a) {
@@ -173,6 +171,8 @@ const RenderedText* TextRenderer::Render(const TextRequest& request) {
   }
   SDL_SetTextureBlendMode(rendered.texture, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(rendered.texture, SDL_ScaleModeLinear);
+  // Text ids stand apart from picture ids (which count up from 1) in the drawing cache.
+  rendered.id = (uint64_t{1} << 63) | nextId_++;
   bytes_ += static_cast<size_t>(rendered.width) * static_cast<size_t>(rendered.height) * 4;
   recent_.emplace_front(std::move(key), rendered);
   byKey_[recent_.front().first] = recent_.begin();

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <string>
@@ -35,6 +36,7 @@ struct TextRequest {
 
 struct RenderedText {
   SDL_Texture* texture = nullptr;
+  uint64_t id = 0;                // names this drawing of the text in other caches
   int width = 0, height = 0;      // texture pixels
   float padding = 0;              // pixels of room around the block on every side
   float blockWidth = 0, blockHeight = 0;  // pixels of the laid-out lines
@@ -48,6 +50,9 @@ struct TextCacheStats {
 
 class TextRenderer {
  public:
+  static constexpr size_t kMaxEntries = 600;
+  static constexpr size_t kMaxBytes = 16u << 20;
+
   TextRenderer(SDL_Renderer* renderer, std::shared_ptr<TextShaper> shaper);
   ~TextRenderer();
   TextRenderer(const TextRenderer&) = delete;
@@ -71,6 +76,7 @@ class TextRenderer {
   std::unordered_map<std::string, std::list<Entry>::iterator> byKey_;
   size_t bytes_ = 0;
   long long hits_ = 0, misses_ = 0;
+  uint64_t nextId_ = 1;
 };
 
 }  // namespace desktop

@@ -128,15 +128,16 @@ void PutUp(const CustomDialog& record, Ref<SceneObject> copy, std::shared_ptr<bo
       true);
 }
 
-// Opens one record; `closed` turns true once it has gone (or never came).
-void OpenRecord(const CustomDialog& record, std::function<void()> ready, std::shared_ptr<bool> closed) {
+// Opens one record; `closed` turns true once it has been closed (or never came). Answers its
+// copy, which is gone too once anything else closed it.
+Ref<SceneObject> OpenRecord(const CustomDialog& record, std::function<void()> ready, std::shared_ptr<bool> closed) {
   DialogController* dialogs = DialogController::instance.get();
   dialogs->PlayDialogSound(true);
   Ref<SceneObject> copy = dialogs->CopyDialog(dialogs->customDialog);
   if (!copy) {
     ready();
     *closed = true;
-    return;
+    return copy;
   }
   copy->SetActive(false);  // until its picture has come
   dialogs->currDialog = copy;
@@ -155,6 +156,7 @@ void OpenRecord(const CustomDialog& record, std::function<void()> ready, std::sh
         ready();
         *closed = true;
       }));
+  return copy;
 }
 
 engine::Step ShowOneAfterAnotherIE(std::vector<CustomDialog> records, bool isAutomaticShow,
@@ -171,8 +173,8 @@ engine::Step ShowOneAfterAnotherIE(std::vector<CustomDialog> records, bool isAut
     bool open = co_await SeenTimeLetsOpen(title);
     if (!open || !DialogController::instance) continue;
     auto closed = std::make_shared<bool>(false);
-    OpenRecord(record, ready, closed);
-    co_await engine::WaitUntil([&closed] { return *closed; });
+    Ref<SceneObject> copy = OpenRecord(record, ready, closed);
+    co_await engine::WaitUntil([&closed, &copy] { return *closed || !copy; });
   }
   ready();
 }

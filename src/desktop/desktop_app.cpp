@@ -14,6 +14,7 @@
 #include "desktop/input_translator.h"
 #include "desktop/mixer_sound_player.h"
 #include "desktop/png_writer.h"
+#include "desktop/running_game.h"
 #include "desktop/scene_renderer.h"
 #include "desktop/sdl_session.h"
 #include "desktop/startup_paths.h"
@@ -26,6 +27,7 @@
 #include "engine/scene_dump.h"
 #include "offers/house_adverts.h"
 #include "platform/adverts.h"
+#include "platform/deep_links.h"
 #include "platform/notifications_file.h"
 #include "platform/platform_services.h"
 #include "platform/settings.h"
@@ -52,6 +54,7 @@ DesktopApp::DesktopApp(CommandLine options) : options_(std::move(options)) {
 }
 
 DesktopApp::~DesktopApp() {
+  running_.reset();             // no more links from other starts
   UninstallPlatformServices();  // while the runtime exists: analytics sends what has gathered
   runtime_.reset();             // then the game objects; they may still reach the desktop facilities
   UninstallFacilities();
@@ -90,6 +93,7 @@ int DesktopApp::Start() {
     return Fail(kExitBadStart, "cannot find the content folder (content/scenes/scenes.json) near " + ExecutableFolder() +
                                    "; give it with --content DIR");
   if (int code = LoadSettings(); code != kExitOk) return code;
+  if (!ClaimDataFolder()) return kExitOk;
 
   sdl_ = std::make_unique<SdlSession>(!options_.headless);
   if (!sdl_->Ok()) return Fail(kExitFailed, sdl_->Error());
@@ -120,8 +124,36 @@ int DesktopApp::Start() {
   lex::GameStartOptions start;
   start.contentFolders = contentFolders_;
   if (!lex::StartGame(*runtime_, start, &error)) return Fail(kExitBadStart, "cannot start the game: " + error);
+  TakeLinks();
   lastFrameEnd_ = Now();
   return kExitOk;
+}
+
+bool DesktopApp::ClaimDataFolder() {
+  RunningGame::Claim claim = RunningGame::Claim::Failed;
+  std::string error;
+  running_ = RunningGame::ClaimFolder(dataDir_, options_.link, &claim, &error);
+  if (claim == RunningGame::Claim::HandedOver) {
+    std::cout << "lexicarta: a game already runs on " << dataDir_
+              << (options_.link.empty() ? "" : "; it took the link") << "\n";
+    handedOver_ = true;
+    return false;
+  }
+  if (claim == RunningGame::Claim::Failed)
+    engine::LogWarning(kTag, "links from later starts will not reach this game: " + error);
+  return true;
+}
+
+void DesktopApp::TakeLinks() {
+  if (!options_.link.empty()) platform::DeepLinks::Get().Deliver(options_.link);
+  if (!running_) return;
+  std::weak_ptr<engine::MainThreadQueue> queue = runtime_->SharedQueue();
+  running_->Listen([queue](const std::string& url) {
+    std::shared_ptr<engine::MainThreadQueue> game = queue.lock();
+    if (!game) return;
+    if (url.empty()) game->Post([] { engine::LogInfo(kTag, "a second start came without a link"); });
+    else game->Post([url] { platform::DeepLinks::Get().Deliver(url); });
+  });
 }
 
 void DesktopApp::InstallFacilities() {
@@ -303,7 +335,7 @@ int DesktopApp::Finish(int code) {
 }
 
 int DesktopApp::Run() {
-  if (int code = Start(); code != kExitOk) return code;
+  if (int code = Start(); code != kExitOk || handedOver_) return code;
   int code = kExitOk;
   if (!options_.script.empty()) {
     ScriptRunner runner(*this, options_.script);

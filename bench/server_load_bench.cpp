@@ -87,9 +87,12 @@ json Record(const Player& p, int level, double coins) {
               {"IsFacebookLiked", false}, {"IsRatedStore", false}, {"IsFollowInstagram", false}};
 }
 
+// The game's ordering value: the level, with the coins as a fraction below it.
+double Combined(int level, double coins) { return level + coins / 100000.0; }
+
 json Entry(int level, double coins) {
   return json{{"Username", "Bench Player"}, {"Level", level}, {"Coins", coins},
-              {"CombinedLevelCoins", level * 10000.0 + coins}, {"PhotoURL", nullptr}, {"IsVIP", false}};
+              {"CombinedLevelCoins", Combined(level, coins)}, {"PhotoURL", nullptr}, {"IsVIP", false}};
 }
 
 // One protocol's way of doing each logical operation.
@@ -113,7 +116,11 @@ class OurBackend : public Backend {
  public:
   explicit OurBackend(std::string prefix) : prefix_(std::move(prefix)) {}
   HttpResult SignUp(HttpClient& c, Player* p) override {
-    auto r = c.Send("POST", prefix_ + "/v1/accounts:signUp", R"({"returnSecureToken":true})");
+    // The account is bound to its device, as the game's sign-up does.
+    static std::atomic<uint64_t> fresh{0};
+    if (p->deviceId.empty()) p->deviceId = "fresh-" + std::to_string(fresh++);
+    json request{{"returnSecureToken", true}, {"deviceId", p->deviceId}};
+    auto r = c.Send("POST", prefix_ + "/v1/accounts:signUp", request.dump());
     if (r.status != 200) return r;
     auto body = json::parse(r.body);
     p->uid = body["localId"];
@@ -306,7 +313,7 @@ HttpResult RunOperation(const Target& target, HttpClient& client, Player& p, int
     case 2: return target.backend.Replace(client, p, level, check ? static_cast<double>(++p.record.sent) : coins);
     case 3: return target.backend.WriteEntry(client, p, level, check ? static_cast<double>(++p.entry.sent) : coins);
     case 4: return target.backend.TopPage(client, p);
-    default: return target.backend.NextPage(client, p, level * 10000.0);
+    default: return target.backend.NextPage(client, p, Combined(level, 0));
   }
 }
 

@@ -54,7 +54,7 @@ struct World {
                  .string();
     std::filesystem::remove_all(folder);
     std::string error;
-    server = server::EmbeddedServer::Start({folder, "127.0.0.1:0", ""}, &error);
+    server = server::EmbeddedServer::Start({folder, "127.0.0.1:0", "", {}}, &error);
     if (!server) std::abort();
     admin = std::make_unique<server::HttpClient>("127.0.0.1", server->Port());
     Seed();

@@ -2,8 +2,10 @@
 
 #include <optional>
 
+#include "accounts/accounts_components.h"
 #include "app/social_wiring.h"
 #include "backend/backend_components.h"
+#include "fortune/fortune_components.h"
 #include "offers/offers_components.h"
 #include "player/player_components.h"
 #include "player/prices.h"
@@ -37,6 +39,8 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   RegisterSocialComponents(registry);
   RegisterOffersComponents(registry);
   RegisterPuzzleComponents(registry);
+  RegisterAccountsComponents(registry);
+  RegisterFortuneComponents(registry);
   WireSubsystems();
 }
 

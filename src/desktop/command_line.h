@@ -21,6 +21,8 @@ struct CommandLine {
   int width = 540, height = 1170;
   std::string link;             // a link that opens the game ("lexicarta://…", or one of our link domain)
   bool help = false;
+  bool clearData = false;  // wipe the local data of the data folder, then stop
+  bool assumeYes = false;  // --yes: no confirmation asked
 };
 
 // Parses argv; nothing and `error` for an unknown option or a bad value.

@@ -40,6 +40,8 @@ class InputRouter {
   void BackKey();
   void TypeText(std::string text);
   void Backspace();
+  // The return key: the focused field takes what was typed.
+  void ReturnKey();
 
   // --- polled by game code during a frame
   bool IsPointerHeld() const { return held_; }
@@ -61,7 +63,7 @@ class InputRouter {
 
  private:
   struct Pending {
-    enum class Kind { Down, Move, Up, Back, Text, Backspace, Scroll } kind;
+    enum class Kind { Down, Move, Up, Back, Text, Backspace, Return, Scroll } kind;
     Vec2 position;
     int pointerId = 0;
     std::string text;

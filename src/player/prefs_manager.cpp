@@ -15,8 +15,10 @@ void PrefsManager::RemoveAll() {
   if (!platform::Prefs::Get().DeleteAll()) engine::LogError("prefs", "could not delete the stored values");
 }
 
-void PrefsManager::SaveText(const std::string& key, const std::string& text) {
-  if (!platform::Prefs::Get().Write(key, text)) engine::LogError("prefs", "could not store \"" + key + "\"");
+bool PrefsManager::SaveText(const std::string& key, const std::string& text) {
+  if (platform::Prefs::Get().Write(key, text)) return true;
+  engine::LogError("prefs", "could not store \"" + key + "\"");
+  return false;
 }
 
 std::optional<std::string> PrefsManager::GetText(const std::string& key) {

@@ -61,9 +61,7 @@ TEST_F(LiveServerTest, AfterAnOfflineRunTheFurtherCloudCopyIsAdoptedAndWrittenBa
 }
 
 TEST_F(LiveServerTest, CreatingAPlayerWritesItOnceAndFindsItAgain) {
-  const Json answer = Json::parse(Call("POST", "/v1/accounts:signUp", "{}").body);
-  CommonData::authUser = std::make_shared<AuthAccount>(
-      AuthAccount{answer["localId"].get<std::string>(), answer["idToken"].get<std::string>(), "", true});
+  SignUpAccount("dev-new");
   CommonData::deviceId = "dev-new";
   std::shared_ptr<DBUser> created = Live(AuthAPI::CreateUser(std::make_shared<DBUser>("Noa")));
   ASSERT_TRUE(created);

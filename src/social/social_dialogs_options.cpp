@@ -130,8 +130,11 @@ void SocialDialogs::OptionsDialog() {
 void SocialDialogs::AddOptionDialogRow(SceneObject* grid, const std::string& rowText, std::function<void()> rowCallback) {
   DialogController* dialogs = DialogController::instance.get();
   if (!dialogs || !grid) return;
+  int rows = 0;
+  for (SceneObject* child : grid->Children()) rows += !child->IsDestroyPending();
   SceneObject* row = engine::Instantiate(dialogs->optionsDialogRowPrefab, grid);
   if (!row) return;
+  row->SetName("options_row_" + std::to_string(rows + 1));  // rows are told apart by their place
   SceneObjectExtension::AddButtonListener(row, std::move(rowCallback), true);
   TextUtils::SetText(row->Find("row_text"), rowText);
 }

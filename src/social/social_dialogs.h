@@ -1,6 +1,7 @@
 // SocialDialogs: the dialogs of the player's account, settings and social features, built on
 // the dialog framework (DialogController): the options dialog with its five rows (account,
-// Facebook, sound, vibration, reminders) and a way to write to us, the openers of the three
+// Facebook, sound, vibration, reminders), the pages of rows other subsystems add under them and
+// a way to write to us, the openers of the three
 // leaderboards, the report dialog through which players write to the operators, the invite
 // dialog that shares an invitation link, the rate dialog with its stars, and the dialogs the
 // operators define on the server ("CustomDialogs"), filtered on the device and shown one after
@@ -10,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "backend/custom_dialog.h"
 #include "engine/event.h"
@@ -28,7 +30,23 @@ class SocialDialogs {
   static constexpr size_t kMaxReportLength = 1000;
 
   // --- options
-  static void OptionsDialog();
+  // One row of the options dialog: `text` is read each time the dialog opens, so a switch shows
+  // its state; `onTap` gets `refresh`, which closes the dialog and opens it again on the same page.
+  struct OptionsRow {
+    std::function<std::string()> text;
+    std::function<void(const std::function<void()>& refresh)> onTap;
+  };
+  // A page of rows reached from a row under the main rows; `titleKey` names that row and the
+  // page's title. Its exit leads back to the main rows.
+  struct OptionsPage {
+    std::string titleKey;
+    std::function<std::vector<OptionsRow>()> rows;
+  };
+  // The pages other subsystems add when the game is wired, in the order they are shown.
+  static inline std::vector<OptionsPage> optionsPages;
+
+  // The main rows, or the rows of the page whose `titleKey` is `page`.
+  static void OptionsDialog(const std::string& page = "");
   static void AddOptionDialogRow(engine::SceneObject* grid, const std::string& rowText,
                                  std::function<void()> rowCallback);
 

@@ -1,4 +1,5 @@
 // SocialDialogs: the options dialog and its rows.
+#include "engine/log.h"
 #include "engine/scene_object.h"
 #include "platform/system_services.h"
 #include "player/common_data.h"
@@ -38,12 +39,10 @@ std::string AccountText() {
   return text;
 }
 
-// The dialog closes and opens again with the rows as they are now.
-std::function<void()> Refresher(Ref<SceneObject> dialog, Ref<SceneObject> black) {
-  return [dialog, black] {
-    if (DialogController* dialogs = DialogController::instance.get()) dialogs->DestroyDialog(dialog.get(), black.get());
-    SocialDialogs::OptionsDialog();
-  };
+using OptionsRow = SocialDialogs::OptionsRow;
+
+void CloseDialog(const Ref<SceneObject>& dialog, const Ref<SceneObject>& black) {
+  if (DialogController* dialogs = DialogController::instance.get()) dialogs->DestroyDialog(dialog.get(), black.get());
 }
 
 void ConnectFacebook(const std::function<void()>& refresh) {
@@ -61,43 +60,70 @@ void ConnectFacebook(const std::function<void()>& refresh) {
       // The loading dialog still counts as open here, so the options dialog closes for good.
       refresh();
     }
-    if (DialogController* dialogs = DialogController::instance.get())
-      dialogs->DestroyDialog(loadingDialog.get(), loadingBlack.get());
+    CloseDialog(loadingDialog, loadingBlack);
   });
 }
 
-void AddRows(SceneObject* grid, const std::function<void()>& refresh) {
-  SettingsPrefs& settings = Settings();
-  SocialDialogs::AddOptionDialogRow(grid, AccountText(), [] {
-    if (CommonData::shouldUpdate) SocialHooks::ShowUpdateAppOption(false);
-  });
-  SocialDialogs::AddOptionDialogRow(
-      grid, Localized(SocialHooks::IsLoggedToFacebook() ? "OPTIONS_FACEBOOK_LOGOUT" : "OPTIONS_FACEBOOK_LOGIN"),
-      [refresh] { ConnectFacebook(refresh); });
-  SocialDialogs::AddOptionDialogRow(grid, Localized(settings.IsMuted() ? "UNMUTE" : "MUTE"), [refresh] {
-    Settings().SetIsMuted(!Settings().IsMuted());
-    refresh();
-  });
-  SocialDialogs::AddOptionDialogRow(grid, Localized(settings.IsCancelVibrate() ? "VIBRATE" : "UNVIBRATE"), [refresh] {
-    Settings().SetIsCancelVibrate(!Settings().IsCancelVibrate());
-    refresh();
-  });
-  SocialDialogs::AddOptionDialogRow(
-      grid, Localized(settings.DontShowNotifications() ? "ENABLE_ALERTS" : "DISABLE_ALERTS"), [refresh] {
-        const bool nowOff = !Settings().DontShowNotifications();
-        Settings().SetDontShowNotifications(nowOff);
-        refresh();
-        if (DialogController* dialogs = DialogController::instance.get())
-          dialogs->GeneralDialog(Localized("AHLA"), Localized(nowOff ? "DISABLE_ALERTS_SUCC" : "ENABLE_ALERTS_SUCC"),
-                                 false);
-      });
+// A row that flips one of the device's settings and shows the dialog again with its new text.
+OptionsRow Switch(bool (SettingsPrefs::*get)() const, void (SettingsPrefs::*set)(bool), std::string keyWhenOn,
+                  std::string keyWhenOff) {
+  return {[=] { return Localized((Settings().*get)() ? keyWhenOn : keyWhenOff); },
+          [=](const std::function<void()>& refresh) {
+            (Settings().*set)(!(Settings().*get)());
+            refresh();
+          }};
+}
+
+std::vector<OptionsRow> MainRows() {
+  std::vector<OptionsRow> rows;
+  rows.push_back({AccountText, [](const std::function<void()>&) {
+                    if (CommonData::shouldUpdate) SocialHooks::ShowUpdateAppOption(false);
+                  }});
+  rows.push_back({[] { return Localized(SocialHooks::IsLoggedToFacebook() ? "OPTIONS_FACEBOOK_LOGOUT" : "OPTIONS_FACEBOOK_LOGIN"); },
+                  ConnectFacebook});
+  rows.push_back(Switch(&SettingsPrefs::IsMuted, &SettingsPrefs::SetIsMuted, "UNMUTE", "MUTE"));
+  rows.push_back(Switch(&SettingsPrefs::IsCancelVibrate, &SettingsPrefs::SetIsCancelVibrate, "VIBRATE", "UNVIBRATE"));
+  OptionsRow reminders =
+      Switch(&SettingsPrefs::DontShowNotifications, &SettingsPrefs::SetDontShowNotifications, "ENABLE_ALERTS",
+             "DISABLE_ALERTS");
+  reminders.onTap = [flip = reminders.onTap](const std::function<void()>& refresh) {
+    flip(refresh);
+    const bool nowOff = Settings().DontShowNotifications();
+    if (DialogController* dialogs = DialogController::instance.get())
+      dialogs->GeneralDialog(Localized("AHLA"), Localized(nowOff ? "DISABLE_ALERTS_SUCC" : "ENABLE_ALERTS_SUCC"),
+                             false);
+  };
+  rows.push_back(std::move(reminders));
+  return rows;
+}
+
+// One row under the main rows for each page; a tap shows the page in their place.
+void AddPageRows(std::vector<OptionsRow>& rows, const Ref<SceneObject>& dialog, const Ref<SceneObject>& black) {
+  for (const SocialDialogs::OptionsPage& page : SocialDialogs::optionsPages) {
+    rows.push_back({[key = page.titleKey] { return Localized(key); },
+                    [key = page.titleKey, dialog, black](const std::function<void()>&) {
+                      CloseDialog(dialog, black);
+                      SocialDialogs::OptionsDialog(key);
+                    }});
+  }
+}
+
+const SocialDialogs::OptionsPage* FindPage(const std::string& titleKey) {
+  for (const SocialDialogs::OptionsPage& page : SocialDialogs::optionsPages)
+    if (page.titleKey == titleKey) return &page;
+  return nullptr;
 }
 
 }  // namespace
 
-void SocialDialogs::OptionsDialog() {
+void SocialDialogs::OptionsDialog(const std::string& page) {
   DialogController* dialogs = DialogController::instance.get();
   if (!dialogs || dialogs->IsDialogActive()) return;
+  const OptionsPage* shownPage = page.empty() ? nullptr : FindPage(page);
+  if (!page.empty() && !shownPage) {
+    engine::LogError("options", "no options page \"" + page + "\"");
+    return;
+  }
   SceneObject* black = dialogs->CreateBlackScreen(false);
   dialogs->PlayDialogSound(true);
   SceneObject* dialog = dialogs->CopyDialog(DialogController::Dialogs::OptionsDialog);
@@ -107,21 +133,31 @@ void SocialDialogs::OptionsDialog() {
   }
   dialogs->currDialog = dialog;
   Ref<SceneObject> dialogRef = dialog, blackRef = black;
-  TextUtils::SetText(dialog->Find("ribbon/title_text"), Localized("OPTIONS_TITLE"));
+  TextUtils::SetText(dialog->Find("ribbon/title_text"), Localized(shownPage ? page : "OPTIONS_TITLE"));
+  // A page's exit leads back to the main rows.
   SceneObjectExtension::AddButtonListener(
       dialog->Find("exit_butt"),
-      [dialogRef, blackRef] {
-        if (DialogController* d = DialogController::instance.get()) d->DestroyDialog(dialogRef.get(), blackRef.get());
+      [dialogRef, blackRef, onPage = shownPage != nullptr] {
+        CloseDialog(dialogRef, blackRef);
+        if (onPage) OptionsDialog();
       },
       true);
   if (SceneObject* contact = dialog->Find("contact_button")) {
+    contact->SetActive(!shownPage);
     SceneObjectExtension::FaceReadingDirection(contact);
     TextUtils::SetText(contact->Find("text"), Localized("REPORT_TITLE"));
     SceneObjectExtension::AddButtonListener(contact, [] { OpenReportDialog(); }, true);
   }
   SceneObject* grid = dialog->Find("dialog_body/grid");
   for (SceneObject* row : SceneObjectExtension::Children(grid)) engine::Destroy(row);
-  AddRows(grid, Refresher(dialogRef, blackRef));
+  const std::function<void()> refresh = [dialogRef, blackRef, page] {
+    CloseDialog(dialogRef, blackRef);
+    OptionsDialog(page);
+  };
+  std::vector<OptionsRow> rows = shownPage ? shownPage->rows() : MainRows();
+  if (!shownPage) AddPageRows(rows, dialogRef, blackRef);
+  for (const OptionsRow& row : rows)
+    AddOptionDialogRow(grid, row.text(), [onTap = row.onTap, refresh] { onTap(refresh); });
   dialog->SetActive(true);
   dialogs->StartCoroutine(dialogs->DialogAnimIE(dialog, true, true));
   EventController::SetCurrScreen("options_dialog");

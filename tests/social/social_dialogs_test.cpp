@@ -32,6 +32,7 @@ class SocialDialogsTest : public testing_support::CloudFixture {
   }
   ~SocialDialogsTest() override {
     SocialHooks::Reset();
+    SocialDialogs::optionsPages.clear();
     platform::Settings::Current().Set("debugMode", "false");
   }
 
@@ -127,6 +128,29 @@ TEST_F(SocialDialogsTest, ConnectingFacebookSavesRestartsAndClosesTheOptions) {
   game.Seconds(3);
   EXPECT_TRUE(restarted);
   EXPECT_EQ(Newest("options_dialog"), nullptr) << "the loading dialog still counted as open when it refreshed";
+}
+
+TEST_F(SocialDialogsTest, APageOfRowsOpensFromUnderTheMainRowsAndLeadsBackToThem) {
+  bool large = false;
+  SocialDialogs::optionsPages.push_back(
+      {"OPTIONS_TITLE", [&] {
+         return std::vector<SocialDialogs::OptionsRow>{
+             {[&] { return std::string(large ? "large" : "small"); },
+              [&](const std::function<void()>& refresh) {
+                large = !large;
+                refresh();
+              }}};
+       }});
+  SocialDialogs::OptionsDialog();
+  Settle();
+  ASSERT_EQ(OptionRows().size(), 6u);
+  EXPECT_EQ(OptionRows()[5], L("OPTIONS_TITLE"));
+  Tap(OptionRow(5));
+  EXPECT_EQ(OptionRows(), std::vector<std::string>{"small"});
+  Tap(OptionRow(0));
+  EXPECT_EQ(OptionRows(), std::vector<std::string>{"large"}) << "a switch on a page shows the page again";
+  Tap(Newest("options_dialog")->Find("exit_butt"));
+  EXPECT_EQ(OptionRows().size(), 6u) << "the page's exit leads back to the main rows";
 }
 
 class ReportTest : public SocialDialogsTest {

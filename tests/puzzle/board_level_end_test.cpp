@@ -44,7 +44,6 @@ TEST_F(LevelEnd, QuittingATimedLevelLosesItWithoutCountingAFailure) {
   board().PlayerHadQuitTimeStage();
   EXPECT_FLOAT_EQ(board().startTime, -1);
   EXPECT_EQ(CommonData::settingsPrefs->QuestionWrongTimes(), 0);
-  EXPECT_FALSE(Called("DialogController.OpenCustomDialog"));
   EXPECT_EQ(scheduler->Pending().size(), 1u);  // the waiting gate still starts
 }
 

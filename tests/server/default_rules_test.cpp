@@ -149,27 +149,19 @@ TEST_P(DefaultRulesTest, LeaderboardsHoldOnlyPublicFieldsWithinBounds) {
     EXPECT_EQ(Status("PUT", level, bad, alice), 401) << bad;
 }
 
-TEST_P(DefaultRulesTest, AnotherPlayerMayOnlyCreditTheInvitation) {
+TEST_P(DefaultRulesTest, NoPlayerWritesAnotherPlayersRecord) {
   std::string target = "/Users/" + bob.uid + ".json";
-  auto credited = [&](double coins, bool flag) {
-    json record = Record(bob, coins);
-    record["UpdateUser"] = flag;
-    return record;
-  };
-  EXPECT_EQ(Status("PUT", target, credited(161, true).dump(), alice), 401) << "more than the invite reward";
-  EXPECT_EQ(Status("PUT", target, credited(160, false).dump(), alice), 401) << "the flag must be set";
-  EXPECT_EQ(Status("PUT", target, credited(5, true).dump(), alice), 401) << "coins may not go down";
-  json renamed = credited(160, true);
-  renamed["Username"] = "Mallory";
-  EXPECT_EQ(Status("PUT", target, renamed.dump(), alice), 401) << "other fields stay";
-  json dropped = credited(160, true);
-  dropped.erase("CurrentLevel");
-  EXPECT_EQ(Status("PUT", target, dropped.dump(), alice), 401) << "no field may vanish";
+  json credited = Record(bob, 160);
+  credited["UpdateUser"] = true;
+  EXPECT_EQ(Status("PUT", target, credited.dump(), alice), 401) << "not even the old invitation credit";
+  EXPECT_EQ(Status("PATCH", target, R"({"Coins":1000000})", alice), 401);
+  EXPECT_EQ(Status("PUT", "/Users/" + bob.uid + "/Coins.json", "1000000", alice), 401);
   EXPECT_EQ(Status("DELETE", target, "", alice), 401);
-  EXPECT_EQ(Status("PUT", "/Users/nobody.json", credited(160, true).dump(), alice), 401) << "no new records for others";
-  EXPECT_EQ(Status("PUT", target, credited(160, true).dump(), alice), 200);
-  EXPECT_EQ(Json(server.Admin("GET", target))["Coins"], 160);
+  EXPECT_EQ(Status("PUT", "/Users/nobody.json", credited.dump(), alice), 401) << "no new records for others";
+  EXPECT_EQ(Json(server.Admin("GET", target))["Coins"], 10);
   EXPECT_EQ(Status("PUT", target, Record(bob, 1).dump(), bob), 200) << "the owner writes freely";
+  EXPECT_EQ(Status("PUT", "/Invitations/" + alice.uid + ".json", R"({"InvitedBy":"x"})", alice), 401)
+      << "invitations are the server's own records";
 }
 
 TEST_P(DefaultRulesTest, IdentitiesCountOnlyOnceVerifiedForTheCaller) {

@@ -4,19 +4,17 @@
 #pragma once
 
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "support/wait_or_kill.h"
 
 extern char** environ;
 
@@ -26,22 +24,6 @@ struct GameRun {
   int exitCode = -1;
   std::string output;
 };
-
-// Waits for `pid` until `limitSeconds` have passed, then kills it; its exit code, or -1.
-inline int WaitOrKill(pid_t pid, double limitSeconds, bool& killed) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > limit) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      killed = true;
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 inline GameRun RunGame(const std::vector<std::string>& arguments, double limitSeconds = 180) {
   const std::string program = std::string(LEXICARTA_BINARY_DIR) + "/src/lexicarta";
@@ -63,13 +45,13 @@ inline GameRun RunGame(const std::vector<std::string>& arguments, double limitSe
   pid_t pid = 0;
   const bool started = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
   posix_spawn_file_actions_destroy(&actions);
-  bool killed = false;
-  if (started) run.exitCode = WaitOrKill(pid, limitSeconds, killed);
+  const ChildEnd end = started ? WaitOrKill(pid, limitSeconds) : ChildEnd{};
+  run.exitCode = end.exitCode;
   std::ifstream in(outputFile);
   std::stringstream text;
   text << in.rdbuf();
   run.output = started ? text.str() : "cannot start " + program + "\n";
-  if (killed) run.output += "the game had not ended after " + std::to_string(static_cast<int>(limitSeconds)) + " s and was killed\n";
+  if (end.killed) run.output += "the game had not ended after " + std::to_string(static_cast<int>(limitSeconds)) + " s and was killed\n";
   std::remove(outputFile.c_str());
   return run;
 }

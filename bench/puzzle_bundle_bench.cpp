@@ -10,6 +10,7 @@
 
 #include "puzzle/level_bundle.h"
 #include "puzzle/level_catalogue.h"
+#include "support/bench_main.h"
 
 namespace {
 
@@ -77,10 +78,8 @@ BENCHMARK(BM_VerifyBundlePictures)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   BundleFile();  // written once, before any timing
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int status = bench::RunBenchmarks(argc, argv);
   std::filesystem::remove(BundleFile());
-  return 0;
+  return status;
 }

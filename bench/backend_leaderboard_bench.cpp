@@ -60,7 +60,7 @@ void BM_Parse50EntryLeaderboardPage(benchmark::State& state) {
   const lex::DatabaseReference board("http://bench", "UserLeaderboard");
   auto firstPage = lex::DatabaseManager::GetEndless<lex::UserLeaderboard>(-1, true, board, "CombinedLevelCoins", 50);
   if (!firstPage.IsCompletedSuccessfully() || !firstPage.Result().list || firstPage.Result().list->size() != 50)
-    state.SkipWithError("the page did not read as 50 entries");
+    bench::Fail(state, "the page did not read as 50 entries");
   for (auto _ : state) {
     // Without a runtime the continuations run at once, so the page is ready on return.
     engine::Task<lex::EndLessObj<lex::UserLeaderboard>> page =

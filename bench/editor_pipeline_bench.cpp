@@ -74,7 +74,7 @@ void BM_OpenAndCatalogue420Levels(benchmark::State& state) {
   for (auto _ : state) {
     auto bundle = lex::LevelBundle::Open(BundleFile(), error);
     if (!bundle) {
-      state.SkipWithError(error.c_str());
+      bench::Fail(state, error);
       break;
     }
     lex::LevelCatalogue catalogue;

@@ -37,7 +37,7 @@ void BM_SealedAtomicWrite2KB(benchmark::State& state) {
   std::string folder = BenchFolder("write" + std::to_string(state.range(0)));
   {
     platform::SodiumPrefsStore store(folder);
-    if (!Fill(store, static_cast<int>(state.range(0)))) state.SkipWithError(("cannot write into " + folder).c_str());
+    if (!Fill(store, static_cast<int>(state.range(0)))) bench::Fail(state, "cannot write into " + folder);
     for (auto _ : state) benchmark::DoNotOptimize(store.Write("User", kRecord));
   }
   std::filesystem::remove_all(folder);
@@ -51,7 +51,7 @@ void BM_Read2KB(benchmark::State& state) {
   std::string folder = BenchFolder("read");
   {
     platform::SodiumPrefsStore store(folder);
-    if (!Fill(store, 0) || store.Read("User").value != kRecord) state.SkipWithError(("cannot write into " + folder).c_str());
+    if (!Fill(store, 0) || store.Read("User").value != kRecord) bench::Fail(state, "cannot write into " + folder);
     for (auto _ : state) benchmark::DoNotOptimize(store.Read("User"));
   }
   std::filesystem::remove_all(folder);

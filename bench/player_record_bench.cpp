@@ -61,7 +61,7 @@ void BM_SaveUserLocaly(benchmark::State& state) {
     platform::Prefs::Install(std::move(store));
     lex::CommonData::dbUser = std::make_shared<lex::DBUser>(FullRecord());
     lex::PlayerAPI::SaveUserLocaly();
-    if (!platform::Prefs::Get().HasKey("User")) state.SkipWithError(("the record was not saved into " + folder).c_str());
+    if (!platform::Prefs::Get().HasKey("User")) bench::Fail(state, "the record was not saved into " + folder);
     for (auto _ : state) lex::PlayerAPI::SaveUserLocaly();
     lex::CommonData::Reset();
     platform::Prefs::Install(nullptr);

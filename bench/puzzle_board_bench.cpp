@@ -71,7 +71,7 @@ void BM_OrganizeBoard8x8ReusingTiles(benchmark::State& state) {
   Board board;
   LevelPtr level = EightByEight();
   board.LayOut(level);
-  if (std::string missing = Missing(level); !missing.empty()) state.SkipWithError(missing.c_str());
+  if (std::string missing = Missing(level); !missing.empty()) bench::Fail(state, missing);
   for (auto _ : state) board.LayOut(level);
 }
 BENCHMARK(BM_OrganizeBoard8x8ReusingTiles)->Unit(benchmark::kMillisecond);
@@ -81,7 +81,7 @@ void BM_OrganizeBoard8x8WithNewTiles(benchmark::State& state) {
   LevelPtr level = EightByEight(), tiny = EightByEight(1);
   tiny->words = {"A"};
   board.LayOut(level);
-  if (std::string missing = Missing(level); !missing.empty()) state.SkipWithError(missing.c_str());
+  if (std::string missing = Missing(level); !missing.empty()) bench::Fail(state, missing);
   for (auto _ : state) {
     state.PauseTiming();
     board.LayOut(tiny);  // leaves one tile, so the 8x8 board makes 63 anew

@@ -1,35 +1,34 @@
-// The main of the Google Benchmark programs: runs the benchmarks the command line names and
-// exits 1 when any of them stopped with an error (state.SkipWithError), so that a benchmark
-// whose subject did not start fails the run instead of standing in the table without a figure.
+// The main of the Google Benchmark programs, and the way their benchmarks stop when what they
+// measure did not start: bench::Fail puts the reason in the table in place of the figures, and
+// the run then exits 1, so that no script reads a failure as a figure.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdio>
-#include <vector>
+#include <string>
 
 namespace bench {
 
-// The console table as usual, remembering the runs that stopped with an error.
-class ErrorCountingReporter : public benchmark::ConsoleReporter {
- public:
-  int errors = 0;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.error_occurred) ++errors;
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
+inline std::atomic<int>& FailedRuns() {
+  static std::atomic<int> failed{0};
+  return failed;
+}
+
+// Stops this benchmark with `why`; the program will exit 1.
+inline void Fail(benchmark::State& state, const std::string& why) {
+  ++FailedRuns();
+  state.SkipWithError(why.c_str());
+}
 
 inline int RunBenchmarks(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  ErrorCountingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (reporter.errors > 0) {
-    std::fprintf(stderr, "%d benchmark%s stopped with an error (ERROR OCCURRED above)\n", reporter.errors,
-                 reporter.errors == 1 ? "" : "s");
+  if (const int failed = FailedRuns(); failed > 0) {
+    std::fprintf(stderr, "%d benchmark run%s stopped with an error\n", failed, failed == 1 ? "" : "s");
     return 1;
   }
   return 0;

@@ -1,7 +1,6 @@
 #include "app/game_components.h"
 
 #include "app/app_debug_hooks.h"
-#include "comfort/comfort_dialog.h"
 
 #include "app/game_manager.h"
 #include "app/hud_controller.h"
@@ -50,7 +49,6 @@ void RegisterAppComponents(engine::ComponentRegistry& registry) {
     g.debugButtons = f.TemplateField("debugButtons");
   });
   RegisterAppDebugHooks();
-  ComfortDialog::RegisterDebugHook();
 }
 
 }  // namespace lex

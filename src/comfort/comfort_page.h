@@ -3,8 +3,8 @@
 // (text sizes and looks in turn, switches on and off, volumes down by a quarter and round
 // again), kept with the local settings and applied at once.
 //
-// A host (the options dialog, or ComfortDialog until it has the page) copies one row template
-// per row, shows `text` in its "row_text" and runs `choose` on a tap, then reads the rows again.
+// The options dialog hosts them as its "Comfort" page: one row per entry, showing `text` and
+// running `choose` on a tap, then reading the rows again.
 #pragma once
 
 #include <functional>

@@ -32,6 +32,7 @@ class TextureCache;
 class DrawingCache;
 class InputTranslator;
 class DesktopApplication;
+class RunningGame;
 
 // Exit codes of the lexicarta command.
 inline constexpr int kExitOk = 0;
@@ -86,6 +87,9 @@ class DesktopApp : public FrameDriver {
   // Web requests, preferences, device id, connectivity, notifications, analytics and adverts.
   void InstallPlatformServices();
   void UninstallPlatformServices();
+  // One game per data folder: false when another game took this start (its link included).
+  bool ClaimDataFolder();
+  void TakeLinks();
   void PumpEvents();
   // Where the window opens: --size, else where the player left it, else the default size.
   WindowPlace WindowPlaceAtStart();
@@ -105,6 +109,7 @@ class DesktopApp : public FrameDriver {
   bool debug_ = false;
   double fixedStep_ = 0;
   bool quit_ = false;
+  bool handedOver_ = false;  // another game on the data folder took this start's link
   double lastFrameEnd_ = 0;
   WindowPlace windowed_;  // the window's last place while it did not fill the screen
 
@@ -119,6 +124,7 @@ class DesktopApp : public FrameDriver {
   std::unique_ptr<SceneRenderer> sceneRenderer_;
   std::unique_ptr<server::EmbeddedServer> server_;
   std::unique_ptr<engine::Runtime> runtime_;
+  std::unique_ptr<RunningGame> running_;  // stops taking links before the runtime goes
   std::unique_ptr<InputTranslator> input_;
   DesktopApplication* application_ = nullptr;  // installed as the platform's application
   bool facilitiesInstalled_ = false;

@@ -2,9 +2,9 @@
 // at the start of the next frame. Pointer events go to the topmost touch area under the pointer
 // (a UI graphic that catches touches) and up its parents to the first component that listens:
 // down, up (to the object that took the down), click (down and up on the same object), enter and
-// exit as the pointer moves, drag while pressed. Game code can also poll the state per frame,
-// among it the keys of keyboard play: text typed while no input field has the focus, and the
-// keys that move between buttons.
+// exit as the pointer moves, drag while pressed, and the mouse wheel to the first listener under
+// the pointer. Game code can also poll the state per frame, among it the keys of keyboard play:
+// text typed while no input field has the focus, and the keys that move between buttons.
 #pragma once
 
 #include <string>
@@ -39,6 +39,8 @@ class InputRouter {
   void PointerDown(Vec2 screen, int pointerId = 0);
   void PointerMove(Vec2 screen, int pointerId = 0);
   void PointerUp(Vec2 screen, int pointerId = 0);
+  // The mouse wheel turned by `notches` (up positive) with the pointer at `screen`.
+  void Scroll(Vec2 screen, float notches);
   void BackKey();
   void TypeText(std::string text);
   void Backspace();
@@ -70,16 +72,18 @@ class InputRouter {
 
  private:
   struct Pending {
-    enum class Kind { Down, Move, Up, Back, Text, Backspace, Return, Navigation } kind;
+    enum class Kind { Down, Move, Up, Back, Text, Backspace, Return, Navigation, Scroll } kind;
     Vec2 position;
     int pointerId = 0;
     std::string text;
     Key key = Key::Tab;
+    float notches = 0;
   };
   void PressKey(Key key) { keysDown_ |= 1u << static_cast<unsigned>(key); }
   void HandleDown(const Pending& e);
   void HandleMove(const Pending& e);
   void HandleUp(const Pending& e);
+  void HandleScroll(const Pending& e);
   void UpdateHover(SceneObject* hit, PointerEvent& event);
   PointerEvent MakeEvent(const Pending& e, SceneObject* hit);
 

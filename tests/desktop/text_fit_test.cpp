@@ -1,5 +1,5 @@
 // Text fit at every text size: the sign-in screen, the board (plain and timed, with the HUD)
-// and the dialogs, opened by the code that opens them, at 540x1170 in both editions, measured
+// and the dialogs (the options dialog and its Comfort page among them), opened by the code that opens them, at 540x1170 in both editions, measured
 // by the desktop's own text shaper. Every shown text must fit its box at the size it is drawn
 // (best-fit texts after shrinking): as wide as its box at most, and as high (one line's ink
 // counted as its font size). Each overflow is reported with its size and box.
@@ -7,12 +7,13 @@
 
 #include <set>
 
-#include "comfort/comfort_dialog.h"
+#include "app/social_wiring.h"
 #include "desktop/sdl_session.h"
 #include "desktop/text/text_shaper.h"
 #include "engine/text_measurer.h"
 #include "platform/debug_hooks.h"
 #include "puzzle/board_test_support.h"
+#include "social/social_dialogs.h"
 #include "ui/comfort.h"
 
 using namespace lex;
@@ -114,8 +115,12 @@ TEST_F(TextFitTest, EveryScreenAndDialogFitsItsTextsAtEveryTextSizeInBothEdition
       Check(at + "promotion dialog");
       dialogs().ClosePromotionDialog(card, nullptr);
       game.Seconds(2.5);  // it shrinks away before it goes
-      ASSERT_NE(ComfortDialog::Open(), nullptr);
-      Check(at + "comfort dialog");
+      SocialDialogs::OptionsDialog();
+      Check(at + "options dialog");
+      dialogs().CloseAllDialogs();
+      game.Frames(2);
+      OpenComfortPage();
+      Check(at + "options dialog's Comfort page");
       dialogs().CloseAllDialogs();
       game.Frames(2);
     }

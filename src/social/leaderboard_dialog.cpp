@@ -28,6 +28,8 @@ using engine::Ref;
 using engine::SceneObject;
 
 const char* kLoadMore = "loadmore_button";
+// The top edge of the list, below the dialog's top: under the board tabs, or under the ribbon alone.
+constexpr float kListTopUnderTabs = -300, kListTopUnderRibbon = -190;
 
 std::string Localized(const std::string& key) { return TextUtils::GetLocalText(key); }
 
@@ -108,6 +110,11 @@ void LeaderboardDialog::InitStore(bool isFirstTime, const std::string& type, int
 void LeaderboardDialog::SetUpTabs(const std::string& type, int level) {
   SceneObject* tabs = Object()->Find("tabs");
   Show(tabs, level < 0);
+  // A level's board has no tabs: its list starts right under the ribbon.
+  if (SceneObject* list = Object()->Find("list"); list && list->HasRect()) {
+    engine::RectLayout& layout = list->Layout();
+    layout.SetOffsets(layout.OffsetMin(), {layout.OffsetMax().x, level < 0 ? kListTopUnderTabs : kListTopUnderRibbon});
+  }
   if (!tabs) return;
   SceneObjectExtension::FaceReadingDirection(tabs);
   const bool vipShown = type.find("VIP") != std::string::npos;

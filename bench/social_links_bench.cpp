@@ -114,17 +114,21 @@ void Percentiles(benchmark::State& state, std::vector<double> samples) {
   state.counters["p99_ms"] = at(0.99);
 }
 
-// The first page of the player board, then the nine pages below it, as the load-more button reads them.
+// The first page of the player board, then the nine pages below it, as the load-more button reads them;
+// an iteration's time is the pages it measures, added up.
 void BM_PlayerBoardPages(benchmark::State& state) {
   const bool later = state.range(0) == 1;
   std::vector<double> samples;
   for (auto _ : state) {
+    double walked = 0;  // the pages this run measures, added up
     for (int page = 0; page < 10; ++page) {
       const auto start = Clock::now();
       const double ms = world->Await(lex::PlayerAPI::GetLeaderboard(page == 0, "General"), start);
-      if ((page > 0) == later) samples.push_back(ms);
-      state.SetIterationTime(ms / 1000.0);
+      if ((page > 0) != later) continue;
+      samples.push_back(ms);
+      walked += ms;
     }
+    state.SetIterationTime(walked / 1000.0);
   }
   Percentiles(state, samples);
   state.SetLabel(later ? "later pages, down to 50 entries" : "first page");

@@ -150,6 +150,7 @@ engine::Step LeaderboardDialog::SetLeaderboard(Ref<SceneObject> list, bool isFir
   if (isFirstTime) {
     leaderboardUsers.clear();
     levelLeaderboardUsers.clear();
+    ShowEmptyText(false);
   } else if (leaderboardUsers.size() >= kMaxEntries || levelLeaderboardUsers.size() >= kMaxEntries) {
     dialogs->GeneralDialog(Localized("OOPS_DIALOG_TITLE"), Localized("CANT_LOAD_MORE"), true);
     co_return;
@@ -172,7 +173,15 @@ engine::Step LeaderboardDialog::SetLeaderboard(Ref<SceneObject> list, bool isFir
   if (list && isFirstTime) TrimRows(list.get(), level < 0 ? leaderboardUsers.size() : levelLeaderboardUsers.size());
   // A page short of five is the end of the board: there is nothing more to load.
   if (list && level < 0 && answered < kPageSize) Show(list->Find(kLoadMore), false);
+  // A board with no row at all could not be read (the player's own entry goes first).
+  if (isFirstTime) ShowEmptyText(leaderboardUsers.empty() && levelLeaderboardUsers.empty());
   if (dialogs) dialogs->DestroyDialog(wait.first.get(), wait.second.get());
+}
+
+void LeaderboardDialog::ShowEmptyText(bool shown) {
+  SceneObject* text = Object()->Find("list/empty_text");
+  Show(text, shown);
+  if (shown) TextUtils::SetText(text, Localized("LEADERBOARD_EMPTY"));
 }
 
 // --- rows

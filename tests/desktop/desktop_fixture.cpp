@@ -104,13 +104,8 @@ std::vector<Span> Runs(const std::vector<bool>& marks, int minGap) {
   return runs;
 }
 
-CommandResult RunLexicarta(const std::vector<std::string>& arguments) {
-  std::string program = std::string(LEXICARTA_BINARY_DIR) + "/src/lexicarta";
-  static int runs = 0;
-  std::string outputFile = (std::filesystem::temp_directory_path() /
-                            ("lexicarta-run-" + std::to_string(::getpid()) + "-" + std::to_string(runs++) + ".out"))
-                               .string();
-  std::vector<std::string> words = {program};
+pid_t StartLexicarta(const std::vector<std::string>& arguments, const std::string& outputFile) {
+  std::vector<std::string> words = {std::string(LEXICARTA_BINARY_DIR) + "/src/lexicarta"};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (auto& word : words) argv.push_back(word.data());
@@ -120,16 +115,25 @@ CommandResult RunLexicarta(const std::vector<std::string>& arguments) {
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);  // never a terminal
   posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  CommandResult result;
   pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+CommandResult RunLexicarta(const std::vector<std::string>& arguments) {
+  static int runs = 0;
+  std::string outputFile = (std::filesystem::temp_directory_path() /
+                            ("lexicarta-run-" + std::to_string(::getpid()) + "-" + std::to_string(runs++) + ".out"))
+                               .string();
+  CommandResult result;
+  if (pid_t pid = StartLexicarta(arguments, outputFile); pid > 0) {
     int status = 0;
     waitpid(pid, &status, 0);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   } else {
-    result.output = "cannot start " + program;
+    result.output = "cannot start " + std::string(LEXICARTA_BINARY_DIR) + "/src/lexicarta";
   }
-  posix_spawn_file_actions_destroy(&actions);
   std::ifstream in(outputFile);
   std::stringstream text;
   text << in.rdbuf();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <sys/types.h>
 
 #include <algorithm>
 #include <memory>
@@ -80,5 +81,7 @@ struct CommandResult {
 };
 // Runs the built lexicarta command with these arguments.
 CommandResult RunLexicarta(const std::vector<std::string>& arguments);
+// Starts it in the background, its output going to `outputFile`: the process id, or -1.
+pid_t StartLexicarta(const std::vector<std::string>& arguments, const std::string& outputFile);
 
 }  // namespace desktop_testing

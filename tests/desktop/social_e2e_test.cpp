@@ -3,8 +3,6 @@
 // players on one server, one inviting the other through a short link handed to the other's
 // running game, the inviter's coins rising by the reward at the next sign-in.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -16,12 +14,11 @@
 #include "server/embedded_server.h"
 #include "server/http/http_client.h"
 
-extern char** environ;
-
 namespace {
 
 using desktop_testing::CommandResult;
 using desktop_testing::RunLexicarta;
+using desktop_testing::StartLexicarta;
 using nlohmann::json;
 
 std::string ScriptPath(const char* name) { return std::string(LEXICARTA_SOURCE_DIR) + "/tests/desktop/scripts/" + name; }
@@ -41,20 +38,8 @@ TEST(SocialEndToEnd, TheSoundMutedInTheOptionsStaysMutedAfterARestart) {
 // A game started in the background, waited for later.
 class Running {
  public:
-  explicit Running(std::vector<std::string> arguments, const std::string& output) {
-    std::vector<std::string> words = {std::string(LEXICARTA_BINARY_DIR) + "/src/lexicarta"};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
+  explicit Running(const std::vector<std::string>& arguments, const std::string& output)
+      : pid_(StartLexicarta(arguments, output)) {}
   ~Running() { Wait(); }
   int Wait() {
     if (pid_ <= 0) return code_;

@@ -15,13 +15,15 @@
 #include "player/report_api.h"
 #include "player/upgrade_item_api.h"
 #include "backend/user_leaderboard.h"
+#include "engine/ui/button.h"
 #include "platform/web_requests_curl.h"
 #include "backend/live_server_fixture.h"
 #include "player/cloud_fixture.h"
-#include "player/log_capture.h"
 #include "player/prices.h"
 #include "server/embedded_server.h"
+#include "social/social_listeners.h"
 #include "support/temp_content.h"
+#include "ui/dialog_controller.h"
 
 namespace lex {
 namespace {
@@ -163,18 +165,25 @@ TEST_F(LiveServerTest, OperatorMessagesShowOnce) {
   EXPECT_TRUE(Live(MessagesAPI::GetMessages()).empty());
 }
 
-TEST_F(LiveServerTest, APushedCoinRewardReachesTheGame) {
-  SignUp();
-  testing_support::LogCapture log;
+TEST_F(LiveServerTest, APushedCoinRewardTakenOnItsCardReachesTheDeviceAndTheCloud) {
+  MakeUi();
+  ListenToSocialNews();
+  SignUp()->SetCoins(10);
   database->InitBackend();
   RunUntil([] { return CommonData::backendConnected; });
   const Json everyone = Json{{"all", true}, {"data", {{"coinsreward", "25"}}}};
-  // The stream is opened once the device has registered; send until it listens.
+  // The stream is opened once the device has registered; send until the push reaches it.
   RunUntil([&] {
-    Call("POST", "/v1/push/send", everyone.dump(), server->AdminKey());
-    game.Frames(2);
-    return log.Contains("push reward of 25 coins");
+    return Json::parse(Call("POST", "/v1/push/send", everyone.dump(), server->AdminKey()).body).value("reached", 0) == 1;
   });
+  engine::SceneObject* card = nullptr;
+  RunUntil([&] { return (card = DialogController::instance->dialogCanvas->Find("coins_w_effect")) != nullptr; });
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(CommonData::dbUser->Coins(), 10.0f) << "nothing before the tap";
+  card->Find("button_container/buy_button")->GetComponent<engine::Button>()->Click();
+  EXPECT_EQ(CommonData::dbUser->Coins(), 35.0f);
+  EXPECT_EQ(Json::parse(Store().Read("User").value)["Coins"], 35) << "saved on the device";
+  WaitForCloud("Coins", 35);
 }
 
 }  // namespace

@@ -1,21 +1,12 @@
 #include "desktop_fixture.h"
 
 #include <SDL_image.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/draw_list.h"
 #include "engine/runtime.h"
 #include "engine/world/camera.h"
-
-extern char** environ;
 
 namespace desktop_testing {
 
@@ -102,44 +93,6 @@ std::vector<Span> Runs(const std::vector<bool>& marks, int minGap) {
     }
   }
   return runs;
-}
-
-pid_t StartLexicarta(const std::vector<std::string>& arguments, const std::string& outputFile) {
-  std::vector<std::string> words = {std::string(LEXICARTA_BINARY_DIR) + "/src/lexicarta"};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (auto& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);  // never a terminal
-  posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-CommandResult RunLexicarta(const std::vector<std::string>& arguments) {
-  static int runs = 0;
-  std::string outputFile = (std::filesystem::temp_directory_path() /
-                            ("lexicarta-run-" + std::to_string(::getpid()) + "-" + std::to_string(runs++) + ".out"))
-                               .string();
-  CommandResult result;
-  if (pid_t pid = StartLexicarta(arguments, outputFile); pid > 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  } else {
-    result.output = "cannot start " + std::string(LEXICARTA_BINARY_DIR) + "/src/lexicarta";
-  }
-  std::ifstream in(outputFile);
-  std::stringstream text;
-  text << in.rdbuf();
-  result.output += text.str();
-  std::remove(outputFile.c_str());
-  return result;
 }
 
 }  // namespace desktop_testing

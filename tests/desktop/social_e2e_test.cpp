@@ -3,7 +3,6 @@
 // players on one server, one inviting the other through a short link handed to the other's
 // running game, the inviter's coins rising by the reward at the next sign-in.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <fstream>
@@ -13,12 +12,12 @@
 #include "desktop_fixture.h"
 #include "server/embedded_server.h"
 #include "server/http/http_client.h"
+#include "support/run_game.h"
 
 namespace {
 
 using desktop_testing::CommandResult;
 using desktop_testing::RunLexicarta;
-using desktop_testing::StartLexicarta;
 using nlohmann::json;
 
 std::string ScriptPath(const char* name) { return std::string(LEXICARTA_SOURCE_DIR) + "/tests/desktop/scripts/" + name; }
@@ -35,22 +34,21 @@ TEST(SocialEndToEnd, TheSoundMutedInTheOptionsStaysMutedAfterARestart) {
   EXPECT_EQ(second.exitCode, 0) << second.output;
 }
 
-// A game started in the background, waited for later.
+// A game started in the background, waited for later (and killed if it hangs).
 class Running {
  public:
   explicit Running(const std::vector<std::string>& arguments, const std::string& output)
-      : pid_(StartLexicarta(arguments, output)) {}
+      : pid_(testing_support::StartGame(arguments, output)) {}
   ~Running() { Wait(); }
   int Wait() {
     if (pid_ <= 0) return code_;
-    int status = 0;
-    waitpid(pid_, &status, 0);
+    code_ = testing_support::WaitOrKill(pid_, kLimitSeconds).exitCode;
     pid_ = -1;
-    code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return code_;
   }
 
  private:
+  static constexpr double kLimitSeconds = 180;
   pid_t pid_ = -1;
   int code_ = -1;
 };

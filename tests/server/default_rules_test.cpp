@@ -196,7 +196,46 @@ TEST_P(DefaultRulesTest, IdentitiesCountOnlyOnceVerifiedForTheCaller) {
   EXPECT_EQ(Status("DELETE", bobs, "", alice), 200);
 }
 
-TEST_P(DefaultRulesTest, OperatorPathsAndOwnNodes) {
+// Each node of a player key and each leaderboard entry is written by its player alone (and by
+// operators): another player and the signed-out may neither replace it nor remove it.
+TEST_P(DefaultRulesTest, APlayersNodesAreWrittenByThemAlone) {
+  struct Node {
+    std::string path;
+    json value;
+    bool ownerWrites;
+  };
+  const std::string a = alice.uid;
+  const Node nodes[] = {
+      {"/Users/" + a, Record(alice, 40), true},
+      {"/UserItems/" + a, {{"Items", json::array()}}, true},
+      {"/Reports/" + a, {{"Desc", "bug"}}, true},
+      {"/UserMessages/" + a, {{"7", {{"MessageId", 7}}}}, false},  // written by operators
+      {"/UserLeaderboard/" + a, {{"CombinedLevelCoins", 5}}, true},
+      {"/VIPUserLeaderboard/" + a, {{"CombinedLevelCoins", 5}}, true},
+      {"/LevelLeaderboard/12/" + a, {{"CompleteTime", 9.5}}, true},
+  };
+  struct Caller {
+    const char* who;
+    std::string token;
+    bool owner, operatorKey;
+  };
+  const Caller callers[] = {{"another player", bob.token, false, false},
+                            {"the signed-out", "", false, false},
+                            {"the owner", alice.token, true, false},
+                            {"an operator", TestServer::kAdminKey, false, true}};
+  for (const Node& node : nodes) {
+    for (const Caller& caller : callers) {
+      const bool allowed = caller.operatorKey || (caller.owner && node.ownerWrites);
+      for (const std::string method : {"PUT", "DELETE"}) {
+        const std::string body = method == "PUT" ? node.value.dump() : "";
+        EXPECT_EQ(server.Call(method, node.path + ".json", body, caller.token).status, allowed ? 200 : 401)
+            << caller.who << ": " << method << " " << node.path;
+      }
+    }
+  }
+}
+
+TEST_P(DefaultRulesTest, OperatorPathsAndReads) {
   struct Case {
     std::string method, target, body;
     bool aliceMay;
@@ -207,18 +246,10 @@ TEST_P(DefaultRulesTest, OperatorPathsAndOwnNodes) {
       {"PUT", "/Messages/1.json", R"({"Title":"x"})", false},
       {"GET", "/CustomDialogs.json", "", true},
       {"PUT", "/CustomDialogs/d.json", R"({"Title":"x"})", false},
-      {"PUT", "/Reports/" + a + ".json", R"({"Desc":"bug"})", true},
-      {"PUT", "/Reports/" + b + ".json", R"({"Desc":"bug"})", false},
       {"GET", "/Reports/" + a + ".json", "", false},
-      {"PUT", "/UserItems/" + a + ".json", R"({"Items":[]})", true},
       {"GET", "/UserItems/" + a + ".json", "", true},
       {"GET", "/UserItems/" + b + ".json", "", false},
-      {"PUT", "/UserLeaderboard/" + a + ".json", R"({"CombinedLevelCoins":5})", true},
-      {"PUT", "/UserLeaderboard/" + b + ".json", R"({"CombinedLevelCoins":5})", false},
-      {"PUT", "/VIPUserLeaderboard/" + a + ".json", R"({"CombinedLevelCoins":5})", true},
       {"GET", "/UserLeaderboard.json?orderBy=" + Q("\"CombinedLevelCoins\"") + "&limitToLast=5", "", true},
-      {"PUT", "/LevelLeaderboard/12/" + a + ".json", R"({"CompleteTime":9.5})", true},
-      {"PUT", "/LevelLeaderboard/12/" + b + ".json", R"({"CompleteTime":9.5})", false},
       {"GET", "/LevelLeaderboard/12.json?orderBy=" + Q("\"CompleteTime\"") + "&limitToLast=3", "", true},
       {"PUT", "/Elsewhere.json", "1", false},
       {"GET", "/.json", "", false},

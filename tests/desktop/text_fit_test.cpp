@@ -71,6 +71,8 @@ class TextFitTest : public BoardTest {
   void Dialog(const std::string& place, const std::string& kind) {
     EXPECT_EQ(platform::DebugHooks::Call("show_dialog", {kind}), "") << kind;
     Check(place + kind + " dialog");
+    for (auto* shown : {&dialogs().reportDialog, &dialogs().storeDialog, &dialogs().leaderboardDialog})
+      if (*shown) (*shown)->SetActive(false);  // the scene's own dialogs are hidden, never destroyed
     dialogs().CloseAllDialogs();
     game.Frames(2);
   }
@@ -109,7 +111,8 @@ TEST_F(TextFitTest, EveryScreenAndDialogFitsItsTextsAtEveryTextSizeInBothEdition
       edition.level->timeLimit = 120;
       Organize(edition.level);
       Check(at + "timed board");
-      for (const char* kind : {"general", "zorel", "success", "loading"}) Dialog(at, kind);
+      for (const char* kind : {"general", "zorel", "success", "loading", "report", "rate", "store", "leaderboard"})
+        Dialog(at, kind);
       engine::SceneObject* card = dialogs().PromotionDialog(L("A_LITTLE_GIFT"), game.runtime.Assets().GetSprite("UI/Items/coins_w_effect"), L("A_LITTLE_GIFT"), 50,
                                                             std::nullopt, std::nullopt, std::nullopt, L("GET"));
       Check(at + "promotion dialog");

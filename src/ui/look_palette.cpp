@@ -15,6 +15,9 @@ namespace {
 using engine::Color;
 
 constexpr Color kDarkCard{0x25 / 255.0f, 0x34 / 255.0f, 0x3E / 255.0f, 1};
+// High contrast: a card stands a shade off the black behind it, so its edge still shows.
+constexpr Color kContrastCard{0x1C / 255.0f, 0x1C / 255.0f, 0x1C / 255.0f, 1};
+constexpr float kContrastLeast = 7;
 constexpr float kDarkTextLift = 0.75f;       // how far a dark text on a dark card moves to white
 constexpr float kContrastDarken = 0.35f;     // coloured parts under white text
 
@@ -84,7 +87,7 @@ Color LookPalette::OfPicture(const engine::Sprite& sprite, Color colour) const {
   const Surface surface = SurfaceOf(sprite, colour);
   if (look_ == Look::Dark) return surface == Surface::Card ? Opaque(kDarkCard, colour.a) : colour;
   switch (surface) {
-    case Surface::Card: return Opaque(Color::Black(), colour.a);
+    case Surface::Card: return Opaque(kContrastCard, colour.a);
     case Surface::Sea: return Opaque(Color::Black(), colour.a);
     case Surface::Coloured: return Scaled(colour, kContrastDarken);
     case Surface::Tile:
@@ -101,9 +104,10 @@ Color LookPalette::OfText(const engine::SceneObject& object, Color colour) const
     return darkOnDarkCard ? engine::Lerp(colour, Opaque(Color::White(), colour.a), kDarkTextLift) : colour;
   }
   if (surface == Surface::Tile) return Opaque(Color::Black(), colour.a);
-  // Behind the text is black now: a light colour of its own may stay, 7:1 or more.
-  const bool onBlack = surface == Surface::Card || surface == Surface::Sea;
-  if (onBlack && Luminance(colour) >= 0.31f) return colour;
+  // On a card or the sea, whose colours are known now, a light colour of its own may stay.
+  const bool known = surface == Surface::Card || surface == Surface::Sea;
+  const Color behind = surface == Surface::Card ? kContrastCard : Color::Black();
+  if (known && ContrastRatio(colour, behind) >= kContrastLeast) return colour;
   return Opaque(Color::White(), colour.a);
 }
 

@@ -94,9 +94,13 @@ void BoardUI::Awake() {
     if (!board) return std::nullopt;
     return board->isRegularLevel() && !board->isReplayingLevel(false);
   };
-  // Leaving a timed level for the map loses it.
+  // Leaving a timed level for the map loses it, also while its clock waits for the banner.
   leavingForMap_ = engine::Subscription(ScreenController::leavingForMap, [this] {
-    if (startTime != -1) PlayerHadQuitTimeStage();
+    LevelPlayDialogs::CloseLevelBanner();
+    if (startTime != -1 || timerWaitsForBanner_) {
+      timerWaitsForBanner_ = false;
+      PlayerHadQuitTimeStage();
+    }
   });
 }
 
@@ -169,6 +173,7 @@ void BoardUI::OrganizeBoard(LevelPtr levelToLoad) {
   currLevel = std::move(levelToLoad);
   currGameType = currLevel->levelType;
   startTime = -1;  // a timer starts with its own level only
+  timerWaitsForBanner_ = false;
   LetterController::ResetLetters();
 
   SetSprite(background.get(), currLevel->isGoldLevel ? boardGoldBG : boardBG);
@@ -453,7 +458,7 @@ void BoardUI::SetTutorial() {
   if (!isDailyStage()) {
     if (isRegularLevel() && TutorialController::IsTutorialLevel() && TutorialController::instance)
       TutorialController::instance->StartTutorial(true);
-    if (isTimeLimited()) startTime = Now();
+    if (isTimeLimited()) timerWaitsForBanner_ = true;
     return;
   }
   ShowPictureArea(false);
@@ -477,6 +482,8 @@ void BoardUI::StartDailyLevel() {
     if (!self) return;
     self->ShowPictureArea(true);
     if (self->isTimeLimited()) {
+      // The start dialog told the level; the player plays from here.
+      LevelPlayDialogs::CloseLevelBanner();
       self->startTime = self->Now();
       PlayerAPI::NextDailyLevel();
     }

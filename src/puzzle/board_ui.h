@@ -108,6 +108,8 @@ class BoardUI : public engine::ComponentOf<BoardUI, GameBehaviour>, public Singl
   float Now() const;
 
   engine::Subscription leavingForMap_;
+  // A timed level's clock starts when the start banner goes (Update).
+  bool timerWaitsForBanner_ = false;
 };
 
 }  // namespace lex

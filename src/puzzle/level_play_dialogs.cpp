@@ -135,9 +135,11 @@ void LevelPlayDialogs::OpenLevelLeaderboard(int level) {  // the leaderboard dia
 
 engine::Step LevelPlayDialogs::LevelDialogIE(std::string levelTitle, std::string levelType, engine::Color levelTypeColor,
                                              std::string words) {
+  CloseLevelBanner();
   DialogController* dialogs = DialogController::instance.get();
   engine::Ref<SceneObject> banner = dialogs ? dialogs->CopyDialog(DialogController::Dialogs::LevelDialog) : nullptr;
   if (!banner) co_return;
+  levelBanner = banner;
   TextUtils::SetText(banner->Find("level_title_text"), levelTitle);
   SceneObject* kind = banner->Find("game_type_text");
   TextUtils::SetText(kind, levelType);
@@ -145,9 +147,17 @@ engine::Step LevelPlayDialogs::LevelDialogIE(std::string levelTitle, std::string
   TextUtils::SetText(banner->Find("words_text"), words);
   banner->SetActive(true);
   co_await engine::WaitSeconds(1);
+  if (!banner || banner->IsDestroyPending()) co_return;
   platform::Sound::Get().Play("LevelStart", "", 0.5f);
   co_await engine::WaitSeconds(5);
-  if (banner) engine::Destroy(banner.get());
+  if (banner && banner.get() == levelBanner.get()) CloseLevelBanner();
+}
+
+bool LevelPlayDialogs::IsLevelBannerUp() { return levelBanner && !levelBanner->IsDestroyPending(); }
+
+void LevelPlayDialogs::CloseLevelBanner() {
+  if (IsLevelBannerUp()) engine::Destroy(levelBanner.get());
+  levelBanner = nullptr;
 }
 
 void LevelPlayDialogs::LevelCompleteDialog(float timeCompleted, float coinsEarned, std::function<void()> callback) {

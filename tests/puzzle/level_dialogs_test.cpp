@@ -3,6 +3,7 @@
 #include "puzzle/board_test_support.h"
 #include "puzzle/level_play_dialogs.h"
 
+#include "engine/draw_list.h"
 #include "engine/ui/image.h"
 
 using namespace lex;
@@ -110,6 +111,37 @@ TEST_F(LevelDialogs, TheStartBannerShowsTheLevelAndGoesByItself) {
   EXPECT_FALSE(dialogs().IsDialogActive());  // the board stays playable under it
   game.Seconds(6.2);
   EXPECT_EQ(Dialog("level_start_banner"), nullptr);
+}
+
+// Where an object is first drawn this frame (-1 when it is not), and its screen rectangle.
+struct Drawn {
+  int at = -1;
+  engine::Rect bounds;
+};
+static Drawn DrawnOf(testing_support::GameRuntime& game, const engine::SceneObject* object) {
+  std::vector<engine::DrawItem> items;
+  engine::BuildDrawList(game.runtime, items);
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i].object == object) return {static_cast<int>(i), engine::ScreenBounds(items[i].toScreen, items[i].localRect)};
+  return {};
+}
+
+TEST_F(LevelDialogs, TheStartBannerLiesUnderEveryDialogAndClearOfTheQuestion) {
+  Organize(LevelController::instance->levels[0]);
+  game.Seconds(0.5);
+  engine::SceneObject* banner = Dialog("level_start_banner");
+  ASSERT_NE(banner, nullptr);
+  // Dialogs opened before and after it, and the scene's level complete dialog, all draw above it.
+  LevelPlayDialogs::LevelCompleteDialog(10, 5, nullptr);
+  dialogs().GeneralDialog(L("ALMOST"), L("ALMOST_FIND"), true);
+  game.Frames(1);
+  Drawn shown = DrawnOf(game, banner);
+  ASSERT_GE(shown.at, 0);
+  EXPECT_GT(DrawnOf(game, dialogs().levelCompleteDialog.get()).at, shown.at);
+  EXPECT_GT(DrawnOf(game, Dialog("general_dialog")).at, shown.at);
+  engine::Rect question = DrawnOf(game, Item(BoardUI::BoardItems::ScreenContainer)).bounds;
+  ASSERT_GT(question.height, 0);
+  EXPECT_GE(shown.bounds.y, question.y + question.height) << "the banner overlaps the picture area";
 }
 
 TEST_F(LevelDialogs, LevelCompleteShowsTimeAndCoinsAndTheButtonGoesOn) {

@@ -256,6 +256,7 @@ void BoardUI::OrganizeScreen() {
 
   engine::SceneObject* screenImage = screen->Find("screen_image");
   engine::SceneObject* pictures = screen->Find("wordsearch_container");
+  ShowCardText();
   if (IsWordSearchGame()) {
     Show(screenImage, false);
     OrganizeWordsearchPictures();
@@ -275,6 +276,20 @@ void BoardUI::OrganizeScreen() {
   }
   Show(screenImage, true);
   Show(pictures, false);
+}
+
+// A card is written out as text rather than shown as its picture: it stays sharp at every size
+// and its blanks take the words as they are found. The picture stays underneath, unseen, as the
+// target of the tap that enlarges it.
+void BoardUI::ShowCardText() {
+  engine::SceneObject* screen = GetBoardItem(BoardItems::ScreenContainer);
+  engine::SceneObject* clueText = Child(screen, "clue_text");
+  const bool card = !currLevel->cardText.empty();
+  clueCard_ = card ? ClueCard(currLevel->cardText, currLevel->words) : ClueCard();
+  Show(clueText, card);
+  if (card) TextUtils::SetText(clueText, clueCard_.Text());
+  if (auto* image = Child(screen, "screen_image") ? Child(screen, "screen_image")->GetComponent<engine::Image>() : nullptr)
+    image->color = card ? engine::Color::Clear() : engine::Color::White();
 }
 
 engine::Color BoardUI::WordsearchPictureTint() const {
@@ -498,6 +513,11 @@ void BoardUI::RevealFillWord(const std::string& word) {
   slot->SetName(slot->Name() + "_done");
   TextUtils::SetText(slot->Find("word_text"), TextUtils::CorrectHebrewEnding(word));
   UIAnimationUtility::ScaleAppear(slot, 1.2f, 0.3f, true);
+  if (clueCard_.Fill(word)) {
+    engine::SceneObject* clueText = Child(GetBoardItem(BoardItems::ScreenContainer), "clue_text");
+    TextUtils::SetText(clueText, clueCard_.Text());
+    UIAnimationUtility::ScaleAppearByVal(clueText, {1, 1, 1}, 0.06f, 0.2f);
+  }
 }
 
 void BoardUI::RevealWordsearchImage(const std::string& word) {

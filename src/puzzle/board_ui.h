@@ -15,6 +15,7 @@
 #include "engine/sprite.h"
 #include "engine/step.h"
 #include "engine/template.h"
+#include "puzzle/clue_card.h"
 #include "puzzle/level_catalogue.h"
 #include "puzzle/word_placement.h"
 #include "ui/game_behaviour.h"
@@ -93,6 +94,7 @@ class BoardUI : public engine::ComponentOf<BoardUI, GameBehaviour>, public Singl
   void LayOutLettersContainer();
   void OrganizeScreen();
   void OrganizeWordsearchPictures();
+  void ShowCardText();
   void OrganizeLetters(const LettersMatrix& lettersMatrix);
   void OrganizeFill(const std::vector<std::string>& words);
   void SetBottomContainer();
@@ -110,6 +112,7 @@ class BoardUI : public engine::ComponentOf<BoardUI, GameBehaviour>, public Singl
   engine::Subscription leavingForMap_;
   // A timed level's clock starts when the start banner goes (Update).
   bool timerWaitsForBanner_ = false;
+  ClueCard clueCard_;
 };
 
 }  // namespace lex

@@ -94,6 +94,7 @@ void BoardUI::Awake() {
     if (!board) return std::nullopt;
     return board->isRegularLevel() && !board->isReplayingLevel(false);
   };
+  UIAnimationUtility::popupArea = [] { return instance ? instance->PopupArea() : std::nullopt; };
   // Leaving a timed level for the map loses it, also while its clock waits for the banner.
   leavingForMap_ = engine::Subscription(ScreenController::leavingForMap, [this] {
     LevelPlayDialogs::CloseLevelBanner();
@@ -102,6 +103,20 @@ void BoardUI::Awake() {
       PlayerHadQuitTimeStage();
     }
   });
+}
+
+// Floating messages stay over the grid: from its bottom up to the word slots (or, in word
+// search, to the top of the board), clear of the question and the slots.
+std::optional<engine::Rect> BoardUI::PopupArea() const {
+  engine::SceneObject* letters = GetBoardItem(BoardItems::LettersContainer);
+  engine::SceneObject* fill = GetBoardItem(BoardItems::WordFillContainer);
+  engine::SceneObject* board = GetBoardItem(BoardItems::BoardContainer);
+  if (!letters || !board || !Object()->ActiveInHierarchy()) return std::nullopt;
+  engine::Vec2 grid[4], top[4];
+  letters->WorldCorners(grid);
+  (fill && fill->ActiveInHierarchy() ? fill : board)->WorldCorners(top);
+  const float topY = fill && fill->ActiveInHierarchy() ? top[0].y : top[1].y;
+  return engine::Rect{grid[0].x, grid[0].y, grid[2].x - grid[0].x, topY - grid[0].y};
 }
 
 float BoardUI::Now() const {
@@ -185,15 +200,16 @@ void BoardUI::OrganizeBoard(LevelPtr levelToLoad) {
 
   engine::SceneObject* letters = GetBoardItem(BoardItems::LettersContainer);
   engine::SceneObject* fill = GetBoardItem(BoardItems::WordFillContainer);
+  // The slots take the height their rows need; the grid gets what is left below them.
+  const float fillHeight = OrganizeFill(currLevel->words);
   if (!IsWordSearchGame() && letters && fill) {
-    letters->Layout().SetOffsets(letters->Layout().OffsetMin(), {0, -(fill->RectSize().y + 30)});
+    letters->Layout().SetOffsets(letters->Layout().OffsetMin(), {0, -(fillHeight + 30)});
     Show(fill, true);
   }
   Show(letters, true);
 
   OrganizeScreen();
   OrganizeLetters(currLevel->lettersMatrix);
-  OrganizeFill(currLevel->words);
   LetterController::NewLevelReset();
   SetBottomContainer();
   std::string title = SetLevelTitle();
@@ -386,32 +402,71 @@ void BoardUI::OrganizeLetters(const LettersMatrix& lettersMatrix) {
                     2 * margin + spacing.y * float(rows - 1) + size * float(rows)});
 }
 
-void BoardUI::OrganizeFill(const std::vector<std::string>& words) {
+float BoardUI::OrganizeFill(const std::vector<std::string>& words) {
   engine::SceneObject* fill = GetBoardItem(BoardItems::WordFillContainer);
-  if (!fill) return;
+  engine::SceneObject* board = GetBoardItem(BoardItems::BoardContainer);
+  if (!fill || !board) return 0;
   ClearChildren(fill);
+  fill->SetLocalScale({1, 1, 1});
+  std::vector<int> counts;
+  for (const std::string& word : words) counts.push_back(static_cast<int>(CountLetters(word)));
+  // A lone answer gets large boxes; many share a taller strip of smaller ones.
+  const bool single = words.size() == 1;
+  const bool rightToLeft = !words.empty() && HasHebrewLetters(words.front());
+  slotLayout_ = LayOutSlots(counts, fill->RectSize().x, board->RectSize().y * (single ? 0.2f : 0.32f),
+                            single ? 132.0f : 96.0f, rightToLeft);
+  if (!slotLayout_.fits) Debugy("[board] the word slots of " + currLevel->name + " overflow the board");
+  for (size_t i = 0; i < words.size(); ++i) MakeSlot(words[i], slotLayout_.words[i], rightToLeft);
+  fill->SetSize({fill->RectSize().x, slotLayout_.height});
+  return slotLayout_.height;
+}
+
+// One slot: a row of empty boxes, one per letter, and over them the found word's filled boxes,
+// hidden until the word is found.
+void BoardUI::MakeSlot(const std::string& word, const SlotLayout::Word& place, bool rightToLeft) {
+  engine::SceneObject* slot = engine::Instantiate(wordFillPrefab, GetBoardItem(BoardItems::WordFillContainer));
+  if (!slot) return;
   const bool gold = currLevel->isGoldLevel;
-  size_t letterCount = 0;
-  for (const std::string& word : words) {
-    letterCount += CountLetters(word);
-    engine::SceneObject* slot = engine::Instantiate(wordFillPrefab, fill);
-    if (!slot) continue;
-    slot->SetName(word);
-    SetSprite(slot, gold ? fillGoldBG : fillBG);
-    TextUtils::SetText(slot->Find("word_size_tester"), word);
-    TextUtils::SetText(slot->Find("word_fill_color/word_text"), TextUtils::CorrectHebrewEnding(word));
-    // A found word fills its slot in white, or in gold on gold levels.
-    if (auto* filled = Child(slot, "word_fill_color"); filled && filled->GetComponent<engine::Image>())
-      filled->GetComponent<engine::Image>()->color = gold ? Hex("#FFD36B") : engine::Color::White();
-    if (auto* text = Child(slot, "word_fill_color/word_text"); text && text->GetComponent<engine::Text>())
-      text->GetComponent<engine::Text>()->color = Hex(gold ? "#936A00" : TextUtils::MAIN_TXT_COLOR);
-    Show(slot->Find("word_fill_color"), false);
+  const float box = slotLayout_.box;
+  slot->SetName(word);
+  slot->Layout().anchoredPosition = {place.x, -float(place.row) * (box + slotLayout_.rowGap)};
+  slot->SetSize({place.width, box});
+  const std::string shown = TextUtils::CorrectHebrewEnding(word);
+  TextUtils::SetText(slot->Find("word_size_tester"), word);
+  TextUtils::SetText(slot->Find("word_fill_color/word_text"), shown);
+  const std::vector<std::string> letters = SplitLetters(shown);
+  const engine::Color textColor = Hex(gold ? "#936A00" : TextUtils::MAIN_TXT_COLOR);
+  for (int i = 0; i < static_cast<int>(letters.size()); ++i) {
+    float x = slotLayout_.LetterX(i, static_cast<int>(letters.size()), rightToLeft);
+    AddLetterBox(slot->Find("boxes"), x, box, gold ? fillGoldBG : fillBG, "", textColor);
+    AddLetterBox(slot->Find("word_fill_color/letters"), x, box, gold ? fillDoneGoldBG : fillDoneBG, letters[i], textColor);
   }
-  // Slots follow the reading order of the words.
-  if (auto* row = fill->GetComponent<engine::HorizontalLayoutGroup>())
-    row->reverseArrangement = !words.empty() && HasHebrewLetters(words.front());
-  float scale = letterCount > 35 ? 0.68f : 1.0f;
-  fill->SetLocalScale({scale, scale, 1});
+  Show(slot->Find("word_fill_color"), false);
+}
+
+void BoardUI::AddLetterBox(engine::SceneObject* parent, float x, float size, const engine::Sprite& sprite,
+                           const std::string& letter, engine::Color textColor) {
+  if (!parent) return;
+  engine::SceneObject* box = parent->CreateChild("box_" + std::to_string(parent->ChildCount()), true);
+  box->Layout().anchorMin = box->Layout().anchorMax = {0, 1};
+  box->Layout().pivot = {0, 1};
+  box->Layout().anchoredPosition = {x, 0};
+  box->SetSize({size, size});
+  auto* image = box->AddComponent<engine::Image>();
+  image->sprite = sprite;
+  image->type = engine::Image::Type::Sliced;
+  image->raycastTarget = false;
+  if (letter.empty()) return;
+  engine::SceneObject* text = box->CreateChild("letter", true);
+  text->Layout().anchorMin = {0, 0};
+  text->Layout().anchorMax = {1, 1};
+  text->Layout().sizeDelta = {0, 0};
+  auto* label = text->AddComponent<engine::Text>();
+  label->fontSize = size * 0.6f;
+  label->bold = true;
+  label->wrap = false;
+  label->color = textColor;
+  label->text = letter;
 }
 
 void BoardUI::SetBottomContainer() {
@@ -527,6 +582,13 @@ void BoardUI::RevealWordsearchImage(const std::string& word) {
   UIAnimationUtility::SetColor(picture, engine::Color::White(), 0.5f);
   engine::SceneObject* hud = VFXUI::effectsCanvas.get();
   if (hud && VFXUI::instance) UIAnimationUtility::AddUIPrefabAnim(hud, VFXUI::instance->FireworkYellow, picture->Position());
+}
+
+void BoardUI::NudgeFoundWord(const std::string& word) {
+  engine::SceneObject* found = IsWordSearchGame()
+                                   ? Child(GetBoardItem(BoardItems::ScreenContainer), ("wordsearch_container/" + word).c_str())
+                                   : Child(GetBoardItem(BoardItems::WordFillContainer), word.c_str());
+  if (found) UIAnimationUtility::ScaleAppearByVal(found, found->LocalScale(), 0.18f, 0.18f);
 }
 
 void BoardUI::ShakeHintButton() {

@@ -7,6 +7,7 @@
 // levels, ends won and lost levels and computes the coin rewards.
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "engine/template.h"
 #include "puzzle/clue_card.h"
 #include "puzzle/level_catalogue.h"
+#include "puzzle/slot_layout.h"
 #include "puzzle/word_placement.h"
 #include "ui/game_behaviour.h"
 
@@ -45,7 +47,8 @@ class BoardUI : public engine::ComponentOf<BoardUI, GameBehaviour>, public Singl
   engine::Template wordFillPrefab;
   std::vector<WordIndexes> wordsIndexes;
   engine::Sprite boardBG, boardGoldBG;
-  engine::Sprite fillBG, fillGoldBG;
+  engine::Sprite fillBG, fillGoldBG;  // a letter box of a word not found yet
+  engine::Sprite fillDoneBG, fillDoneGoldBG;  // a letter box of a found word
   // The frame around the grid, normal and gold.
   engine::Sprite frameBG, frameGoldBG;
   float levelStartTime = 0;
@@ -73,6 +76,8 @@ class BoardUI : public engine::ComponentOf<BoardUI, GameBehaviour>, public Singl
   void EnlargeImage(const std::string& levelImage);
   void RevealFillWord(const std::string& word);
   void RevealWordsearchImage(const std::string& word);
+  // Points at where a word found before stands: its slot, or its picture in word search.
+  void NudgeFoundWord(const std::string& word);
   engine::Sprite GetButtonSprite() const;
   void ShakeHintButton();
 
@@ -96,7 +101,11 @@ class BoardUI : public engine::ComponentOf<BoardUI, GameBehaviour>, public Singl
   void OrganizeWordsearchPictures();
   void ShowCardText();
   void OrganizeLetters(const LettersMatrix& lettersMatrix);
-  void OrganizeFill(const std::vector<std::string>& words);
+  // Lays the word slots out and answers the height they take.
+  float OrganizeFill(const std::vector<std::string>& words);
+  void MakeSlot(const std::string& word, const SlotLayout::Word& place, bool rightToLeft);
+  static void AddLetterBox(engine::SceneObject* parent, float x, float size, const engine::Sprite& sprite,
+                           const std::string& letter, engine::Color textColor);
   void SetBottomContainer();
   void SetLevelTypeTitle();
   // False, with the error dialog open, when the level's words cannot be placed.
@@ -108,11 +117,13 @@ class BoardUI : public engine::ComponentOf<BoardUI, GameBehaviour>, public Singl
   engine::Color WordsearchPictureTint() const;
   void VipFollowUp();
   float Now() const;
+  std::optional<engine::Rect> PopupArea() const;
 
   engine::Subscription leavingForMap_;
   // A timed level's clock starts when the start banner goes (Update).
   bool timerWaitsForBanner_ = false;
   ClueCard clueCard_;
+  SlotLayout slotLayout_;
 };
 
 }  // namespace lex

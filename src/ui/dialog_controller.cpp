@@ -112,6 +112,7 @@ void DialogController::PopupLetterDialog(const std::string& title, const std::st
   UIAnimationUtility::ColorPopupTitle(titleObj, isError);
   TextUtils::SetText(popup->Find("text"), desc);
   if (isError || byMousePos) UIAnimationUtility::PlaceAtPointer(popup);
+  UIAnimationUtility::KeepInPopupArea(popup, false);
   float targetY = popup->Position().y;
   auto sequence = engine::Tweens::Sequence();
   sequence.SetTarget(popup);
@@ -124,6 +125,8 @@ void DialogController::ResetPopupLetter() {
   engine::Tweens::KillAll(popup);
   TextUtils::SetText(popup->Find("title"), "");
   TextUtils::SetText(popup->Find("text"), "");
+  popup->SetLocalScale({0, 0, 1});
+  popup->SetActive(false);
 }
 
 bool DialogController::IsDialogActive() {

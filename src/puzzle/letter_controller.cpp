@@ -229,6 +229,7 @@ void LetterController::CorrectAns(const std::string& word) {
     if (board) board->RevealWordsearchImage(word);
   } else {
     for (GridPos pos : selectedPositions) markedPositions.push_back(pos);
+    for (GridPos pos : selectedPositions) SetClueMark(boardLetters.At(pos), false);  // found now, not just revealed
     if (board) board->RevealFillWord(word);
   }
   Vibrate("success");
@@ -407,7 +408,14 @@ void LetterController::NewLevelReset() {
 }
 
 void LetterController::ResetAllLetterColors() {
-  for (engine::SceneObject* tile : boardLetters.All()) SetLetterColor(tile, engine::Color::White());
+  for (engine::SceneObject* tile : boardLetters.All()) {
+    SetLetterColor(tile, engine::Color::White());
+    SetClueMark(tile, false);
+  }
+}
+
+void LetterController::SetClueMark(engine::SceneObject* letterObj, bool shown) {
+  if (engine::SceneObject* mark = letterObj ? letterObj->Find("letterData/clue_mark") : nullptr) mark->SetActive(shown);
 }
 
 void LetterController::RemoveAllLines() {

@@ -91,6 +91,8 @@ class LetterController : public engine::ComponentOf<LetterController, GameBehavi
   void SetLetterLine(engine::SceneObject* letterObj);
   void AddToLine(engine::SceneObject* start, engine::SceneObject* end);
   static void SetDisabledLetter(GridPos pos);
+  // The ring of a letter that a clue revealed.
+  static void SetClueMark(engine::SceneObject* letterObj, bool shown);
 
   // --- between levels
   static void NewLevelReset();

@@ -27,6 +27,7 @@
 #include "puzzle/utf8_letters.h"
 #include "ui/dialog_controller.h"
 #include "ui/localization_manager.h"
+#include "ui/scene_object_extension.h"
 #include "ui/screen_controller.h"
 #include "ui/text_utils.h"
 #include "ui/ui_animation_utility.h"
@@ -355,8 +356,10 @@ void BoardUI::SetImage(const engine::Sprite& sprite, float margin, bool saveAspe
 }
 
 void BoardUI::EnlargeImage(const std::string& levelImage) {
-  if (levelImage.empty()) return;
-  if (Dialogs()) Dialogs()->EnlargedImageDialog(LevelPicture(levelImage));
+  if (levelImage.empty() || !Dialogs()) return;
+  // The level's card shows as it reads now, its found words written in.
+  const bool card = currLevel && levelImage == currLevel->levelImage && !currLevel->cardText.empty();
+  Dialogs()->EnlargedImageDialog(LevelPicture(levelImage), card ? clueCard_.Text() : "");
 }
 
 void BoardUI::OrganizeLetters(const LettersMatrix& lettersMatrix) {
@@ -568,6 +571,7 @@ void BoardUI::RevealFillWord(const std::string& word) {
   slot->SetName(slot->Name() + "_done");
   TextUtils::SetText(slot->Find("word_text"), TextUtils::CorrectHebrewEnding(word));
   UIAnimationUtility::ScaleAppear(slot, 1.2f, 0.3f, true);
+  OfferMeaning(slot->Parent(), word);
   if (clueCard_.Fill(word)) {
     engine::SceneObject* clueText = Child(GetBoardItem(BoardItems::ScreenContainer), "clue_text");
     TextUtils::SetText(clueText, clueCard_.Text());
@@ -580,8 +584,24 @@ void BoardUI::RevealWordsearchImage(const std::string& word) {
   if (!picture) return;
   UIAnimationUtility::ScaleAppear(picture, 1.2f, 0.3f, false);
   UIAnimationUtility::SetColor(picture, engine::Color::White(), 0.5f);
+  OfferMeaning(picture, word);
   engine::SceneObject* hud = VFXUI::effectsCanvas.get();
   if (hud && VFXUI::instance) UIAnimationUtility::AddUIPrefabAnim(hud, VFXUI::instance->FireworkYellow, picture->Position());
+}
+
+std::string BoardUI::MeaningOf(const std::string& word) const {
+  if (!currLevel) return "";
+  const auto& words = currLevel->words;
+  auto at = std::find(words.begin(), words.end(), word);
+  size_t index = static_cast<size_t>(at - words.begin());
+  return at != words.end() && index < currLevel->wordMeanings.size() ? currLevel->wordMeanings[index] : "";
+}
+
+// A found word tells its meaning when tapped (a found picture too, instead of opening large).
+void BoardUI::OfferMeaning(engine::SceneObject* target, const std::string& word) {
+  std::string meaning = MeaningOf(word);
+  if (!target || meaning.empty()) return;
+  SceneObjectExtension::SetTapAction(target, [word, meaning] { LevelPlayDialogs::WordMeaningCard(word, meaning); });
 }
 
 void BoardUI::NudgeFoundWord(const std::string& word) {

@@ -78,6 +78,8 @@ class BoardUI : public engine::ComponentOf<BoardUI, GameBehaviour>, public Singl
   void RevealWordsearchImage(const std::string& word);
   // Points at where a word found before stands: its slot, or its picture in word search.
   void NudgeFoundWord(const std::string& word);
+  // The level's short meaning of an answer; empty when it has none.
+  std::string MeaningOf(const std::string& word) const;
   engine::Sprite GetButtonSprite() const;
   void ShakeHintButton();
 
@@ -100,6 +102,7 @@ class BoardUI : public engine::ComponentOf<BoardUI, GameBehaviour>, public Singl
   void OrganizeScreen();
   void OrganizeWordsearchPictures();
   void ShowCardText();
+  void OfferMeaning(engine::SceneObject* target, const std::string& word);
   void OrganizeLetters(const LettersMatrix& lettersMatrix);
   // Lays the word slots out and answers the height they take.
   float OrganizeFill(const std::vector<std::string>& words);

@@ -214,6 +214,32 @@ void LevelPlayDialogs::EnlargeImageTutorial(SceneObject* imageObj) {
   });
 }
 
+// --- the meaning of a found word
+
+void LevelPlayDialogs::WordMeaningCard(const std::string& word, const std::string& meaning) {
+  engine::Ref<DialogController> self = DialogController::instance;
+  if (!self || meaning.empty() || self->IsDialogExists("word_meaning_card")) return;
+  engine::Ref<SceneObject> black = self->CreateBlackScreen(true);
+  engine::Ref<SceneObject> card = self->CopyDialog(self->wordMeaningCard);
+  if (!card) {
+    self->DestroyDialog(nullptr, black.get(), false);
+    return;
+  }
+  self->PlayDialogSound(true);
+  self->currDialog = card.get();
+  TextUtils::SetText(card->Find("word_text"), TextUtils::CorrectHebrewEnding(word));
+  TextUtils::SetText(card->Find("meaning_text"), meaning);
+  // A tap anywhere puts the card away.
+  auto close = [self, card, black] {
+    if (!self || !card || card->IsDestroyPending()) return;
+    UIAnimationUtility::ShrinkAndDestory(card.get(), 0.25f);
+    self->DestroyDialog(nullptr, black.get());
+  };
+  OnTap(black.get(), close);
+  OnTap(card.get(), close);
+  UIAnimationUtility::ScaleAppear(card.get(), 1.1f, 0.25f, true);
+}
+
 // --- brain points
 
 std::array<float, 3> LevelPlayDialogs::BrainWeights(LevelType levelType) {

@@ -46,6 +46,8 @@ class LevelPlayDialogs {
   static void LevelCompleteDialog(float timeCompleted, float coinsEarned, std::function<void()> callback);
   // The hint that the level picture opens large when tapped.
   static void EnlargeImageTutorial(engine::SceneObject* imageObj);
+  // The small card of a found word's meaning; nothing without a meaning or while one is open.
+  static void WordMeaningCard(const std::string& word, const std::string& meaning);
   static void BrainDialog();
   // Credits the brain points of a finished level; a brain level-up opens the brain dialog.
   static void QuickBrainDialog(int level, float completeTime);

@@ -167,16 +167,29 @@ engine::SceneObject* DialogController::OpenSceneDialog(engine::SceneObject* dial
 
 // --- the enlarged picture
 
-void DialogController::EnlargedImageDialog(const engine::Sprite& sprite) {
+void DialogController::EnlargedImageDialog(const engine::Sprite& sprite, const std::string& cardText) {
   engine::SceneObject* dialog = enlargedImageDialog.get();
   if (!dialog || dialog->ActiveSelf()) return;
   PlayDialogSound(true);
   blackScreen = CreateBlackScreen(true);
   engine::Ref<DialogController> self(this);
-  SceneObjectExtension::SetTapAction(blackScreen.get(), [self] {
+  auto close = [self] {
     if (self) self->CloseEnlargeImageDialog();
-  });
+  };
+  SceneObjectExtension::SetTapAction(blackScreen.get(), close);
+  SceneObjectExtension::SetTapAction(dialog->Find("close_butt"), close);
+  // The dialog takes the picture's shape across nearly the whole width; a card's text is
+  // written out larger than on the board.
+  const bool text = !cardText.empty();
+  const float width = 1020;
+  float height = width;
+  if (text) height = 760;
+  else if (sprite && sprite->pixelSize.x > 0) height = std::clamp(width * sprite->pixelSize.y / sprite->pixelSize.x + 80, 520.0f, 1400.0f);
+  dialog->SetSize({width, height});
   SpriteUtils::SetImage(dialog->Find("enlarged_image"), sprite, true);
+  SceneObjectExtension::SetActive(dialog->Find("enlarged_image"), !text);
+  SceneObjectExtension::SetActive(dialog->Find("enlarged_text"), text);
+  if (text) TextUtils::SetText(dialog->Find("enlarged_text"), cardText);
   SetActiveDialog(dialog, true);
 }
 

@@ -55,6 +55,7 @@ class DialogController : public engine::ComponentOf<DialogController, GameBehavi
   // Templates copied each time.
   engine::Template customDialog, upgradeTutorial, calendarDialog, enlargeImageTutorial, promotionDialog,
       welcomeDialog, optionsDialogRowPrefab, levelUserRowPrefab;
+  engine::Template wordMeaningCard;  // the small card of a found word's meaning
   // Pictures other parts pass to the dialogs.
   engine::Sprite largeChestEffect, coinsEffects, videoEffects, spinEffects, warningSprite;
   std::vector<engine::Sprite> welcomeCountriesSprites;
@@ -138,8 +139,9 @@ class DialogController : public engine::ComponentOf<DialogController, GameBehavi
   void CloseAllDialogs();
 
   // --- picture dialogs
-  // The level picture, large, over a black screen that closes it when tapped.
-  void EnlargedImageDialog(const engine::Sprite& sprite);
+  // The level picture, large, over a black screen that closes it when tapped (so does its
+  // close button). A card comes with its text, which is then written out large instead.
+  void EnlargedImageDialog(const engine::Sprite& sprite, const std::string& cardText = "");
   void CloseEnlargeImageDialog();
   // Opens a scene dialog (shown and hidden, never destroyed) over a black screen that catches
   // touches; answers the black screen.

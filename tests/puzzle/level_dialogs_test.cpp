@@ -205,3 +205,34 @@ TEST(QuickBrainPoints, ALateFinishCostsPointsByHowMuchLaterAndTheKindSplitsThem)
   EXPECT_EQ(LevelPlayDialogs::BrainWeights(LevelType::WordBuilding), (std::array<float, 3>{0, 0, 0}));
   EXPECT_FLOAT_EQ(LevelPlayDialogs::LevelBrainPoints(LevelType::Riddle, 1, 5, 5).possible, 10);  // at least 1 x 10
 }
+
+TEST_F(LevelDialogs, AFoundWordTellsItsMeaningAndTheCardOpensLargeAndCloses) {
+  auto level = MakeLevel(LevelType::Proverb, {"AN", "APPLE"}, {"APPLE", "ANXXX"});
+  level->wordMeanings = {"One.", "A round fruit."};
+  level->levelImage = "card";
+  level->cardText = "__ ____ a day";
+  Organize(level);
+  engine::SceneObject* slot = Item(BoardUI::BoardItems::WordFillContainer)->Find("APPLE");
+  EXPECT_EQ(slot->GetComponent<engine::Button>(), nullptr);  // nothing to tell before it is found
+  Trace({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}});
+  slot->GetComponent<engine::Button>()->Click();
+  game.Seconds(0.5);
+  ASSERT_NE(Dialog("word_meaning_card"), nullptr);
+  EXPECT_TRUE(Shows("A round fruit."));
+  Dialog("word_meaning_card")->GetComponent<engine::Button>()->Click();
+  game.Seconds(0.5);
+  EXPECT_EQ(Dialog("word_meaning_card"), nullptr);
+  EXPECT_FALSE(dialogs().IsDialogActive());
+
+  // The card opens large with its found word written in, and its close button closes it.
+  board().EnlargeImage("card");
+  engine::SceneObject* large = dialogs().enlargedImageDialog.get();
+  game.Seconds(0.5);
+  ASSERT_TRUE(large->ActiveSelf());
+  EXPECT_EQ(TextOf(large->Find("enlarged_text")), "__ APPLE a day");
+  EXPECT_GT(large->RectSize().x, Item(BoardUI::BoardItems::ScreenContainer)->RectSize().x);
+  large->Find("close_butt")->GetComponent<engine::Button>()->Click();
+  game.Seconds(0.5);
+  EXPECT_FALSE(large->ActiveSelf());
+  EXPECT_FALSE(dialogs().IsDialogActive());
+}

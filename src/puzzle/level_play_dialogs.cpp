@@ -83,6 +83,7 @@ void LevelPlayDialogs::OpenLevelDialog(int level, std::function<void()> callback
     close();
   });
   OnTap(dialog->Find("exit_butt"), close);
+  self->OnBackKey(dialog, close);
 
   engine::Ref<SceneObject> topUsers = dialog->Find("top_users");
   Show(topUsers.get(), false);
@@ -171,13 +172,15 @@ void LevelPlayDialogs::LevelCompleteDialog(float timeCompleted, float coinsEarne
   TextUtils::SetText(dialog->Find("coin_container/coin_text"), TextUtils::ShortestDecimal(coinsEarned));
   TextUtils::SetText(dialog->Find("ribbon/title_text"), Localized("FANTASTIC"));
   engine::Ref<SceneObject> dialogRef(dialog), blackRef(black);
-  OnTap(dialog->Find("enter_button"), [self, dialogRef, blackRef, callback] {
+  auto goOn = [self, dialogRef, blackRef, callback] {
     if (callback) callback();
     if (!self || !dialogRef) return;
     Show(dialogRef->Find("fireworks_vfx"), false);
     UIAnimationUtility::ShrinkAndDestory(dialogRef.get(), 0.3f, nullptr, false);
     self->DestroyDialog(nullptr, blackRef.get(), true, false);
-  });
+  };
+  OnTap(dialog->Find("enter_button"), goOn);
+  self->OnBackKey(dialog, goOn);  // the level is over: the back key goes on as the button does
 }
 
 // --- the enlarged picture
@@ -211,6 +214,9 @@ void LevelPlayDialogs::EnlargeImageTutorial(SceneObject* imageObj) {
       self->EnlargedImageDialog(picture);
       self->DestroyDialog(tutorial.get(), black.get());
     });
+    self->OnBackKey(tutorial.get(), [self, tutorial, black] {
+      if (self) self->DestroyDialog(tutorial.get(), black.get());
+    });
   });
 }
 
@@ -237,6 +243,7 @@ void LevelPlayDialogs::WordMeaningCard(const std::string& word, const std::strin
   };
   OnTap(black.get(), close);
   OnTap(card.get(), close);
+  self->OnBackKey(card.get(), close);
   UIAnimationUtility::ScaleAppear(card.get(), 1.1f, 0.25f, true);
 }
 
@@ -391,6 +398,7 @@ void LevelPlayDialogs::BrainDialog() {
     TextUtils::SetText(dialog->Find("brain/brain_desc/gift_desc_container/gift_desc"), Localized("FILL_ALL_TO_WIN"));
   }
   OnTap(dialog->Find("exit_butt"), close);
+  self->OnBackKey(dialog.get(), close);
 
   struct Category {
     const char* node;

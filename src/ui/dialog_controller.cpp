@@ -129,6 +129,22 @@ void DialogController::ResetPopupLetter() {
   popup->SetActive(false);
 }
 
+void DialogController::OnBackKey(engine::SceneObject* dialog, std::function<void()> action) {
+  if (dialog) backActions_.push_back({dialog, std::move(action)});
+}
+
+bool DialogController::HandleBackKey() {
+  // A dialog that went (destroyed, hidden, on its way out) no longer takes the key.
+  std::erase_if(backActions_, [](const BackAction& entry) {
+    return !entry.dialog || entry.dialog->IsDestroyPending() || !entry.dialog->ActiveInHierarchy();
+  });
+  if (backActions_.empty()) return IsDialogActive();
+  BackAction top = std::move(backActions_.back());
+  backActions_.pop_back();  // taken once: a second press goes to the dialog below
+  if (top.action) top.action();
+  return true;
+}
+
 bool DialogController::IsDialogActive() {
   std::erase_if(blackList, [](const auto& ref) { return !ref; });  // a screen destroyed by a scene change
   return !blackList.empty();
@@ -178,6 +194,7 @@ void DialogController::EnlargedImageDialog(const engine::Sprite& sprite, const s
   };
   SceneObjectExtension::SetTapAction(blackScreen.get(), close);
   SceneObjectExtension::SetTapAction(dialog->Find("close_butt"), close);
+  OnBackKey(dialog, close);
   // The dialog takes the picture's shape across nearly the whole width; a card's text is
   // written out larger than on the board.
   const bool text = !cardText.empty();

@@ -68,6 +68,15 @@ class DialogController : public engine::ComponentOf<DialogController, GameBehavi
   std::vector<std::string> shownPromoNames;
   engine::Ref<engine::SceneObject> blackScreen;  // of the enlarged picture
 
+ private:
+  struct BackAction {
+    engine::Ref<engine::SceneObject> dialog;
+    std::function<void()> action;
+  };
+  std::vector<BackAction> backActions_;  // oldest first
+
+ public:
+
   void Awake() override;
   void RemapReferences(const engine::ObjectMap& map) override;
 
@@ -130,6 +139,14 @@ class DialogController : public engine::ComponentOf<DialogController, GameBehavi
   void PopupLetterDialog(const std::string& title, const std::string& desc, bool isError, float TIME = 0.5f,
                          bool byMousePos = false);
   void ResetPopupLetter();
+
+  // --- the back key
+  // What the back key does while `dialog` is the newest open dialog: its own way out (cancel,
+  // or its only button, or its close control). Dialogs register it as they open.
+  void OnBackKey(engine::SceneObject* dialog, std::function<void()> action);
+  // The back key: the newest open dialog takes it. True when a dialog took it (or one is open
+  // that has no way out by the back key, such as the loading dialog), so nothing else may.
+  bool HandleBackKey();
 
   // --- state
   bool IsDialogActive();

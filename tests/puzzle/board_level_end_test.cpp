@@ -62,13 +62,18 @@ TEST_F(LevelEnd, QuittingATimedLevelLosesItWithoutCountingAFailure) {
   EXPECT_EQ(scheduler->Pending().size(), 1u);  // the waiting gate still starts
 }
 
-TEST_F(LevelEnd, TheBackKeyDuringATimedLevelLosesItOnTheWayToTheMap) {
+TEST_F(LevelEnd, TheBackKeyDuringATimedLevelAsksAndLeavingLosesItOnTheWayToTheMap) {
   SetPlayer(40);
   Organize(Timed(30));
   ScreenController::currScreen = ScreenController::Screens::BoardCanvas;
   game.runtime.Input().BackKey();
   game.Frames(1);
+  EXPECT_TRUE(Shows(L("SURE_LEAVE_TIMED_LEVEL")));
+  EXPECT_EQ(scheduler->Pending().size(), 0u);  // nothing is lost while the player is asked
+  Tap("general_dialog", "buttons/red_button");
+  game.Frames(1);
   EXPECT_FLOAT_EQ(board().startTime, -1);
+  EXPECT_TRUE(Shows(L("ZOREL_LEFT_TIMED_LEVEL")));
   EXPECT_EQ(scheduler->Pending().size(), 1u);  // the waiting gate of a lost level
   EXPECT_EQ(ScreenController::currScreen, ScreenController::Screens::Maps);
 }

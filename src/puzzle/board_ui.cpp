@@ -195,6 +195,7 @@ void BoardUI::OrganizeBoard(LevelPtr levelToLoad) {
 
   SetSprite(background.get(), currLevel->isGoldLevel ? boardGoldBG : boardBG);
   SetSprite(Child(GetBoardItem(BoardItems::BoardContainer), "frame"), currLevel->isGoldLevel ? frameGoldBG : frameBG);
+  SetSprite(Child(GetBoardItem(BoardItems::ScreenContainer), "frame"), currLevel->isGoldLevel ? pictureFrameGoldBG : pictureFrameBG);
 
   LayOutLettersContainer();
   for (auto& item : boardItems) Show(item.get(), false);
@@ -335,7 +336,8 @@ void BoardUI::OrganizeWordsearchPictures() {
   for (int i = 0; i < n && i < static_cast<int>(currLevel->words.size()); ++i) {
     engine::SceneObject* cell = pictures->CreateChild(currLevel->words[i], true);
     auto* image = cell->AddComponent<engine::Image>();
-    image->sprite = LevelPicture(currLevel->wordsearchImages[i]);
+    // A picture not found yet shows as a clean silhouette in the tint; found, in its colours.
+    image->sprite = engine::SilhouetteOf(LevelPicture(currLevel->wordsearchImages[i]));
     image->preserveAspect = true;
     image->color = tint;
     std::string name = currLevel->wordsearchImages[i];
@@ -583,6 +585,11 @@ void BoardUI::RevealFillWord(const std::string& word) {
 void BoardUI::RevealWordsearchImage(const std::string& word) {
   engine::SceneObject* picture = Child(GetBoardItem(BoardItems::ScreenContainer), ("wordsearch_container/" + word).c_str());
   if (!picture) return;
+  if (auto* image = picture->GetComponent<engine::Image>(); image && currLevel) {
+    const auto& words = currLevel->words;
+    size_t index = static_cast<size_t>(std::find(words.begin(), words.end(), word) - words.begin());
+    if (index < currLevel->wordsearchImages.size()) image->sprite = LevelPicture(currLevel->wordsearchImages[index]);
+  }
   UIAnimationUtility::ScaleAppear(picture, 1.2f, 0.3f, false);
   UIAnimationUtility::SetColor(picture, engine::Color::White(), 0.5f);
   OfferMeaning(picture, word);

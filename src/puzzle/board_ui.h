@@ -51,6 +51,8 @@ class BoardUI : public engine::ComponentOf<BoardUI, GameBehaviour>, public Singl
   engine::Sprite fillDoneBG, fillDoneGoldBG;  // a letter box of a found word
   // The frame around the grid, normal and gold.
   engine::Sprite frameBG, frameGoldBG;
+  // The frame around the picture area, in the same theme as the grid's.
+  engine::Sprite pictureFrameBG, pictureFrameGoldBG;
   float levelStartTime = 0;
   float hintShakeTime = 0;
   float totalCoinsLevelEarned = 0;

@@ -39,6 +39,8 @@ void RegisterPuzzleComponents(engine::ComponentRegistry& registry) {
     c.fillDoneGoldBG = f.SpriteField("fillDoneGoldBG");
     c.frameBG = f.SpriteField("frameBG");
     c.frameGoldBG = f.SpriteField("frameGoldBG");
+    c.pictureFrameBG = f.SpriteField("pictureFrameBG");
+    c.pictureFrameGoldBG = f.SpriteField("pictureFrameGoldBG");
   });
   registry.Register<Letter>("Letter", [](Letter& c, engine::FieldReader& f) {
     c.letter_bg_0 = f.SpriteField("letter_bg_0");

@@ -122,6 +122,7 @@ std::string TraceTiles(const std::vector<GridPos>& cells) {
 std::string TraceAnswerHook(const Arguments& args) {
   const bool all = args.size() == 1 && args[0] == "all";
   if (!args.empty() && !all) return "trace_answer takes nothing, or \"all\"";
+  if (all && BoardUI::instance && LetterController::boardWords.empty()) return "";  // all found already
   if (!BoardUI::instance || LetterController::boardWords.empty()) return "no answer is left on the board";
   std::vector<std::string> words = LetterController::boardWords;
   if (!all) words.resize(1);

@@ -419,8 +419,17 @@ float BoardUI::OrganizeFill(const std::vector<std::string>& words) {
   // A lone answer gets large boxes; many share a taller strip of smaller ones.
   const bool single = words.size() == 1;
   const bool rightToLeft = !words.empty() && HasHebrewLetters(words.front());
-  slotLayout_ = LayOutSlots(counts, fill->RectSize().x, board->RectSize().y * (single ? 0.2f : 0.32f),
-                            single ? 132.0f : 96.0f, rightToLeft);
+  // Boxes and tiles share the board: a layout is worth the smaller of its boxes (which may be a
+  // little smaller than tiles) and the tiles it leaves the grid.
+  const engine::Vec2 area = board->RectSize();
+  const int columns = std::max(currLevel->lettersMatrix.Columns(), 1), rows = std::max(currLevel->lettersMatrix.Rows(), 1);
+  auto worth = [area, columns, rows](const SlotLayout& layout) {
+    float tile = std::min((area.x - 30 - 15 * float(columns - 1)) / float(columns),
+                          (area.y - layout.height - 30 - 30 - 15 * float(rows - 1)) / float(rows));
+    return std::min(layout.box * 1.4f, tile);
+  };
+  slotLayout_ = LayOutSlots(counts, fill->RectSize().x, area.y * (single ? 0.2f : 0.32f), single ? 132.0f : 96.0f,
+                            rightToLeft, worth);
   if (!slotLayout_.fits) Debugy("[board] the word slots of " + currLevel->name + " overflow the board");
   for (size_t i = 0; i < words.size(); ++i) MakeSlot(words[i], slotLayout_.words[i], rightToLeft);
   fill->SetSize({fill->RectSize().x, slotLayout_.height});

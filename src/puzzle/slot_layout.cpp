@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace lex {
 
@@ -49,15 +50,24 @@ float SlotLayout::LetterX(int index, int letterCount, bool rightToLeft) const {
 }
 
 SlotLayout LayOutSlots(const std::vector<int>& letterCounts, float width, float maxHeight, float maxBox,
-                       bool rightToLeft) {
-  SlotLayout layout;
-  for (float box = std::floor(std::max(maxBox, kSmallestLetterBox));; box -= 1) {
-    SetSpacing(layout, box);
-    if (Flow(letterCounts, width, maxHeight, layout)) break;
-    if (box <= kSmallestLetterBox) {
-      layout.fits = false;
-      break;
+                       bool rightToLeft, const std::function<float(const SlotLayout&)>& worth) {
+  SlotLayout layout, candidate;
+  float best = -1;
+  for (float box = std::floor(std::max(maxBox, kSmallestLetterBox)); box >= kSmallestLetterBox; box -= 1) {
+    SetSpacing(candidate, box);
+    if (!Flow(letterCounts, width, maxHeight, candidate)) continue;
+    // Among layouts of equal worth the larger boxes win: they come first.
+    float value = worth ? worth(candidate) : candidate.box;
+    if (value > best) {
+      best = value;
+      layout = candidate;
     }
+    if (!worth) break;
+  }
+  if (best < 0) {  // even the smallest boxes overflow: show them anyway
+    SetSpacing(layout, kSmallestLetterBox);
+    Flow(letterCounts, width, maxHeight, layout);
+    layout.fits = false;
   }
   if (rightToLeft)
     for (SlotLayout::Word& word : layout.words) word.x = width - word.x - word.width;

@@ -1,8 +1,9 @@
 #pragma once
 // SlotLayout: where the word slots go above the grid. Every word gets one box per letter, so its
-// length is a hint the player can see; the words flow into rows in their order, and the boxes
-// take the largest size at which every row fits the width and all rows fit the height. Rows are
-// centred; right-to-left levels start each row at the right.
+// length is a hint the player can see; the words flow into rows in their order, at the box size
+// that is worth most among those where every row fits the width and all rows fit the height.
+// Rows are centred; right-to-left levels start each row at the right.
+#include <functional>
 #include <vector>
 
 namespace lex {
@@ -29,7 +30,9 @@ struct SlotLayout {
 // Smallest box the layout goes down to, in layout units.
 inline constexpr float kSmallestLetterBox = 22;
 
+// `worth` weighs the layouts that fit (the board weighs what each leaves the grid); without it,
+// the largest boxes win.
 SlotLayout LayOutSlots(const std::vector<int>& letterCounts, float width, float maxHeight, float maxBox,
-                       bool rightToLeft);
+                       bool rightToLeft, const std::function<float(const SlotLayout&)>& worth = nullptr);
 
 }  // namespace lex

@@ -130,7 +130,10 @@ void DialogController::ResetPopupLetter() {
 }
 
 void DialogController::OnBackKey(engine::SceneObject* dialog, std::function<void()> action) {
-  if (dialog) backActions_.push_back({dialog, std::move(action)});
+  if (!dialog) return;
+  // A scene dialog opens again and again: only its latest opening counts.
+  std::erase_if(backActions_, [dialog](const BackAction& entry) { return entry.dialog.get() == dialog; });
+  backActions_.push_back({dialog, std::move(action)});
 }
 
 bool DialogController::HandleBackKey() {

@@ -8,8 +8,10 @@
 #include "engine/scene_object.h"
 #include "engine/tweens.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "engine/world/animator.h"
 #include "offers/ads_controller.h"
 #include "platform/sound_player.h"
 #include "player/brain_manager.h"
@@ -157,8 +159,19 @@ engine::Step LevelPlayDialogs::LevelDialogIE(std::string levelTitle, std::string
 bool LevelPlayDialogs::IsLevelBannerUp() { return levelBanner && !levelBanner->IsDestroyPending(); }
 
 void LevelPlayDialogs::CloseLevelBanner() {
-  if (IsLevelBannerUp()) engine::Destroy(levelBanner.get());
+  engine::Ref<SceneObject> banner = IsLevelBannerUp() ? levelBanner : nullptr;
   levelBanner = nullptr;
+  if (!banner) return;
+  // It fades out quickly rather than vanish: the animator that showed it lets go first.
+  if (auto* animator = banner->GetComponent<engine::Animator>()) animator->SetEnabled(false);
+  auto* group = banner->GetComponent<engine::CanvasGroup>();
+  if (!group) {
+    engine::Destroy(banner.get());
+    return;
+  }
+  engine::Tweens::Fade(group, 0, 0.2f).SetTarget(banner.get()).OnComplete([banner] {
+    if (banner) engine::Destroy(banner.get());
+  });
 }
 
 void LevelPlayDialogs::LevelCompleteDialog(float timeCompleted, float coinsEarned, std::function<void()> callback) {

@@ -25,6 +25,7 @@ std::unique_ptr<EmbeddedServer> EmbeddedServer::Start(const EmbeddedOptions& opt
   settings.createAdminKey = true;
   settings.linkScheme = "http";
   settings.workers = 2;
+  settings.providers = options.providers;
   if (!LoadOrCreateSecretFile(options.dataDir + "/webapi.key", 16, &settings.webApiKey, error)) return nullptr;
   auto impl = std::make_unique<Impl>();
   impl->runner = ServerRunner::Start(settings, error);

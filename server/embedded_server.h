@@ -5,12 +5,15 @@
 #include <memory>
 #include <string>
 
+#include "server/auth/identity_providers.h"
+
 namespace server {
 
 struct EmbeddedOptions {
   std::string dataDir;                 // SQLite file, signing key, admin key live here (created if missing)
   std::string listen = "127.0.0.1:0";  // port 0 = pick a free loopback port
   std::string seedDir;                 // optional: content to seed on first start (see docs/backend-protocol.md)
+  IdentityProviders providers;         // where linked Facebook and Apple identities are checked
 };
 
 class EmbeddedServer {

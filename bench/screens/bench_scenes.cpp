@@ -20,6 +20,22 @@ wait 1.5
 expect AuthCanvas active
 )";
 
+// The fortune area while the wheel turns: a player with spins opens it and spins; the set-up
+// ends once the gates have opened and the wheel runs (it turns for about five and a half
+// seconds, then the prize bursts out and drops into the piggy bank).
+const char* kFortuneSpin = R"(
+until AuthCanvas active 15
+until IntroCanvas/intro missing 10
+call create_player Tester 1200 60
+call fortune_record 3 1200 5
+call open_screen FortuneArea
+until FortuneArea/wheel_group active 5
+wait 1
+tap FortuneArea/wheel_group/spin_button
+wait 3.2
+expect FortuneArea/wheel_group/spin_vfx active
+)";
+
 // A level on the board, once the level content has come and the start banner has gone (it
 // stays six seconds).
 std::string BoardScript(const std::string& level, const std::string& extra = "") {
@@ -94,6 +110,8 @@ const std::vector<BenchScene>& BenchScenes() {
               "word-search-10")},
       Board("word-search-gold", "the board of map level 8: a gold 5x5 word search", "he", "map 8"),
       Board("vip-en", "the board of VIP level 4 of the English edition: an 8x8 word search", "en", "vip 4"),
+      {"fortune-spin", "the fortune area: the wheel turning behind the open gates, the piggy bank below", "he",
+       Script(kFortuneSpin, "fortune-spin"), false},
       {"dialog", "a general dialog (quit the game?) over the board of map level 24", "he",
        Script(BoardScript("map 24") + "call show_dialog general\nwait 2\nexpect DialogCanvas/general_dialog active\n",
               "dialog")},

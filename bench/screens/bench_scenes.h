@@ -3,8 +3,8 @@
 // lexicarta script format, with the debug hooks). A set-up that does not reach its scene answers
 // why, and the benchmark stops without a figure for it.
 //
-// To add a screen (the map while it scrolls, the fortune wheel while it turns), add an entry to
-// BenchScenes() whose script ends once that screen shows.
+// To add a screen (the map while it scrolls), add an entry to BenchScenes() whose script ends
+// once that screen shows.
 #pragma once
 
 #include <functional>

@@ -5,6 +5,11 @@
 #
 #   bench/server/compare.sh [SECONDS]      (default 10 seconds per run; FUZZ_SECONDS=30 per fuzz target after)
 #
+# BASELINE_BIN=path/to/lexicarta-server also runs that build (an earlier one) in the same run,
+# for figures before and after side by side. Each unthrottled run of ours also prints the
+# server's processor time per request, which other load on the machine disturbs less than
+# requests per second.
+#
 # Needs: the Debian postgresql package, node and npm (Parse Server is installed into a temp
 # folder with npm). Not part of CI.
 set -euo pipefail
@@ -28,7 +33,7 @@ trap cleanup EXIT
 
 echo "== building (release)"
 cmake --preset release >/dev/null
-cmake --build --preset release --target lexicarta-server server_load_bench -j "$(nproc)" >/dev/null
+cmake --build --preset release --target lexicarta-server server_load_bench -j 4 >/dev/null
 server_bin=build/release/server/lexicarta-server
 load_bin=build/release/bench/server_load_bench
 
@@ -43,29 +48,55 @@ for db in bench_ours bench_parse; do
   as_postgres "$pg_bin/psql" -q -h "$root/sock" -p "$pg_port" -U postgres -c "CREATE DATABASE $db" postgres
 done
 
-wait_port() {
-  for _ in $(seq 1 100); do (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0; sleep 0.1; done
+wait_port() {  # port [tenths of a second]
+  for _ in $(seq 1 "${2:-100}"); do (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0; sleep 0.1; done
   echo "compare.sh: nothing listens on port $1"; return 1
 }
 
-run_ours() {  # label store workers
-  local label="$1" store="$2" workers="$3" port=$(( 30000 + RANDOM % 5000 )) name="${1//\//-}"
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+
+# The port the server says it listens on (it picks a free one).
+listening_port() {  # log
+  for _ in $(seq 1 300); do
+    local port
+    port=$(sed -nE 's/.*listening on port ([0-9]+).*/\1/p' "$1")
+    [ -n "$port" ] && { echo "$port"; return 0; }
+    sleep 0.1
+  done
+  echo "compare.sh: the server did not start: $(cat "$1")" >&2; return 1
+}
+
+run_ours() {  # label store workers [binary]
+  local label="$1" store="$2" workers="$3" bin="${4:-$server_bin}" name="${1//\//-}"
   echo "benchadmin" > "$root/admin.key"
   cat > "$root/ours.json" <<JSON
-{"listen":"127.0.0.1:$port","store":"$store","dataDir":"$root/data-$name","adminKeyFile":"$root/admin.key","workers":$workers}
+{"listen":"127.0.0.1:0","store":"$store","dataDir":"$root/data-$name","adminKeyFile":"$root/admin.key","workers":$workers}
 JSON
-  taskset -c "$server_cores" "$server_bin" serve --config "$root/ours.json" >"$root/$name.log" 2>&1 &
+  taskset -c "$server_cores" "$bin" serve --config "$root/ours.json" >"$root/$name.log" 2>&1 &
   local pid=$!
   pids+=("$pid")
-  wait_port "$port"
-  taskset -c "$load_cores" "$load_bin" --target ours --url "http://127.0.0.1:$port" --seconds "$seconds" \
-    --connections 32 --label "$label unthrottled" || true
+  local port
+  port=$(listening_port "$root/$name.log")
+  local before after line
+  before=$(cpu_ticks "$pid")
+  line=$(taskset -c "$load_cores" "$load_bin" --target ours --url "http://127.0.0.1:$port" --seconds "$seconds" \
+    --connections 32 --label "$label unthrottled" 2>"$root/$name.err" | tail -1) || true
+  after=$(cpu_ticks "$pid")
+  echo "$line"
+  local requests
+  requests=$(echo "$line" | sed -nE 's/.*\(([0-9]+) requests.*/\1/p')
+  [ -n "$requests" ] && echo "    server processor time: $(( (after - before) * 1000000 / $(getconf CLK_TCK) / requests )) us a request (setup of 1000 players included)"
   taskset -c "$load_cores" "$load_bin" --target ours --url "http://127.0.0.1:$port" --seconds "$seconds" \
     --connections 32 --rate 2000 --label "$label @2000/s" || true
   kill "$pid"; wait "$pid" 2>/dev/null || true
 }
 
 echo "== runs (server on cores $server_cores, load on cores $load_cores, ${seconds}s each)"
+if [ -n "${BASELINE_BIN:-}" ]; then
+  as_postgres "$pg_bin/psql" -q -h "$root/sock" -p "$pg_port" -U postgres -c "CREATE DATABASE bench_before" postgres
+  run_ours "before/sqlite" "sqlite:$root/before.sqlite" 8 "$BASELINE_BIN"
+  run_ours "before/postgres" "postgresql://postgres@127.0.0.1:$pg_port/bench_before" 16 "$BASELINE_BIN"
+fi
 run_ours "lexicarta/sqlite" "sqlite:$root/ours.sqlite" 8
 run_ours "lexicarta/postgres" "postgresql://postgres@127.0.0.1:$pg_port/bench_ours" 16
 
@@ -80,7 +111,7 @@ parse_port=$(( 36000 + RANDOM % 2000 ))
 (cd "$parse_dir" && exec taskset -c "$server_cores" node parse_server.js "$parse_port" \
   "postgresql://postgres@127.0.0.1:$pg_port/bench_parse" lexicarta-bench benchmaster) >"$root/parse.log" 2>&1 &
 pids+=("$!")
-wait_port "$parse_port"
+wait_port "$parse_port" 600  # Node takes its time to start on a busy machine
 parse_args=(--target parse --url "http://127.0.0.1:$parse_port/parse" --app-id lexicarta-bench --master-key benchmaster)
 # A short first run creates the classes; then the same indexes as ours get created.
 taskset -c "$load_cores" "$load_bin" "${parse_args[@]}" --seconds 1 --players 50 --label "parse warm-up" >/dev/null || true

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of the server (clang from Debian) and runs each for a bounded
 # time: the HTTP request parser, database paths and query strings, the rules language, and
-# JSON bodies through the tree store. Not part of CI.
+# JSON bodies through the tree store. Inputs may be as large as a megabyte; the JSON targets
+# use a dictionary of nesting tokens and start from seeds that nest far deeper than allowed.
+# Not part of CI.
 #
 #   bench/server/fuzz.sh [SECONDS_PER_TARGET]      (default 60)
 set -euo pipefail
@@ -23,9 +25,23 @@ done
 for target in request_parser path_query rules json_body; do
   clang++ "${flags[@]}" "bench/server/fuzz/fuzz_$target.cpp" "${objects[@]}" "${libs[@]}" -o "$out/fuzz_$target"
 done
+# Seeds that once overflowed the stack: 100,000 levels of arrays and of objects.
+seed() {  # target name text
+  mkdir -p "$out/corpus_$1"
+  printf '%s' "$3" > "$out/corpus_$1/$2"
+}
+deep_arrays="$(printf '%*s' 100000 '' | tr ' ' '[')$(printf '%*s' 100000 '' | tr ' ' ']')"
+deep_objects="$(printf '{"a":%.0s' $(seq 20000))1$(printf '}%.0s' $(seq 20000))"
+for target in json_body rules; do
+  seed "$target" deep_arrays "$deep_arrays"
+  seed "$target" deep_objects "$deep_objects"
+done
+seed request_parser deep_body "PUT /a.json HTTP/1.1"$'\r\n'"Content-Length: ${#deep_arrays}"$'\r\n\r\n'"$deep_arrays"
 for target in request_parser path_query rules json_body; do
   echo "== fuzz_$target for ${seconds}s"
   mkdir -p "$out/corpus_$target"
-  "$out/fuzz_$target" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 "$out/corpus_$target" 2>&1 \
-    | grep -E "^(stat::number_of_executed_units|stat::peak_rss_mb|==.*ERROR|SUMMARY)" || true
+  dict=()
+  [ "$target" = json_body ] || [ "$target" = rules ] && dict=(-dict=bench/server/fuzz/json.dict)
+  "$out/fuzz_$target" -max_total_time="$seconds" -max_len=1048576 "${dict[@]}" -print_final_stats=1 \
+    "$out/corpus_$target" 2>&1 | grep -E "^(stat::number_of_executed_units|stat::peak_rss_mb|==.*ERROR|SUMMARY)" || true
 done

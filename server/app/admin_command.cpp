@@ -1,9 +1,8 @@
 #include <cstdlib>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "server/app/command_line.h"
+#include "server/app/whole_file.h"
 #include "server/auth/secret_files.h"
 #include "server/http/http_client.h"
 #include "server/http/http_message.h"
@@ -30,15 +29,6 @@ const char* kAdminUsage =
     "          stats players|retention|funnel|difficulty|coins|daily [--days N] [--csv] | audit\n"
     "          op NAME [JSON]   (any console operation)\n"
     "the key comes from --key-file or LEXICARTA_ADMIN_KEY\n";
-
-bool ReadWhole(const std::string& path, std::string* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream text;
-  text << in.rdbuf();
-  *out = text.str();
-  return true;
-}
 
 class Admin {
  public:
@@ -99,7 +89,7 @@ class Admin {
     }
     if (command == "upload" && need(3)) {
       std::string data;
-      if (!ReadWhole(a[1], &data)) return Missing(a[1]);
+      if (!ReadWholeFile(a[1], &data)) return Missing(a[1]);
       return Call("POST", "/v0/b/" + Bucket() + "/o?name=" + UrlEncode(a[2]), data, "application/octet-stream");
     }
     if (command == "remove-object" && need(2)) return Call("DELETE", "/v0/b/" + Bucket() + "/o/" + UrlEncode(a[1]));
@@ -109,7 +99,7 @@ class Admin {
       params["kind"] = a[1];
       params["id"] = a[2];
       std::string png;
-      if (need(5) && !ReadWhole(a[4], &png)) return Missing(a[4]);
+      if (need(5) && !ReadWholeFile(a[4], &png)) return Missing(a[4]);
       return Op("adverts.put", params, png);
     }
     if (command == "message" && need(4)) {
@@ -224,7 +214,7 @@ class Admin {
     if (a[1] == "rollback" && a.size() == 3) return Op("content.rollback", json{{"edition", a[2]}});
     if (a[1] != "upload" || a.size() < 4) return Usage();
     std::string bytes;
-    if (!ReadWhole(a[3], &bytes)) return Missing(a[3]);
+    if (!ReadWholeFile(a[3], &bytes)) return Missing(a[3]);
     return Op("content.upload", json{{"edition", a[2]}, {"note", a.size() >= 5 ? a[4] : ""}}, bytes);
   }
 
@@ -244,7 +234,7 @@ class Admin {
 
   bool ReadJsonFile(const std::string& path, json* out) {
     std::string text;
-    if (!ReadWhole(path, &text)) return Missing(path), false;
+    if (!ReadWholeFile(path, &text)) return Missing(path), false;
     *out = json::parse(text, nullptr, false);
     if (out->is_object()) return true;
     err_ << "lexicarta-server admin: " << path << " is not a JSON object\n";
@@ -266,7 +256,7 @@ class Admin {
   }
   int SendFile(const std::string& method, const std::string& target, const std::string& path) {
     std::string text;
-    if (!ReadWhole(path, &text)) return Missing(path);
+    if (!ReadWholeFile(path, &text)) return Missing(path);
     if (json::parse(text, nullptr, false).is_discarded()) {
       err_ << "lexicarta-server admin: " << path << " is not JSON\n";
       return 2;

@@ -45,7 +45,7 @@ void ChangeHub::Subscribe(std::shared_ptr<Stream> stream, const Segments& path, 
     subs_.erase(id);
   });
   try {
-    std::string data = spec.IsQuery() ? context_.db->Query(path, spec) : context_.db->Get(path).dump();
+    std::string data = spec.IsQuery() ? context_.db->Query(path, spec) : context_.db->GetText(path);
     stream->Send(Event("put", "/", data));
   } catch (const std::exception&) {
     stream->SendEvent("cancel", json("Internal error").dump());
@@ -87,21 +87,21 @@ void ChangeHub::Deliver(Subscription& sub, const Change& change) {
       return;
     }
     bool below = IsPrefix(sub.path, change.path);
-    if (below && change.hasData) {
-      sub.stream->Send(Event(change.kind, PathText(Tail(change.path, sub.path.size())), change.data.dump()));
+    if (below && change.data) {
+      sub.stream->Send(Event(change.kind, PathText(Tail(change.path, sub.path.size())), change.data->dump()));
       return;
     }
-    if (!below && change.hasData && change.kind == "put") {
-      const json* inside = Descend(change.data, Tail(sub.path, change.path.size()));
+    if (!below && change.data && change.kind == "put") {
+      const json* inside = Descend(*change.data, sub.path, change.path.size());
       sub.stream->Send(Event("put", "/", inside ? inside->dump() : "null"));
       return;
     }
     // Without the data at hand (a change from another process, or one whose events may leave out
     // of commit order, or a patch above the stream's node) the node is read again.
     if (below) {
-      sub.stream->Send(Event("put", PathText(Tail(change.path, sub.path.size())), context_.db->Get(change.path).dump()));
+      sub.stream->Send(Event("put", PathText(Tail(change.path, sub.path.size())), context_.db->GetText(change.path)));
     } else {
-      sub.stream->Send(Event("put", "/", context_.db->Get(sub.path).dump()));
+      sub.stream->Send(Event("put", "/", context_.db->GetText(sub.path)));
     }
   } catch (const std::exception&) {
     sub.stream->Close();
@@ -121,8 +121,16 @@ void ChangeHub::OnRemote(const std::string& payload) {
   change.kind = notice.value("k", "put");
   std::string error;
   if (!ParsePath(notice.value("p", ""), &change.path, &error)) return;
-  change.hasData = false;
   Publish(change);
+}
+
+void ChangeHub::Resync() {
+  std::vector<std::shared_ptr<Subscription>> all;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& [id, sub] : subs_) all.push_back(sub);
+  }
+  for (auto& sub : all) Deliver(*sub, Change{"put", sub->path, nullptr});
 }
 
 void ChangeHub::Tick(int64_t nowMs, bool keepAlive) {
@@ -139,6 +147,20 @@ void ChangeHub::Tick(int64_t nowMs, bool keepAlive) {
     } else if (keepAlive) {
       sub->stream->SendEvent("keep-alive", "null");
     }
+  }
+}
+
+void ChangeHub::Revoke(const std::string& family) {
+  std::vector<std::shared_ptr<Subscription>> revoked;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& [id, sub] : subs_)
+      if (!sub->caller.admin && sub->caller.family == family) revoked.push_back(sub);
+  }
+  for (auto& sub : revoked) {
+    std::lock_guard<std::mutex> sending(sub->sendMutex);
+    sub->stream->SendEvent("auth_revoked", json("credential is no longer valid").dump());
+    sub->stream->Close();
   }
 }
 

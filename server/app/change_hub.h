@@ -17,8 +17,9 @@ namespace server {
 struct Change {
   std::string kind;  // "put" or "patch"
   Segments path;
-  json data;         // the value put, or the object of patched children
-  bool hasData = true;
+  // The value put, or the object of patched children, for the length of the publishing;
+  // nullptr when streams must read the node again (a change from another process).
+  const json* data = nullptr;
 };
 
 class ChangeHub {
@@ -30,7 +31,12 @@ class ChangeHub {
   void Publish(const Change& change);
   std::string Notice(const Change& change) const;
   void OnRemote(const std::string& payload);
+  // Changes made by other processes while the store's listener was away were never heard of:
+  // every stream reads its node again and sends it whole.
+  void Resync();
   void Tick(int64_t nowMs, bool keepAlive);
+  // Ends the streams opened with a credential of `family` with auth_revoked.
+  void Revoke(const std::string& family);
   size_t Count();
 
  private:

@@ -53,7 +53,75 @@ void Read(ServerContext& context, const Request& request, Response& response, co
     return;
   }
   if (spec.IsQuery() || spec.shallow) return Answer(request, response, context.db->Query(path, spec));
-  Answer(request, response, context.db->Get(path).dump());
+  Answer(request, response, context.db->GetText(path));
+}
+
+bool Refuse(Response& response, const std::string& message) {
+  response.Error(400, message);
+  return false;
+}
+
+// The writes a request asks for, with its answer and the change its streams will hear.
+struct WriteRequest {
+  std::vector<WriteOp> ops;
+  Change change;
+  std::string answer;
+};
+
+// Reads a PUT, POST, PATCH or DELETE into *write (`body` keeps the parsed body, which the change
+// points at); false when the request was answered with its error.
+bool ReadWrite(ServerContext& context, const Request& request, const Segments& path, json* body, WriteRequest* write,
+               Response& response) {
+  if (request.method == "DELETE") {
+    write->ops.push_back(WriteOp{path, nullptr});
+    write->answer = "null";
+    return true;
+  }
+  if (request.method != "PUT" && request.method != "POST" && request.method != "PATCH") {
+    MethodNotAllowed(response);
+    return false;
+  }
+  if (!ParseBody(request, response, body)) return false;
+  write->change.data = body;
+  write->answer = request.body;  // the body is the answer, and it is JSON as it came
+  if (request.method == "PUT") {
+    write->ops.push_back(WriteOp{path, *body});
+  } else if (request.method == "POST") {
+    std::string key = context.db->NewPushKey();
+    write->ops.push_back(WriteOp{Concat(path, {key}), *body});
+    write->change.path = write->ops[0].path;
+    write->answer = json{{"name", key}}.dump();
+  } else {
+    if (!body->is_object()) return Refuse(response, "Invalid JSON body: PATCH needs an object");
+    for (const auto& [key, value] : body->items()) {
+      Segments child;
+      std::string error;
+      if (!ParsePath(key, &child, &error) || child.empty()) return Refuse(response, error.empty() ? "Invalid path" : error);
+      write->ops.push_back(WriteOp{Concat(path, child), value});
+    }
+    if (Overlapping(write->ops)) return Refuse(response, "Invalid data: paths of one update must not overlap");
+    write->change.kind = "patch";
+  }
+  return true;
+}
+
+// Writes under the caller's rules and quota; false when the rules refuse.
+// Player records as they stood before a write, so that the numbers can count the coins a save
+// changed.
+using RecordsBefore = std::map<std::string, json>;
+
+bool Commit(ServerContext& context, const Caller& caller, std::vector<WriteOp> ops, Change& change,
+            RecordsBefore& recordsBefore) {
+  TreeDatabase::Authorizer authorize = [&](const std::vector<WriteOp>& kept, DataReader& current) {
+    for (const auto& op : kept)
+      if (op.path.size() >= 2 && op.path[0] == "Users") recordsBefore.emplace(op.path[1], current.ValueAt({"Users", op.path[1]}));
+    return caller.admin || context.rules->CanWrite(kept, caller.auth, current, NowMillis());
+  };
+  if (!context.store->OrdersCommits()) change.data = nullptr;  // streams read the node again
+  std::string notice = context.store->HasOtherProcesses() ? context.changes->Notice(change) : "";
+  Quota quota{context.settings.accountQuotaBytes};
+  return context.db->Write(std::move(ops), authorize, notice, [&] { context.changes->Publish(change); },
+                           caller.admin ? nullptr : &quota);
 }
 
 }  // namespace
@@ -65,65 +133,22 @@ void HandleDatabase(ServerContext& context, const Request& request, Response& re
   if (!ParsePath(UrlDecode(raw, false), &path, &error)) return response.Error(400, error);
   Caller caller = context.Identify(request);
   if (caller.badToken) return Deny(response);
-
   try {
     if (request.method == "GET") return Read(context, request, response, path, caller);
-
-    std::vector<WriteOp> ops;
-    Change change{"put", path, nullptr};
-    std::string answer;
-    if (request.method == "DELETE") {
-      ops.push_back(WriteOp{path, nullptr});
-      answer = "null";
-    } else {
-      json body;
-      if (!ParseBody(request, response, &body)) return;
-      if (request.method == "PUT") {
-        ops.push_back(WriteOp{path, body});
-        change.data = body;
-        answer = body.dump();
-      } else if (request.method == "POST") {
-        std::string key = context.db->NewPushKey();
-        ops.push_back(WriteOp{Concat(path, {key}), body});
-        change.path = ops[0].path;
-        change.data = body;
-        answer = json{{"name", key}}.dump();
-      } else if (request.method == "PATCH") {
-        if (!body.is_object()) return response.Error(400, "Invalid JSON body: PATCH needs an object");
-        for (const auto& [key, value] : body.items()) {
-          Segments child;
-          if (!ParsePath(key, &child, &error) || child.empty()) return response.Error(400, error.empty() ? "Invalid path" : error);
-          ops.push_back(WriteOp{Concat(path, child), value});
-        }
-        if (Overlapping(ops)) return response.Error(400, "Invalid data: paths of one update must not overlap");
-        change.kind = "patch";
-        change.data = body;
-        answer = body.dump();
-      } else {
-        return MethodNotAllowed(response);
-      }
-    }
-    for (const auto& op : ops) {
+    json body;
+    WriteRequest write{{}, Change{"put", path, nullptr}, ""};
+    if (!ReadWrite(context, request, path, &body, &write, response)) return;
+    for (const auto& op : write.ops) {
       std::string problem = CheckValue(op.path, op.value);
       if (!problem.empty()) return response.Error(400, problem);
       if (op.path.empty() && !op.value.is_null() && !op.value.is_object())
         return response.Error(400, "Invalid data: the root must hold an object");
     }
-    if (ops.empty()) return Answer(request, response, answer);
-
-    // Player records read before the write let the numbers count the coins a save changed.
-    std::map<std::string, json> recordsBefore;
-    TreeDatabase::Authorizer authorize = [&](DataReader& current) {
-      for (const auto& op : ops)
-        if (op.path.size() >= 2 && op.path[0] == "Users") recordsBefore.emplace(op.path[1], current.ValueAt({"Users", op.path[1]}));
-      return caller.admin || context.rules->CanWrite(ops, caller.auth, current, NowMillis());
-    };
-    change.hasData = context.store->OrdersCommits();
-    std::string notice = context.changes->Notice(change);
-    bool written = context.db->Write(ops, authorize, notice, [&] { context.changes->Publish(change); });
-    if (!written) return Deny(response);
+    if (write.ops.empty()) return Answer(request, response, write.answer);
+    RecordsBefore recordsBefore;
+    if (!Commit(context, caller, std::move(write.ops), write.change, recordsBefore)) return Deny(response);
     for (const auto& [uid, before] : recordsBefore) console::NotePlayerRecordChange(context, uid, before, context.db->Get({"Users", uid}));
-    Answer(request, response, answer);
+    Answer(request, response, write.answer);
   } catch (const DbError& e) {
     response.Error(e.Status(), e.what());
   }

@@ -3,6 +3,7 @@
 #include "server/app/routes.h"
 #include "server/auth/token_service.h"
 #include "server/console/console.h"
+#include "server/db/bounded_json.h"
 
 namespace server {
 
@@ -18,15 +19,26 @@ void NotFound(Response& response) { response.Error(404, "Not found"); }
 void MethodNotAllowed(Response& response) { response.Error(405, "Method not allowed"); }
 
 bool ParseBody(const Request& request, Response& response, json* out) {
-  *out = json::parse(request.body, nullptr, false);
-  if (out->is_discarded()) {
-    response.Error(400, "Invalid JSON body");
-    return false;
+  // One level more than the tree holds: a body that nests deeper can never be stored.
+  switch (ParseBoundedJson(request.body, kMaxDepth + 1, out)) {
+    case JsonProblem::kNone:
+      return true;
+    case JsonProblem::kTooDeep:
+      response.Error(400, "Data too deep");
+      return false;
+    case JsonProblem::kSyntax:
+      break;
   }
-  return true;
+  response.Error(400, "Invalid JSON body");
+  return false;
 }
 
-void HandleRequest(ServerContext& context, const Request& request, Response& response) {
+BodyPlan PlanBody(ServerContext& context, const Request& head) {
+  if (StartsWith(head.path, "/v0/b/")) return PlanStorageBody(context, head);
+  return BodyPlan{};
+}
+
+static void Route(ServerContext& context, const Request& request, Response& response) {
   const std::string& path = request.path;
   if (path == "/healthz") {
     if (request.method != "GET") return MethodNotAllowed(response);
@@ -49,6 +61,8 @@ void HandleRequest(ServerContext& context, const Request& request, Response& res
   if (path == "/v1/accounts:signUp") return HandleSignUp(context, request, response);
   if (path == "/v1/token") return HandleRefresh(context, request, response);
   if (path == "/v1/config") return HandleConfig(context, request, response);
+  if (path == "/v1/identities:verifyFacebook" || StartsWith(path, "/v1/apple/"))
+    return HandleIdentities(context, request, response);
   if (path == "/v1/shortLinks") return HandleShortLinkCreate(context, request, response);
   if (StartsWith(path, "/v1/push/")) return HandlePush(context, request, response);
   if (path == "/v1/events") return HandleEvents(context, request, response);
@@ -57,6 +71,19 @@ void HandleRequest(ServerContext& context, const Request& request, Response& res
   if (EndsWith(path, ".json")) return HandleDatabase(context, request, response);
   if (HandleShortLinkFollow(context, request, response)) return;
   NotFound(response);
+}
+
+// While the database is away (a failover, a restart) every answer that needs it is 503 with a
+// hint when to come back: a change is only ever acknowledged once it was committed.
+void HandleRequest(ServerContext& context, const Request& request, Response& response) {
+  try {
+    Route(context, request, response);
+  } catch (const std::exception& e) {
+    if (!context.store->NoteFailure(e)) throw;
+    response = Response{};
+    response.Error(503, "Database unavailable, try again shortly");
+    response.AddHeader("Retry-After", "1");
+  }
 }
 
 }  // namespace server

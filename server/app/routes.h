@@ -16,6 +16,11 @@ bool HandleShortLinkFollow(ServerContext& context, const Request& request, Respo
 void HandlePush(ServerContext& context, const Request& request, Response& response);
 void HandleEvents(ServerContext& context, const Request& request, Response& response);
 void HandleAdverts(ServerContext& context, const Request& request, Response& response);
+// Where the body of a request goes, from its head: operator uploads to a file, the rest to memory.
+BodyPlan PlanBody(ServerContext& context, const Request& head);
+BodyPlan PlanStorageBody(ServerContext& context, const Request& head);
+// Facebook and Apple identities checked and recorded for the caller's account.
+void HandleIdentities(ServerContext& context, const Request& request, Response& response);
 
 // Shared answers.
 void Deny(Response& response);

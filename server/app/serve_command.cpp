@@ -3,7 +3,6 @@
 
 #include "server/app/command_line.h"
 #include "server/app/server_runner.h"
-#include "server/rules/access_rules.h"
 
 namespace server {
 
@@ -15,7 +14,8 @@ void OnSignal(int) { stopRequested = 1; }
 const char* kUsage =
     "usage: lexicarta-server serve --config FILE [--listen HOST:PORT] [--store STORE] [--data-dir DIR]\n"
     "       lexicarta-server admin --server URL [--key-file FILE] COMMAND ...\n"
-    "       lexicarta-server print-default-rules\n";
+    "       lexicarta-server check-rules FILE [--cases CASES]\n"
+    "       lexicarta-server print-default-rules [--cases] [--config FILE]\n";
 
 }  // namespace
 
@@ -27,10 +27,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   std::vector<std::string> rest(args.begin() + 1, args.end());
   if (args[0] == "serve") return RunServe(rest, out, err);
   if (args[0] == "admin") return RunAdmin(rest, out, err);
-  if (args[0] == "print-default-rules") {
-    out << AccessRules::DefaultRulesText();
-    return 0;
-  }
+  if (args[0] == "check-rules") return RunCheckRules(rest, out, err);
+  if (args[0] == "print-default-rules") return RunPrintDefaultRules(rest, out, err);
   err << kUsage;
   return 2;
 }

@@ -5,28 +5,19 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "server/app/change_hub.h"
+#include "server/app/whole_file.h"
 #include "server/auth/secret_files.h"
 #include "server/console/console.h"
 #include "server/console/stats_rollup.h"
 #include "server/console/tuning_keys.h"
+#include "server/db/bounded_json.h"
 
 namespace server {
 
 namespace {
 
-
-bool ReadFile(const std::string& path, std::string* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream text;
-  text << in.rdbuf();
-  *out = text.str();
-  return true;
-}
 
 std::string ContentTypeOf(const std::string& name) {
   auto ends = [&](const char* suffix) {
@@ -64,7 +55,7 @@ bool SeedFromFolder(ServerContext& context, const std::string& folder, std::stri
       if (!entry.is_regular_file()) continue;
       std::string name = fs::relative(entry.path(), storage).generic_string();
       Blob blob;
-      if (!ReadFile(entry.path().string(), &blob.data)) {
+      if (!ReadWholeFile(entry.path().string(), &blob.data)) {
         *error = "cannot read " + entry.path().string();
         return false;
       }
@@ -77,7 +68,7 @@ bool SeedFromFolder(ServerContext& context, const std::string& folder, std::stri
     }
   }
   std::string configText;
-  if (ReadFile((fs::path(folder) / "config.json").string(), &configText)) {
+  if (ReadWholeFile((fs::path(folder) / "config.json").string(), &configText)) {
     auto config = json::parse(configText, nullptr, false);
     if (!config.is_object() || !config["entries"].is_object()) {
       *error = "seed config.json must be {\"entries\":{...}}";
@@ -93,7 +84,7 @@ bool SeedFromFolder(ServerContext& context, const std::string& folder, std::stri
       std::string id = entry.path().stem().string();
       std::string ext = entry.path().extension().string();
       std::string content;
-      if (!entry.is_regular_file() || !ReadFile(entry.path().string(), &content)) continue;
+      if (!entry.is_regular_file() || !ReadWholeFile(entry.path().string(), &content)) continue;
       std::string key = std::string(kind) + "/" + id;
       if (ext == ".json") {
         auto creative = json::parse(content, nullptr, false);
@@ -136,13 +127,13 @@ std::unique_ptr<ServerContext> ServerContext::Create(const Settings& settings, s
     if (!LoadOrCreateSecretFile(settings.dataDir + "/admin.key", 32, &context->adminKey, error)) return nullptr;
   }
 
-  std::string rulesText = AccessRules::DefaultRulesText();
-  if (!settings.rulesFile.empty() && !ReadFile(settings.rulesFile, &rulesText)) {
+  std::string rulesText = AccessRules::DefaultRulesText(Bounds(settings));
+  if (!settings.rulesFile.empty() && !ReadWholeFile(settings.rulesFile, &rulesText)) {
     *error = "cannot read rules file " + settings.rulesFile;
     return nullptr;
   }
-  auto rulesDoc = json::parse(rulesText, nullptr, false);
-  if (rulesDoc.is_discarded()) {
+  json rulesDoc;
+  if (ParseBoundedJson(rulesText, kMaxRulesDepth, &rulesDoc) != JsonProblem::kNone) {
     *error = "rules file " + settings.rulesFile + " is not JSON";
     return nullptr;
   }
@@ -163,24 +154,45 @@ std::unique_ptr<ServerContext> ServerContext::Create(const Settings& settings, s
       });
       if (!known) indexes.push_back(std::move(extra));
     }
-    context->db = std::make_unique<TreeDatabase>(*context->store, std::move(indexes));
+    context->db = std::make_unique<TreeDatabase>(*context->store, std::move(indexes),
+                                                 context->rules->PlayerCollections());
     context->db->PrepareIndexes();
     EnsureDefaultConfig(*context->store);
   } catch (const std::exception& e) {
     *error = std::string("store: ") + e.what();
     return nullptr;
   }
-  context->tokens = std::make_unique<TokenService>(*context->store, signingKey, settings.tokenSeconds);
+  context->tokens =
+      std::make_unique<TokenService>(*context->store, signingKey, settings.tokenSeconds, settings.refreshTokenDays);
+  context->identities = std::make_unique<IdentityVerifier>(settings.providers);
   context->origin = RandomHex(8);
   context->changes = std::make_unique<ChangeHub>(*context);
   context->push = std::make_unique<PushHub>(*context);
   if (!settings.seedDir.empty() && !SeedFromFolder(*context, settings.seedDir, error)) return nullptr;
 
   ServerContext* raw = context.get();
-  context->store->Listen([raw](const std::string& channel, const std::string& payload) {
-    if (channel == "lexicarta_changes") raw->changes->OnRemote(payload);
-    if (channel == "lexicarta_push") raw->push->OnRemote(payload);
-  });
+  try {
+    context->tokens->LoadRevoked();
+  } catch (const std::exception& e) {
+    *error = std::string("store: ") + e.what();
+    return nullptr;
+  }
+  // Revocations and changes sent while the link to the other processes was down are gone:
+  // once it is back, read the revoked tokens again and let every stream read its node afresh.
+  context->store->Listen(
+      [raw](const std::string& channel, const std::string& payload) {
+        if (channel == "lexicarta_changes") raw->changes->OnRemote(payload);
+        if (channel == "lexicarta_push") raw->push->OnRemote(payload);
+        if (channel == "lexicarta_auth") raw->Revoked(payload);
+      },
+      [raw] {
+        try {
+          raw->tokens->LoadRevoked();
+        } catch (const std::exception&) {
+          // The store is away again; the next resumption reads them.
+        }
+        raw->changes->Resync();
+      });
   context->ticking_ = true;
   context->ticker_ = std::thread([raw] { raw->Tick(); });
   return context;
@@ -242,13 +254,27 @@ Caller ServerContext::Identify(const Request& request) const {
     caller.admin = true;
     return caller;
   }
-  auto uid = tokens->Verify(token, &caller.expiresAt);
-  if (!uid) {
+  auto identity = tokens->Verify(token);
+  if (!identity) {
     caller.badToken = true;
     return caller;
   }
-  caller.auth = json{{"uid", *uid}, {"provider", "anonymous"}};
+  caller.auth = json{{"uid", identity->uid}, {"provider", "anonymous"}};
+  if (!identity->deviceId.empty()) caller.auth["deviceId"] = identity->deviceId;
+  if (!identity->fbId.empty()) caller.auth["fbId"] = identity->fbId;
+  if (!identity->appleId.empty()) caller.auth["appleId"] = identity->appleId;
+  caller.expiresAt = identity->expiresAt;
+  caller.family = identity->family;
   return caller;
+}
+
+void ServerContext::Revoked(const std::string& family) {
+  tokens->NoteRevoked(family);
+  changes->Revoke(family);
+}
+
+RecordBounds Bounds(const Settings& settings) {
+  return RecordBounds{settings.maxCoins, settings.maxLevel, settings.maxNameLength};
 }
 
 }  // namespace server

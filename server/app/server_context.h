@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "server/app/settings.h"
+#include "server/auth/identity_verifier.h"
 #include "server/auth/token_service.h"
 #include "server/db/tree_database.h"
 #include "server/http/http_message.h"
@@ -23,8 +24,10 @@ class PushHub;
 struct Caller {
   bool admin = false;
   bool badToken = false;  // a credential was sent and is not valid
-  json auth;              // null, or {"uid":...,"provider":"anonymous"}
+  // null, or {"uid", "provider", and when known "deviceId", "fbId", "appleId"}: `auth` in the rules
+  json auth;
   int64_t expiresAt = 0;
+  std::string family;  // refresh token family of the credential
 };
 
 class ServerContext {
@@ -34,6 +37,9 @@ class ServerContext {
   ~ServerContext();
 
   Caller Identify(const Request& request) const;
+  // A refresh token family was revoked (here or in another process): its id tokens stop
+  // working and its streams end with auth_revoked.
+  void Revoked(const std::string& family);
   std::string LinkDomain() const;
   void SetLinkDomain(const std::string& domain);
 
@@ -42,6 +48,7 @@ class ServerContext {
   std::unique_ptr<AccessRules> rules;
   std::unique_ptr<TreeDatabase> db;
   std::unique_ptr<TokenService> tokens;
+  std::unique_ptr<IdentityVerifier> identities;
   std::string adminKey;  // empty: operator calls are refused
   std::string origin;    // identifies this process in messages between processes
   std::unique_ptr<ChangeHub> changes;
@@ -58,6 +65,9 @@ class ServerContext {
   bool ticking_ = false;
   std::thread ticker_;
 };
+
+// The bounds of player records in the settings, as the default rules take them.
+RecordBounds Bounds(const Settings& settings);
 
 // The whole request router: one call per request.
 void HandleRequest(ServerContext& context, const Request& request, Response& response);

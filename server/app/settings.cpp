@@ -3,7 +3,138 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "server/db/bounded_json.h"
+
 namespace server {
+
+namespace {
+
+using json = nlohmann::json;
+
+struct TextField {
+  const char* name;
+  std::string Settings::*target;
+};
+
+const TextField kTextFields[] = {
+    {"listen", &Settings::listen},         {"store", &Settings::store},
+    {"dataDir", &Settings::dataDir},       {"adminKeyFile", &Settings::adminKeyFile},
+    {"signingKeyFile", &Settings::signingKeyFile}, {"webApiKey", &Settings::webApiKey},
+    {"linkDomain", &Settings::linkDomain}, {"linkScheme", &Settings::linkScheme},
+    {"bucket", &Settings::bucket},         {"rulesFile", &Settings::rulesFile},
+    {"seedDir", &Settings::seedDir},       {"sqliteSync", &Settings::sqliteSync},
+};
+
+// The sign-in providers' addresses, which tests point at a local stand-in.
+struct ProviderField {
+  const char* name;
+  std::string IdentityProviders::*target;
+};
+
+const ProviderField kProviderFields[] = {
+    {"facebookGraphUrl", &IdentityProviders::facebookGraphUrl},
+    {"appleAuthorizeUrl", &IdentityProviders::appleAuthorizeUrl},
+    {"appleKeysUrl", &IdentityProviders::appleKeysUrl},
+    {"appleIssuer", &IdentityProviders::appleIssuer},
+    {"appleClientId", &IdentityProviders::appleClientId},
+    {"publicUrl", &IdentityProviders::publicUrl},
+};
+
+// A whole-number setting with its allowed range, written through a setter so fields of
+// different integer types share one table.
+struct NumberField {
+  const char* name;
+  long long low, high;
+  void (*set)(Settings&, long long);
+};
+
+#define LEXICARTA_NUMBER(field, low, high) \
+  {#field, low, high, [](Settings& s, long long v) { s.field = static_cast<decltype(s.field)>(v); }}
+
+const NumberField kNumberFields[] = {
+    LEXICARTA_NUMBER(maxBodyBytes, 1024, 1LL << 30),
+    LEXICARTA_NUMBER(tokenSeconds, 1, 86400 * 30),
+    LEXICARTA_NUMBER(workers, 1, 256),
+    LEXICARTA_NUMBER(keepAliveSeconds, 1, 3600),
+    LEXICARTA_NUMBER(maxConnections, 16, 1000000),
+    LEXICARTA_NUMBER(maxConnectionsPerAddress, 0, 1000000),
+    LEXICARTA_NUMBER(requestsPerSecondPerAddress, 0, 1000000),
+    LEXICARTA_NUMBER(requestBurstPerAddress, 1, 1000000),
+    LEXICARTA_NUMBER(bodyBudgetBytes, 1024, 1LL << 36),
+    LEXICARTA_NUMBER(headTimeoutSeconds, 1, 3600),
+    LEXICARTA_NUMBER(idleTimeoutSeconds, 1, 86400),
+    LEXICARTA_NUMBER(minBodyBytesPerSecond, 0, 1LL << 30),
+    LEXICARTA_NUMBER(maxCoins, 0, 1LL << 52),
+    LEXICARTA_NUMBER(maxLevel, 1, 100000000),
+    LEXICARTA_NUMBER(maxNameLength, 1, 4096),
+    LEXICARTA_NUMBER(accountQuotaBytes, 1024, 1LL << 36),
+    LEXICARTA_NUMBER(refreshTokenDays, 1, 3650),
+};
+
+#undef LEXICARTA_NUMBER
+
+// Applies one member of the settings file; false with *error when it is unknown or wrong.
+bool ApplySetting(const std::string& key, const json& value, Settings* settings, std::string* error) {
+  for (const auto& field : kTextFields) {
+    if (key != field.name) continue;
+    if (!value.is_string()) {
+      *error = "setting " + key + " must be text";
+      return false;
+    }
+    settings->*field.target = value.get<std::string>();
+    return true;
+  }
+  for (const auto& field : kProviderFields) {
+    if (key != field.name) continue;
+    if (!value.is_string()) {
+      *error = "setting " + key + " must be text";
+      return false;
+    }
+    settings->providers.*field.target = value.get<std::string>();
+    return true;
+  }
+  for (const auto& field : kNumberFields) {
+    if (key != field.name) continue;
+    if (!value.is_number_integer() || value.get<long long>() < field.low || value.get<long long>() > field.high) {
+      *error = "setting " + key + " must be a whole number from " + std::to_string(field.low) + " to " +
+               std::to_string(field.high);
+      return false;
+    }
+    field.set(*settings, value.get<long long>());
+    return true;
+  }
+  if (key == "trustedProxies") {
+    settings->trustedProxies.clear();
+    for (const auto& item : value.is_array() ? value : json::array({nullptr})) {
+      if (!item.is_string()) {
+        *error = "setting trustedProxies must be a list of addresses";
+        return false;
+      }
+      settings->trustedProxies.push_back(item.get<std::string>());
+    }
+    return true;
+  }
+  *error = "unknown setting " + key;
+  return false;
+}
+
+bool CheckSettings(const Settings& settings, std::string* error) {
+  if (settings.sqliteSync != "normal" && settings.sqliteSync != "full") {
+    *error = "setting sqliteSync must be \"normal\" or \"full\"";
+    return false;
+  }
+  if (settings.linkScheme != "https" && settings.linkScheme != "http") {
+    *error = "setting linkScheme must be \"https\" or \"http\"";
+    return false;
+  }
+  if (settings.bodyBudgetBytes < settings.maxBodyBytes) {
+    *error = "setting bodyBudgetBytes must be at least maxBodyBytes";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 std::string Settings::StoreSpec() const {
   return store.empty() ? "sqlite:" + dataDir + "/lexicarta.sqlite" : store;
@@ -19,61 +150,19 @@ bool LoadSettingsFile(const std::string& path, Settings* settings, std::string* 
     *error = "cannot read settings file " + path;
     return false;
   }
-  auto doc = nlohmann::json::parse(in, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  json doc;
+  if (ParseBoundedJson(text, 8, &doc) != JsonProblem::kNone || !doc.is_object()) {
     *error = "settings file " + path + " is not a JSON object";
     return false;
   }
-  struct TextField {
-    const char* name;
-    std::string* target;
-  };
-  TextField texts[] = {{"listen", &settings->listen},         {"store", &settings->store},
-                       {"dataDir", &settings->dataDir},       {"adminKeyFile", &settings->adminKeyFile},
-                       {"signingKeyFile", &settings->signingKeyFile}, {"webApiKey", &settings->webApiKey},
-                       {"linkDomain", &settings->linkDomain}, {"linkScheme", &settings->linkScheme},
-                       {"bucket", &settings->bucket},         {"rulesFile", &settings->rulesFile},
-                       {"seedDir", &settings->seedDir},       {"sqliteSync", &settings->sqliteSync}};
-  for (const auto& item : doc.items()) {
-    const std::string& key = item.key();
-    const auto& value = item.value();
-    bool known = false;
-    for (auto& field : texts) {
-      if (key != field.name) continue;
-      known = true;
-      if (!value.is_string()) {
-        *error = "setting " + key + " must be text";
-        return false;
-      }
-      *field.target = value.get<std::string>();
-    }
-    auto number = [&](auto* target, long long low, long long high) {
-      known = true;
-      if (!value.is_number_integer() || value.get<long long>() < low || value.get<long long>() > high) {
-        *error = "setting " + key + " must be a whole number from " + std::to_string(low) + " to " + std::to_string(high);
-        return false;
-      }
-      *target = static_cast<std::remove_pointer_t<decltype(target)>>(value.get<long long>());
-      return true;
-    };
-    if (key == "maxBodyBytes" && !number(&settings->maxBodyBytes, 1024, 1LL << 30)) return false;
-    if (key == "tokenSeconds" && !number(&settings->tokenSeconds, 1, 86400 * 30)) return false;
-    if (key == "workers" && !number(&settings->workers, 1, 256)) return false;
-    if (key == "keepAliveSeconds" && !number(&settings->keepAliveSeconds, 1, 3600)) return false;
-    if (!known) {
-      *error = "unknown setting " + key + " in " + path;
+  for (const auto& [key, value] : doc.items()) {
+    if (!ApplySetting(key, value, settings, error)) {
+      *error += " in " + path;
       return false;
     }
   }
-  if (settings->sqliteSync != "normal" && settings->sqliteSync != "full") {
-    *error = "setting sqliteSync must be \"normal\" or \"full\"";
-    return false;
-  }
-  if (settings->linkScheme != "https" && settings->linkScheme != "http") {
-    *error = "setting linkScheme must be \"https\" or \"http\"";
-    return false;
-  }
-  return true;
+  return CheckSettings(*settings, error);
 }
 
 }  // namespace server

@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
+
+#include "server/auth/identity_providers.h"
 
 namespace server {
 
@@ -25,6 +28,25 @@ struct Settings {
   int workers = 8;
   int keepAliveSeconds = 30;
   bool createAdminKey = false;  // generate <dataDir>/admin.key when no key is configured
+  IdentityProviders providers;  // where Facebook and Apple identities are checked
+
+  // What clients may take from the HTTP front.
+  int maxConnections = 20000;
+  int maxConnectionsPerAddress = 256;  // 0: no cap
+  int requestsPerSecondPerAddress = 200;  // 0: no cap
+  int requestBurstPerAddress = 400;
+  std::vector<std::string> trustedProxies = {"127.0.0.1", "::1"};
+  size_t bodyBudgetBytes = 64 * 1024 * 1024;
+  int headTimeoutSeconds = 10;
+  int idleTimeoutSeconds = 60;
+  int minBodyBytesPerSecond = 1024;
+
+  // What one player may keep (the default rules' bounds, and the storage quota).
+  long long maxCoins = 1000000000;
+  int maxLevel = 10000;  // the catalogue's size with room to grow
+  int maxNameLength = 64;
+  size_t accountQuotaBytes = 512 * 1024;
+  int refreshTokenDays = 90;  // a refresh token unused this long expires
 
   std::string StoreSpec() const;
   std::string SigningKeyPath() const;

@@ -85,6 +85,29 @@ std::string HashHex(const std::string& data, size_t bytes) {
   return hex;
 }
 
+bool HashFileHex(const std::string& path, std::string* hex, size_t* size) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  constexpr size_t kDigest = 16;
+  crypto_generichash_state state;
+  crypto_generichash_init(&state, nullptr, 0, kDigest);
+  std::vector<char> chunk(1 << 20);
+  *size = 0;
+  while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
+    size_t got = static_cast<size_t>(in.gcount());
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(chunk.data()), got);
+    *size += got;
+  }
+  if (in.bad()) return false;
+  unsigned char digest[kDigest];
+  crypto_generichash_final(&state, digest, kDigest);
+  std::string out(kDigest * 2 + 1, '\0');
+  sodium_bin2hex(out.data(), out.size(), digest, kDigest);
+  out.resize(kDigest * 2);
+  *hex = out;
+  return true;
+}
+
 bool SecretEquals(const std::string& a, const std::string& b) {
   if (a.size() != b.size() || a.empty()) return false;
   return sodium_memcmp(a.data(), b.data(), a.size()) == 0;

@@ -14,6 +14,8 @@ bool LoadOrCreateSecretFile(const std::string& path, size_t bytes, std::string* 
 std::string RandomHex(size_t bytes);
 std::string RandomBase64Url(size_t bytes);
 std::string HashHex(const std::string& data, size_t bytes = 16);
+// HashHex of a file's content, read in pieces; false when it cannot be read.
+bool HashFileHex(const std::string& path, std::string* hex, size_t* size);
 // Constant-time comparison of two secrets.
 bool SecretEquals(const std::string& a, const std::string& b);
 

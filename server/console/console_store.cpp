@@ -11,10 +11,10 @@ namespace {
 std::vector<WriteOp> CommitAndTell(ServerContext& context, const Segments& scope, const TreeDatabase::Planner& plan) {
   bool ordered = context.store->OrdersCommits();
   auto tell = [&](const std::vector<WriteOp>& ops) {
-    for (const auto& op : ops) context.changes->Publish(Change{"put", op.path, op.value, ordered});
+    for (const auto& op : ops) context.changes->Publish(Change{"put", op.path, ordered ? &op.value : nullptr});
   };
   std::vector<WriteOp> written = context.db->WritePlanned(scope, plan, tell);
-  for (const auto& op : written) context.store->Publish("lexicarta_changes", context.changes->Notice(Change{"put", op.path, op.value, ordered}));
+  for (const auto& op : written) context.store->Publish("lexicarta_changes", context.changes->Notice(Change{"put", op.path, nullptr}));
   return written;
 }
 

@@ -1,3 +1,6 @@
+#include <fstream>
+#include <vector>
+
 #include "server/db/postgres_store.h"
 #include "server/db/sqlite_store.h"
 
@@ -6,6 +9,29 @@ namespace server {
 std::unique_ptr<Store> OpenStore(const std::string& spec, const std::string& sqliteSync, int connections) {
   if (spec.rfind("sqlite:", 0) == 0) return OpenSqliteStore(spec.substr(7), sqliteSync);
   return OpenPostgresStore(spec, connections);
+}
+
+bool Store::Write(const std::string& scope, const std::function<bool(StoreTxn&)>& work,
+                  const std::function<void()>& committed, const std::string& notice) {
+  auto txn = BeginWrite(scope);
+  if (!work(*txn)) return false;
+  txn->Commit();
+  if (committed) committed();
+  txn.reset();
+  if (!notice.empty()) Publish("lexicarta_changes", notice);
+  return true;
+}
+
+void CopyFileInPieces(const std::string& path, size_t size,
+                      const std::function<void(const char*, size_t, size_t)>& piece) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> chunk(std::min<size_t>(size, 1 << 20));
+  for (size_t offset = 0; offset < size;) {
+    size_t length = std::min(chunk.size(), size - offset);
+    if (!in.read(chunk.data(), static_cast<std::streamsize>(length))) throw StoreError("cannot read " + path);
+    piece(chunk.data(), length, offset);
+    offset += length;
+  }
 }
 
 }  // namespace server

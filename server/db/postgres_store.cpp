@@ -1,14 +1,19 @@
 #include "server/db/postgres_store.h"
 
+#include <libpq-fe.h>
 #include <sodium.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <mutex>
 #include <pqxx/pqxx>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 
@@ -23,6 +28,14 @@ CREATE TABLE IF NOT EXISTS idx(coll TEXT COLLATE "C" NOT NULL, child TEXT COLLAT
   key TEXT COLLATE "C" NOT NULL, vtype INTEGER NOT NULL, vnum DOUBLE PRECISION NOT NULL,
   vstr TEXT COLLATE "C" NOT NULL, PRIMARY KEY(coll, child, key));
 CREATE INDEX IF NOT EXISTS idx_order ON idx(coll, child, vtype, vnum, vstr, key);
+CREATE TABLE IF NOT EXISTS sizes(key TEXT COLLATE "C" NOT NULL, coll TEXT COLLATE "C" NOT NULL, bytes BIGINT NOT NULL,
+  PRIMARY KEY(key, coll));
+CREATE OR REPLACE FUNCTION lexicarta_require_at_most(player TEXT, cap BIGINT) RETURNS void AS $fn$
+DECLARE kept BIGINT;
+BEGIN
+  SELECT COALESCE(SUM(bytes), 0) INTO kept FROM sizes WHERE key = player;
+  IF kept > cap THEN RAISE EXCEPTION 'lexicarta quota exceeded: % %', kept, player; END IF;
+END $fn$ LANGUAGE plpgsql;
 CREATE TABLE IF NOT EXISTS kv(ns TEXT COLLATE "C" NOT NULL, key TEXT COLLATE "C" NOT NULL, value TEXT NOT NULL,
   PRIMARY KEY(ns, key));
 CREATE TABLE IF NOT EXISTS blobs(ns TEXT COLLATE "C" NOT NULL, name TEXT COLLATE "C" NOT NULL, data BYTEA NOT NULL,
@@ -32,6 +45,53 @@ CREATE TABLE IF NOT EXISTS events(id BIGSERIAL PRIMARY KEY, received BIGINT NOT 
 
 constexpr long kSchemaLock = 0x4c455831;  // held while creating tables
 constexpr int kScopeLocks = 0x4c58;       // first key of the advisory locks of write scopes
+
+// The database cannot be reached at all (every host refused, or none took writes).
+class Unreachable : public StoreError {
+ public:
+  using StoreError::StoreError;
+};
+
+// Errors that mean the connection's server went away or cannot take writes now: it crashed, is
+// shutting down or starting, or was made a read-only replica in a failover.
+bool IsOutage(const std::exception& error) {
+  if (dynamic_cast<const pqxx::broken_connection*>(&error) || dynamic_cast<const pqxx::in_doubt_error*>(&error))
+    return true;
+  const auto* sql = dynamic_cast<const pqxx::sql_error*>(&error);
+  if (!sql) return false;
+  const std::string state = sql->sqlstate();
+  return state.rfind("08", 0) == 0 || state == "57P01" || state == "57P02" || state == "57P03" || state == "25006";
+}
+
+// Bounds the connection string leaves unset: a connect that gets no answer gives up, and a
+// peer that went silent (its machine lost, a partition) is noticed within seconds, so neither
+// a request nor the change listener waits on it for good.
+std::string WithTimeouts(const std::string& connection) {
+  const std::pair<const char*, const char*> bounds[] = {
+      {"connect_timeout", "5"}, {"keepalives_idle", "5"}, {"keepalives_interval", "2"},
+      {"keepalives_count", "3"}, {"tcp_user_timeout", "10000"}};
+  char* problem = nullptr;
+  PQconninfoOption* options = PQconninfoParse(connection.c_str(), &problem);
+  if (!options) {
+    std::string why = problem ? problem : "out of memory";
+    PQfreemem(problem);
+    throw StoreError("bad PostgreSQL connection string: " + why);
+  }
+  bool uri = connection.rfind("postgresql://", 0) == 0 || connection.rfind("postgres://", 0) == 0;
+  std::string out = connection;
+  for (const auto& [name, value] : bounds) {
+    bool set = false;
+    for (PQconninfoOption* option = options; option->keyword; ++option)
+      if (std::string(option->keyword) == name && option->val && *option->val) set = true;
+    if (set) continue;
+    if (uri)
+      out += std::string(out.find('?') == std::string::npos ? "?" : "&") + name + "=" + value;
+    else
+      out += std::string(" ") + name + "=" + value;
+  }
+  PQconninfoFree(options);
+  return out;
+}
 
 std::string Num(double value) {
   char text[40];
@@ -61,23 +121,12 @@ std::string IndexQueryName(bool low, bool high, bool fromEnd) {
 void Prepare(pqxx::connection& conn) {
   conn.prepare("sub_self", "SELECT path, value FROM tree WHERE path = $1");
   conn.prepare("subtree", "SELECT path, value FROM tree WHERE path = $1 OR (path >= $2 AND path < $3) ORDER BY path");
+  // The node and below, and the rows of its ancestors (listed in $4, split at \x1f).
+  conn.prepare("subtree_up",
+               "SELECT path, value FROM tree WHERE path = $1 OR (path >= $2 AND path < $3) "
+               "OR path = ANY(string_to_array($4, E'\\x1f')) ORDER BY path");
   conn.prepare("children", "SELECT path, value FROM tree WHERE parent = $1 ORDER BY path");
   conn.prepare("has_children", "SELECT 1 FROM tree WHERE parent = $1 LIMIT 1");
-  conn.prepare("del_self", "DELETE FROM tree WHERE path = $1");
-  conn.prepare("del_subtree", "DELETE FROM tree WHERE path = $1 OR (path >= $2 AND path < $3)");
-  conn.prepare("put_leaf",
-               "INSERT INTO tree(path, parent, value) VALUES($1, $2, $3) "
-               "ON CONFLICT (path) DO UPDATE SET parent = EXCLUDED.parent, value = EXCLUDED.value");
-  conn.prepare("put_node",
-               "INSERT INTO tree(path, parent, value) VALUES($1, $2, NULL) "
-               "ON CONFLICT (path) DO UPDATE SET parent = EXCLUDED.parent, value = NULL");
-  conn.prepare("put_index",
-               "INSERT INTO idx(coll, child, key, vtype, vnum, vstr) VALUES($1, $2, $3, $4, $5::double precision, $6) "
-               "ON CONFLICT (coll, child, key) DO UPDATE SET vtype = EXCLUDED.vtype, vnum = EXCLUDED.vnum, vstr = EXCLUDED.vstr "
-               "WHERE (idx.vtype, idx.vnum, idx.vstr) IS DISTINCT FROM (EXCLUDED.vtype, EXCLUDED.vnum, EXCLUDED.vstr)");
-  conn.prepare("del_index", "DELETE FROM idx WHERE coll = $1 AND child = $2 AND key = $3");
-  conn.prepare("del_index_self", "DELETE FROM idx WHERE coll = $1 AND child = $2");
-  conn.prepare("del_index_range", "DELETE FROM idx WHERE coll >= $1 AND coll < $2 AND child = $3");
   for (bool low : {false, true}) {
     for (bool high : {false, true}) {
       for (bool fromEnd : {false, true}) {
@@ -107,79 +156,140 @@ void Prepare(pqxx::connection& conn) {
     }
   }
   conn.prepare("kv_get", "SELECT value FROM kv WHERE ns = $1 AND key = $2");
-  conn.prepare("kv_put", "INSERT INTO kv(ns, key, value) VALUES($1, $2, $3) ON CONFLICT (ns, key) DO UPDATE SET value = EXCLUDED.value");
-  conn.prepare("kv_del", "DELETE FROM kv WHERE ns = $1 AND key = $2");
   conn.prepare("kv_list", "SELECT key, value FROM kv WHERE ns = $1 ORDER BY key");
   conn.prepare("blob_get", "SELECT encode(data, 'hex'), ctype, etag, updated FROM blobs WHERE ns = $1 AND name = $2");
   conn.prepare("blob_put",
                "INSERT INTO blobs(ns, name, data, ctype, etag, updated) VALUES($1, $2, decode($3, 'hex'), $4, $5, $6) "
                "ON CONFLICT (ns, name) DO UPDATE SET data = EXCLUDED.data, ctype = EXCLUDED.ctype, "
                "etag = EXCLUDED.etag, updated = EXCLUDED.updated");
-  conn.prepare("blob_del", "DELETE FROM blobs WHERE ns = $1 AND name = $2");
-  conn.prepare("event_add", "INSERT INTO events(received, body) VALUES($1, $2)");
+  conn.prepare("blob_append", "UPDATE blobs SET data = data || decode($3, 'hex') WHERE ns = $1 AND name = $2");
   conn.prepare("event_list", "SELECT id, received, body FROM events WHERE id > $1 ORDER BY id LIMIT $2");
   conn.prepare("notify", "SELECT pg_notify($1, $2)");
-  // Locks of a write scope in one round trip, taken from the top down (left to right).
-  std::string scopes = std::to_string(kScopeLocks);
+}
+
+// The locks of a write scope, taken from the top down (left to right): shared ones on the
+// scopes above, then the scope itself. Writers of unrelated scopes go side by side; a writer
+// above waits for those below, and back.
+std::string ScopeLocks(const std::string& scope) {
+  std::vector<std::string> chain;
+  for (size_t slash = 0; !scope.empty() && slash != std::string::npos; slash = scope.find('/', slash + 1))
+    chain.push_back(slash == 0 ? std::string() : scope.substr(0, slash));
+  chain.push_back(scope);
+  std::string keys = std::to_string(kScopeLocks);
   std::string sql = "SELECT";
-  for (int depth = 0; depth <= 2; ++depth) {
-    conn.prepare("lock" + std::to_string(depth), sql + " pg_advisory_xact_lock(" + scopes + ", hashtext($" + std::to_string(depth + 1) + "))");
-    sql += " pg_advisory_xact_lock_shared(" + scopes + ", hashtext($" + std::to_string(depth + 1) + ")),";
+  for (size_t i = 0; i < chain.size(); ++i) {
+    // Scope names are paths of the tree: checked keys, but quoted all the same.
+    std::string quoted = "'";
+    for (char c : chain[i]) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    quoted += "'";
+    bool last = i + 1 == chain.size();
+    sql += std::string(i ? "," : "") + (last ? " pg_advisory_xact_lock(" : " pg_advisory_xact_lock_shared(") + keys +
+           ", hashtext(" + quoted + "))";
   }
+  return sql;
 }
 
 class PostgresStore;
 
+// One transaction on one pooled connection. A write transaction opens with BEGIN and its scope
+// locks in one round trip; its writes are not sent one by one but kept, as SQL with quoted
+// values, and go out together with the next read or with the COMMIT (and the change notice
+// after it). A write of a player's record thus costs a few round trips, not a dozen.
 class PostgresTxn : public StoreTxn {
  public:
-  PostgresTxn(PostgresStore& store, pqxx::connection* conn, bool write);
+  PostgresTxn(PostgresStore& store, pqxx::connection* conn, const std::string& opening);
   ~PostgresTxn() override;
 
+  // The ancestors' rows come along in the same round trip and are kept until the next write:
+  // the write that follows the rules' read needs them.
   std::vector<TreeRow> ReadSubtree(const std::string& path) override {
-    std::vector<TreeRow> rows;
-    Collect(txn_->exec_prepared("subtree", path, path + "/", path + "0"), &rows);
+    std::vector<std::string> ancestors;
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+      ancestors.push_back(path.substr(0, slash));
+    std::vector<TreeRow> all, rows;
+    if (ancestors.empty()) {
+      Collect(Prepared("subtree", path, path + "/", path + "0"), &rows);
+      return rows;
+    }
+    std::string list;
+    for (const auto& ancestor : ancestors) list += (list.empty() ? "" : "\x1f") + ancestor;
+    Collect(Prepared("subtree_up", path, path + "/", path + "0", list), &all);
+    for (const auto& ancestor : ancestors) known_[ancestor] = KnownRow{};
+    for (auto& row : all) {
+      if (row.path.size() < path.size())
+        known_[row.path] = KnownRow{true, row.value};
+      else
+        rows.push_back(std::move(row));
+    }
     return rows;
   }
   std::vector<TreeRow> ReadRows(const std::vector<std::string>& paths) override {
     std::vector<TreeRow> rows;
-    for (const auto& path : paths) Collect(txn_->exec_prepared("sub_self", path), &rows);
+    if (std::all_of(paths.begin(), paths.end(), [&](const std::string& p) { return known_.count(p) > 0; })) {
+      for (const auto& path : paths)
+        if (known_[path].exists) rows.push_back(TreeRow{path, known_[path].value});
+      return rows;
+    }
+    for (const auto& path : paths) Collect(Prepared("sub_self", path), &rows);
     return rows;
   }
   std::vector<TreeRow> ReadChildren(const std::string& path) override {
     std::vector<TreeRow> rows;
-    Collect(txn_->exec_prepared("children", path), &rows);
+    Collect(Prepared("children", path), &rows);
     return rows;
   }
-  bool HasChildren(const std::string& path) override { return !txn_->exec_prepared("has_children", path).empty(); }
-  void DeleteSubtree(const std::string& path) override { txn_->exec_prepared("del_subtree", path, path + "/", path + "0"); }
-  void DeleteRow(const std::string& path) override { txn_->exec_prepared("del_self", path); }
+  bool HasChildren(const std::string& path) override { return !Prepared("has_children", path).empty(); }
+  void DeleteSubtree(const std::string& path) override {
+    Defer("DELETE FROM tree WHERE path = " + Q(path) + " OR (path >= " + Q(path + "/") + " AND path < " + Q(path + "0") + ")");
+  }
+  void DeleteBelow(const std::string& path) override {
+    Defer("DELETE FROM tree WHERE path >= " + Q(path + "/") + " AND path < " + Q(path + "0"));
+  }
+  void DeleteRow(const std::string& path) override { Defer("DELETE FROM tree WHERE path = " + Q(path)); }
   void PutRow(const std::string& path, const std::string& parent, const std::optional<std::string>& value) override {
-    if (value)
-      txn_->exec_prepared("put_leaf", path, parent, *value);
-    else
-      txn_->exec_prepared("put_node", path, parent);
+    Defer("INSERT INTO tree(path, parent, value) VALUES(" + Q(path) + ", " + Q(parent) + ", " +
+          (value ? Q(*value) : std::string("NULL")) +
+          ") ON CONFLICT (path) DO UPDATE SET parent = EXCLUDED.parent, value = EXCLUDED.value");
   }
   void PutIndex(const std::string& coll, const std::string& child, const std::string& key, const SortKey& sort) override {
-    txn_->exec_prepared("put_index", coll, child, key, sort.type, Num(sort.num), sort.str);
+    PutIndexes({IndexEntry{coll, child, key, sort}});
   }
   void PutIndexes(const std::vector<IndexEntry>& entries) override {
-    if (entries.size() == 1) return PutIndex(entries[0].coll, entries[0].child, entries[0].key, entries[0].sort);
-    std::string sql = "INSERT INTO idx(coll, child, key, vtype, vnum, vstr) VALUES ";
-    for (size_t i = 0; i < entries.size(); ++i) {
-      const auto& e = entries[i];
-      sql += (i ? ",(" : "(") + txn_->quote(e.coll) + "," + txn_->quote(e.child) + "," + txn_->quote(e.key) + "," +
-             std::to_string(e.sort.type) + ",'" + Num(e.sort.num) + "'::double precision," + txn_->quote(e.sort.str) + ")";
+    std::string rows, sizes;
+    for (const auto& e : entries) {
+      if (e.child == kBytesChild) {
+        sizes += std::string(sizes.empty() ? "" : ",") + "(" + Q(e.key) + "," + Q(e.coll) + "," +
+                 std::to_string(static_cast<int64_t>(e.sort.num)) + ")";
+      } else {
+        rows += std::string(rows.empty() ? "" : ",") + "(" + Q(e.coll) + "," + Q(e.child) + "," + Q(e.key) + "," +
+                std::to_string(e.sort.type) + ",'" + Num(e.sort.num) + "'::double precision," + Q(e.sort.str) + ")";
+      }
     }
-    sql += " ON CONFLICT (coll, child, key) DO UPDATE SET vtype = EXCLUDED.vtype, vnum = EXCLUDED.vnum, vstr = EXCLUDED.vstr "
-           "WHERE (idx.vtype, idx.vnum, idx.vstr) IS DISTINCT FROM (EXCLUDED.vtype, EXCLUDED.vnum, EXCLUDED.vstr)";
-    txn_->exec(sql);
+    if (!rows.empty())
+      Defer("INSERT INTO idx(coll, child, key, vtype, vnum, vstr) VALUES " + rows +
+            " ON CONFLICT (coll, child, key) DO UPDATE SET vtype = EXCLUDED.vtype, vnum = EXCLUDED.vnum, vstr = EXCLUDED.vstr "
+            "WHERE (idx.vtype, idx.vnum, idx.vstr) IS DISTINCT FROM (EXCLUDED.vtype, EXCLUDED.vnum, EXCLUDED.vstr)");
+    if (!sizes.empty())
+      Defer("INSERT INTO sizes(key, coll, bytes) VALUES " + sizes +
+            " ON CONFLICT (key, coll) DO UPDATE SET bytes = EXCLUDED.bytes WHERE sizes.bytes <> EXCLUDED.bytes");
   }
   void DeleteIndex(const std::string& coll, const std::string& child, const std::string& key) override {
-    txn_->exec_prepared("del_index", coll, child, key);
+    if (child == kBytesChild) return Defer("DELETE FROM sizes WHERE key = " + Q(key) + " AND coll = " + Q(coll));
+    Defer("DELETE FROM idx WHERE coll = " + Q(coll) + " AND child = " + Q(child) + " AND key = " + Q(key));
   }
   void DeleteIndexBelow(const std::string& coll, const std::string& child) override {
-    txn_->exec_prepared("del_index_self", coll, child);
-    txn_->exec_prepared("del_index_range", coll + "/", coll + "0", child);
+    std::string within = "(coll = " + Q(coll) + " OR (coll >= " + Q(coll + "/") + " AND coll < " + Q(coll + "0") + "))";
+    if (child == kBytesChild) return Defer("DELETE FROM sizes WHERE " + within);
+    Defer("DELETE FROM idx WHERE " + within + " AND child = " + Q(child));
+  }
+  int64_t PlayerBytes(const std::string& key) override {
+    std::string sql = pending_ + "SELECT COALESCE(SUM(bytes), 0)::bigint FROM sizes WHERE key = " + Q(key);
+    pending_.clear();
+    return txn_->exec(sql)[0][0].as<int64_t>();
+  }
+  // Checked by the database just before the COMMIT, in the commit's round trip.
+  void RequireAtMost(const std::string& key, int64_t bytes) override {
+    checks_.emplace_back(key, bytes);
   }
   std::vector<std::string> QueryIndex(const std::string& coll, const std::string& child, const IndexRange& range) override {
     std::vector<std::string> keys;
@@ -187,6 +297,7 @@ class PostgresTxn : public StoreTxn {
     return keys;
   }
   std::vector<TreeRow> QueryIndexRows(const std::string& coll, const std::string& child, const IndexRange& range) override {
+    Flush();
     pqxx::result result = RunIndexQuery(coll, child, range);
     std::vector<TreeRow> rows;
     for (const auto& row : result) {
@@ -198,41 +309,104 @@ class PostgresTxn : public StoreTxn {
     return rows;
   }
   std::optional<std::string> KvGet(const std::string& ns, const std::string& key) override {
-    auto result = txn_->exec_prepared("kv_get", ns, key);
+    auto result = Prepared("kv_get", ns, key);
     if (result.empty()) return std::nullopt;
     return result[0][0].as<std::string>();
   }
   void KvPut(const std::string& ns, const std::string& key, const std::string& value) override {
-    txn_->exec_prepared("kv_put", ns, key, value);
+    Defer("INSERT INTO kv(ns, key, value) VALUES(" + Q(ns) + ", " + Q(key) + ", " + Q(value) +
+          ") ON CONFLICT (ns, key) DO UPDATE SET value = EXCLUDED.value");
   }
-  void KvDelete(const std::string& ns, const std::string& key) override { txn_->exec_prepared("kv_del", ns, key); }
+  void KvDelete(const std::string& ns, const std::string& key) override {
+    Defer("DELETE FROM kv WHERE ns = " + Q(ns) + " AND key = " + Q(key));
+  }
   std::vector<std::pair<std::string, std::string>> KvList(const std::string& ns) override {
     std::vector<std::pair<std::string, std::string>> out;
-    for (const auto& row : txn_->exec_prepared("kv_list", ns)) out.emplace_back(row[0].as<std::string>(), row[1].as<std::string>());
+    for (const auto& row : Prepared("kv_list", ns)) out.emplace_back(row[0].as<std::string>(), row[1].as<std::string>());
     return out;
   }
   std::optional<Blob> BlobGet(const std::string& ns, const std::string& name) override {
-    auto result = txn_->exec_prepared("blob_get", ns, name);
+    auto result = Prepared("blob_get", ns, name);
     if (result.empty()) return std::nullopt;
     const auto& row = result[0];
     return Blob{FromHex(row[0].as<std::string>()), row[1].as<std::string>(), row[2].as<std::string>(), row[3].as<int64_t>()};
   }
   void BlobPut(const std::string& ns, const std::string& name, const Blob& blob) override {
+    Flush();
     txn_->exec_prepared("blob_put", ns, name, ToHex(blob.data), blob.contentType, blob.etag, blob.updated);
   }
-  void BlobDelete(const std::string& ns, const std::string& name) override { txn_->exec_prepared("blob_del", ns, name); }
-  void EventAppend(int64_t received, const std::string& body) override { txn_->exec_prepared("event_add", received, body); }
+  // PostgreSQL has no writes into a stored value, so the pieces are appended one by one.
+  void BlobPutFile(const std::string& ns, const std::string& name, const std::string& path, size_t size,
+                   const Blob& meta) override {
+    Flush();
+    txn_->exec_prepared("blob_put", ns, name, "", meta.contentType, meta.etag, meta.updated);
+    CopyFileInPieces(path, size, [&](const char* data, size_t length, size_t) {
+      txn_->exec_prepared("blob_append", ns, name, ToHex(std::string(data, length)));
+    });
+  }
+  void BlobDelete(const std::string& ns, const std::string& name) override {
+    Defer("DELETE FROM blobs WHERE ns = " + Q(ns) + " AND name = " + Q(name));
+  }
+  void EventAppend(int64_t received, const std::string& body) override {
+    Defer("INSERT INTO events(received, body) VALUES(" + std::to_string(received) + ", " + Q(body) + ")");
+  }
   std::vector<StoredEvent> EventList(int64_t afterId, int limit) override {
     std::vector<StoredEvent> out;
-    for (const auto& row : txn_->exec_prepared("event_list", afterId, limit))
+    for (const auto& row : Prepared("event_list", afterId, limit))
       out.push_back(StoredEvent{row[0].as<int64_t>(), row[1].as<int64_t>(), row[2].as<std::string>()});
     return out;
   }
-  void Commit() override { txn_->commit(); }
+  void Commit() override { CommitWithNotice(""); }
 
-  pqxx::transaction_base& Raw() { return *txn_; }
+  // The waiting writes, COMMIT and the notice to other processes, in one round trip. The
+  // notice runs after the COMMIT, outside the transaction: inside it, every commit with a
+  // notification would wait for the one before.
+  void CommitWithNotice(const std::string& notice) {
+    std::string sql = pending_;
+    for (const auto& [key, bytes] : checks_)
+      sql += "SELECT lexicarta_require_at_most(" + Q(key) + ", " + std::to_string(bytes) + ");\n";
+    sql += "COMMIT";
+    if (!notice.empty()) sql += "; SELECT pg_notify('lexicarta_changes', " + Q(notice) + ")";
+    pending_.clear();
+    try {
+      txn_->exec(sql);
+    } catch (const pqxx::sql_error& e) {
+      // The transaction is aborted; the destructor rolls it back.
+      std::string what = e.what();
+      size_t at = what.find("lexicarta quota exceeded: ");
+      if (at == std::string::npos) throw;
+      char* rest = nullptr;
+      int64_t kept = std::strtoll(what.c_str() + at + 26, &rest, 10);
+      std::string key(rest && *rest == ' ' ? rest + 1 : "");
+      throw QuotaExceeded(key.substr(0, key.find_first_of("\r\n")), kept);
+    }
+    inTransaction_ = false;
+  }
 
  private:
+  void RollBack();
+  std::string Q(const std::string& text) { return txn_->quote(text); }
+  void Defer(const std::string& sql) {
+    known_.clear();
+    if (!inTransaction_) {
+      txn_->exec(sql);  // a read transaction writing: there is nothing to batch with
+      return;
+    }
+    pending_ += sql;
+    pending_ += ";\n";
+  }
+  void Flush() {
+    if (pending_.empty()) return;
+    std::string sql;
+    sql.swap(pending_);
+    txn_->exec(sql);
+  }
+  template <typename... Args>
+  pqxx::result Prepared(const char* name, Args&&... args) {
+    Flush();
+    return txn_->exec_prepared(name, std::forward<Args>(args)...);
+  }
+
   pqxx::result RunIndexQuery(const std::string& coll, const std::string& child, const IndexRange& range) {
     std::string name = "rows_" + IndexQueryName(range.low.has_value(), range.high.has_value(), range.fromEnd);
     std::string limit = range.limit < 0 ? "9223372036854775807" : std::to_string(range.limit);
@@ -254,12 +428,21 @@ class PostgresTxn : public StoreTxn {
 
   PostgresStore& store_;
   pqxx::connection* conn_;
-  std::unique_ptr<pqxx::transaction_base> txn_;
+  std::unique_ptr<pqxx::nontransaction> txn_;
+  bool inTransaction_ = false;
+  std::string pending_;
+  std::vector<std::pair<std::string, int64_t>> checks_;  // quota checks made at the commit
+  // Rows of ancestors read with a subtree, until the next write.
+  struct KnownRow {
+    bool exists = false;
+    std::optional<std::string> value;
+  };
+  std::map<std::string, KnownRow> known_;
 };
 
 class PostgresStore : public Store {
  public:
-  PostgresStore(std::string connection, int poolSize) : connection_(std::move(connection)), poolSize_(poolSize) {
+  PostgresStore(const std::string& connection, int poolSize) : connection_(WithTimeouts(connection)), poolSize_(poolSize) {
     auto conn = Connect();
     {
       pqxx::nontransaction setup(*conn);
@@ -277,52 +460,74 @@ class PostgresStore : public Store {
     if (listener_.joinable()) listener_.join();
   }
 
-  std::unique_ptr<StoreTxn> BeginRead() override { return std::make_unique<PostgresTxn>(*this, Take(), false); }
+  std::unique_ptr<StoreTxn> BeginRead() override { return std::make_unique<PostgresTxn>(*this, Take(), ""); }
 
   std::unique_ptr<StoreTxn> BeginWrite(const std::string& scope) override {
-    auto txn = std::make_unique<PostgresTxn>(*this, Take(), true);
-    // Shared locks on the scopes above, from the top, then the scope itself: writers of
-    // unrelated scopes go side by side, a writer above waits for those below and back.
-    std::vector<std::string> chain;
-    for (size_t slash = 0; !scope.empty() && slash != std::string::npos; slash = scope.find('/', slash + 1))
-      chain.push_back(slash == 0 ? std::string() : scope.substr(0, slash));
-    chain.push_back(scope);
-    if (chain.size() == 1) txn->Raw().exec_prepared("lock0", chain[0]);
-    else if (chain.size() == 2) txn->Raw().exec_prepared("lock1", chain[0], chain[1]);
-    else txn->Raw().exec_prepared("lock2", chain[0], chain[1], chain[2]);
-    return txn;
+    return std::make_unique<PostgresTxn>(*this, Take(), "BEGIN; " + ScopeLocks(scope));
+  }
+
+  bool Write(const std::string& scope, const std::function<bool(StoreTxn&)>& work,
+             const std::function<void()>& committed, const std::string& notice) override {
+    auto txn = BeginWrite(scope);
+    if (!work(*txn)) return false;
+    static_cast<PostgresTxn&>(*txn).CommitWithNotice(notice);
+    txn.reset();
+    if (committed) committed();
+    return true;
   }
 
   // Returns once the channels are listened to (or after a bound), so that a change made right
   // after start is heard.
-  void Listen(std::function<void(const std::string&, const std::string&)> callback) override {
+  void Listen(std::function<void(const std::string&, const std::string&)> callback,
+              std::function<void()> resumed) override {
     callback_ = std::move(callback);
+    resumed_ = std::move(resumed);
     listening_ = true;
     listener_ = std::thread([this] { ListenLoop(); });
     std::unique_lock<std::mutex> lock(mutex_);
     available_.wait_for(lock, std::chrono::seconds(10), [this] { return listenerReady_; });
   }
 
+  // A pooled connection may point at a server that went away in a failover; then a fresh
+  // connection gets a second try, so the other processes still hear of the change.
   void Publish(const std::string& channel, const std::string& payload) override {
-    pqxx::connection* conn = Take();
-    try {
-      pqxx::nontransaction txn(*conn);
-      txn.exec_prepared("notify", channel, payload);
-    } catch (const std::exception&) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      pqxx::connection* conn = nullptr;
+      try {
+        conn = Take();
+        {
+          pqxx::nontransaction txn(*conn);
+          txn.exec_prepared("notify", channel, payload);
+        }
+        GiveBack(conn);
+        return;
+      } catch (const std::exception& e) {
+        if (conn) GiveBack(conn);
+        if (!NoteFailure(e)) return;
+      }
     }
-    GiveBack(conn);
   }
 
   bool OrdersCommits() const override { return false; }
+  bool HasOtherProcesses() const override { return true; }
 
   bool Healthy() override {
     try {
       auto txn = BeginRead();
       txn->KvGet("meta", "health");
       return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      NoteFailure(e);
       return false;
     }
+  }
+
+  bool NoteFailure(const std::exception& error) override {
+    if (dynamic_cast<const Unreachable*>(&error)) return true;
+    if (!IsOutage(error)) return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    ForgetConnections();
+    return true;
   }
 
   std::string Kind() const override { return "postgresql"; }
@@ -352,18 +557,42 @@ class PostgresStore : public Store {
   void GiveBack(pqxx::connection* conn) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      free_.push_back(conn);
+      // A lost connection most likely means its server is gone: the idle ones point at it too.
+      if (!conn->is_open()) ForgetConnections();
+      if (stale_.erase(conn))
+        Drop(conn);
+      else
+        free_.push_back(conn);
     }
     available_.notify_one();
   }
 
  private:
+  using Clock = std::chrono::steady_clock;
+  static constexpr auto kConnectPause = std::chrono::milliseconds(250);
+
   std::unique_ptr<pqxx::connection> Connect() {
+    // Right after a failed connect the database is most likely still away: callers are turned
+    // away at once instead of each waiting for a connect of its own to fail.
+    if (Clock::now().time_since_epoch().count() < retryAt_.load())
+      throw Unreachable("PostgreSQL was out of reach a moment ago; try again shortly");
     try {
       return std::make_unique<pqxx::connection>(connection_);
     } catch (const std::exception& e) {
-      throw StoreError(std::string("cannot connect to PostgreSQL: ") + e.what());
+      retryAt_ = (Clock::now() + kConnectPause).time_since_epoch().count();
+      throw Unreachable(std::string("cannot connect to PostgreSQL: ") + e.what());
     }
+  }
+
+  // Lets go of every connection: the idle ones now, those in use when they come back. Called
+  // with mutex_ held.
+  void ForgetConnections() {
+    for (const auto& conn : all_) stale_.insert(conn.get());
+    for (pqxx::connection* conn : free_) {
+      stale_.erase(conn);
+      Drop(conn);
+    }
+    free_.clear();
   }
 
   void Drop(pqxx::connection* conn) {
@@ -381,18 +610,23 @@ class PostgresStore : public Store {
   };
 
   void ListenLoop() {
+    bool lost = false;
     while (listening_) {
       try {
         pqxx::connection conn(connection_);
         Receiver changes(conn, "lexicarta_changes", *this);
         Receiver push(conn, "lexicarta_push", *this);
+        Receiver auth(conn, "lexicarta_auth", *this);
         {
           std::lock_guard<std::mutex> lock(mutex_);
           listenerReady_ = true;
         }
         available_.notify_all();
+        if (lost && resumed_) resumed_();
+        lost = false;
         while (listening_) conn.await_notification(0, 200000);
       } catch (const std::exception&) {
+        lost = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
       }
     }
@@ -404,31 +638,53 @@ class PostgresStore : public Store {
   std::condition_variable available_;
   std::vector<std::unique_ptr<pqxx::connection>> all_;
   std::vector<pqxx::connection*> free_;
+  std::unordered_set<pqxx::connection*> stale_;  // in use, dropped when given back
+  std::atomic<Clock::rep> retryAt_{0};            // no connect before this time
   std::function<void(const std::string&, const std::string&)> callback_;
+  std::function<void()> resumed_;
   std::atomic<bool> listening_{false};
   bool listenerReady_ = false;
   std::thread listener_;
 };
 
-PostgresTxn::PostgresTxn(PostgresStore& store, pqxx::connection* conn, bool write) : store_(store), conn_(conn) {
+// Reads run statement by statement, with no BEGIN and COMMIT around them; a write opens its
+// transaction with `opening`.
+PostgresTxn::PostgresTxn(PostgresStore& store, pqxx::connection* conn, const std::string& opening)
+    : store_(store), conn_(conn) {
   try {
-    // Reads run statement by statement, with no BEGIN and COMMIT around them.
-    if (write)
-      txn_ = std::make_unique<pqxx::work>(*conn);
-    else
-      txn_ = std::make_unique<pqxx::nontransaction>(*conn);
+    txn_ = std::make_unique<pqxx::nontransaction>(*conn);
+    if (!opening.empty()) {
+      inTransaction_ = true;
+      txn_->exec(opening);
+    }
   } catch (...) {
+    RollBack();
+    txn_.reset();
     store_.GiveBack(conn);
     throw;
   }
 }
 
 PostgresTxn::~PostgresTxn() {
+  RollBack();
   try {
-    txn_.reset();  // aborts when not committed
+    txn_.reset();
   } catch (...) {
   }
   store_.GiveBack(conn_);
+}
+
+// A transaction left open (its work refused or failed) is rolled back before the connection
+// goes back to the pool; one that cannot be is dropped by the pool as broken.
+void PostgresTxn::RollBack() {
+  if (!inTransaction_ || !txn_) return;
+  inTransaction_ = false;
+  pending_.clear();
+  try {
+    txn_->exec("ROLLBACK");
+  } catch (...) {
+    conn_->disconnect();
+  }
 }
 
 }  // namespace

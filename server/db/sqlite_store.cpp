@@ -20,6 +20,8 @@ CREATE INDEX IF NOT EXISTS tree_parent ON tree(parent, path);
 CREATE TABLE IF NOT EXISTS idx(coll TEXT NOT NULL, child TEXT NOT NULL, key TEXT NOT NULL,
   vtype INTEGER NOT NULL, vnum REAL NOT NULL, vstr TEXT NOT NULL, PRIMARY KEY(coll, child, key)) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS idx_order ON idx(coll, child, vtype, vnum, vstr, key);
+CREATE TABLE IF NOT EXISTS sizes(key TEXT NOT NULL, coll TEXT NOT NULL, bytes INTEGER NOT NULL,
+  PRIMARY KEY(key, coll)) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS kv(ns TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL, PRIMARY KEY(ns, key)) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS blobs(ns TEXT NOT NULL, name TEXT NOT NULL, data BLOB NOT NULL, ctype TEXT NOT NULL,
   etag TEXT NOT NULL, updated INTEGER NOT NULL, PRIMARY KEY(ns, name));
@@ -54,27 +56,37 @@ class Connection {
     }
   }
 
-  sqlite3_stmt* Prepare(const std::string& sql) {
+  // Statements are prepared once per connection, keyed by the address of their text: every
+  // text is a literal or one of the fixed index queries, so the address names it.
+  sqlite3_stmt* Prepare(const char* sql) {
     auto it = stmts_.find(sql);
     if (it != stmts_.end()) return it->second;
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK)
       throw StoreError(std::string("SQLite: ") + sqlite3_errmsg(db_));
     stmts_.emplace(sql, stmt);
     return stmt;
+  }
+
+  // Runs a prepared statement without parameters (BEGIN, COMMIT, SAVEPOINT ...).
+  void Run(const char* sql) {
+    sqlite3_stmt* stmt = Prepare(sql);
+    int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) throw StoreError(std::string("SQLite: ") + sqlite3_errmsg(db_));
   }
 
   sqlite3* Handle() { return db_; }
 
  private:
   sqlite3* db_ = nullptr;
-  std::unordered_map<std::string, sqlite3_stmt*> stmts_;
+  std::unordered_map<const char*, sqlite3_stmt*> stmts_;
 };
 
 // One execution of a cached statement; resets it when done.
 class Query {
  public:
-  Query(Connection& conn, const std::string& sql) : conn_(conn), stmt_(conn.Prepare(sql)) {}
+  Query(Connection& conn, const char* sql) : conn_(conn), stmt_(conn.Prepare(sql)) {}
   ~Query() {
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
@@ -124,6 +136,25 @@ class Query {
   int next_ = 1;
 };
 
+// The index queries, one text per shape (which bounds, which end), built once: with the
+// child's rows joined in, or the keys alone.
+const std::string& IndexQuery(bool low, bool high, bool fromEnd, bool rows) {
+  static const std::vector<std::string> texts = [] {
+    std::vector<std::string> out;
+    for (int shape = 0; shape < 16; ++shape) {
+      bool l = shape & 1, h = shape & 2, d = shape & 4, r = shape & 8;
+      std::string order = d ? " ORDER BY vtype DESC, vnum DESC, vstr DESC, key DESC" : " ORDER BY vtype, vnum, vstr, key";
+      std::string sql = std::string("SELECT ") + (r ? "i.coll || '/' || i.key, t.value" : "key") + " FROM idx" +
+                        (r ? " i LEFT JOIN tree t ON t.path = i.coll || '/' || i.key" : "") +
+                        " WHERE coll = ? AND child = ?" + (l ? " AND (vtype, vnum, vstr) >= (?, ?, ?)" : "") +
+                        (h ? " AND (vtype, vnum, vstr) <= (?, ?, ?)" : "") + order + " LIMIT ?";
+      out.push_back(sql);
+    }
+    return out;
+  }();
+  return texts[(low ? 1 : 0) | (high ? 2 : 0) | (fromEnd ? 4 : 0) | (rows ? 8 : 0)];
+}
+
 std::string RangeEnd(const std::string& path) { return path + "0"; }
 std::string RangeStart(const std::string& path) { return path + "/"; }
 
@@ -136,8 +167,8 @@ class SqliteTxn : public StoreTxn {
 
   std::vector<TreeRow> ReadSubtree(const std::string& path) override {
     std::vector<TreeRow> rows;
-    if (!path.empty()) Collect(Query(*conn_, "SELECT path, value FROM tree WHERE path = ?").Bind(path), &rows);
-    Collect(Query(*conn_, "SELECT path, value FROM tree WHERE path >= ? AND path < ?")
+    Collect(Query(*conn_, "SELECT path, value FROM tree WHERE path = ? OR (path >= ? AND path < ?) ORDER BY path")
+                .Bind(path)
                 .Bind(RangeStart(path))
                 .Bind(RangeEnd(path)),
             &rows);
@@ -164,6 +195,10 @@ class SqliteTxn : public StoreTxn {
 
   void DeleteSubtree(const std::string& path) override {
     if (!path.empty()) DeleteRow(path);
+    DeleteBelow(path);
+  }
+
+  void DeleteBelow(const std::string& path) override {
     Query(*conn_, "DELETE FROM tree WHERE path >= ? AND path < ?").Bind(RangeStart(path)).Bind(RangeEnd(path)).Run();
   }
 
@@ -172,7 +207,9 @@ class SqliteTxn : public StoreTxn {
   }
 
   void PutRow(const std::string& path, const std::string& parent, const std::optional<std::string>& value) override {
-    Query(*conn_, "INSERT OR REPLACE INTO tree(path, parent, value) VALUES(?, ?, ?)")
+    Query(*conn_,
+          "INSERT INTO tree(path, parent, value) VALUES(?, ?, ?) "
+          "ON CONFLICT(path) DO UPDATE SET parent = excluded.parent, value = excluded.value")
         .Bind(path)
         .Bind(parent)
         .BindOptional(value)
@@ -180,6 +217,16 @@ class SqliteTxn : public StoreTxn {
   }
 
   void PutIndex(const std::string& coll, const std::string& child, const std::string& key, const SortKey& sort) override {
+    if (child == kBytesChild) {
+      Query(*conn_,
+            "INSERT INTO sizes(key, coll, bytes) VALUES(?, ?, ?) "
+            "ON CONFLICT(key, coll) DO UPDATE SET bytes = excluded.bytes WHERE bytes <> excluded.bytes")
+          .Bind(key)
+          .Bind(coll)
+          .Bind(static_cast<int64_t>(sort.num))
+          .Run();
+      return;
+    }
     // An unchanged entry is left alone, so a record written again dirties no index page.
     Query(*conn_,
           "INSERT INTO idx(coll, child, key, vtype, vnum, vstr) VALUES(?, ?, ?, ?, ?, ?) "
@@ -195,10 +242,20 @@ class SqliteTxn : public StoreTxn {
   }
 
   void DeleteIndex(const std::string& coll, const std::string& child, const std::string& key) override {
+    if (child == kBytesChild) return Query(*conn_, "DELETE FROM sizes WHERE key = ? AND coll = ?").Bind(key).Bind(coll).Run();
     Query(*conn_, "DELETE FROM idx WHERE coll = ? AND child = ? AND key = ?").Bind(coll).Bind(child).Bind(key).Run();
   }
 
   void DeleteIndexBelow(const std::string& coll, const std::string& child) override {
+    if (child == kBytesChild) {
+      // Only writes above whole collections get here (an operator's), so a scan is fine.
+      Query(*conn_, "DELETE FROM sizes WHERE coll = ? OR (coll >= ? AND coll < ?)")
+          .Bind(coll)
+          .Bind(RangeStart(coll))
+          .Bind(RangeEnd(coll))
+          .Run();
+      return;
+    }
     Query(*conn_, "DELETE FROM idx WHERE coll = ? AND child = ?").Bind(coll).Bind(child).Run();
     Query(*conn_, "DELETE FROM idx WHERE coll >= ? AND coll < ? AND child = ?")
         .Bind(RangeStart(coll))
@@ -207,24 +264,31 @@ class SqliteTxn : public StoreTxn {
         .Run();
   }
 
+  int64_t PlayerBytes(const std::string& key) override {
+    Query q(*conn_, "SELECT COALESCE(SUM(bytes), 0) FROM sizes WHERE key = ?");
+    q.Bind(key);
+    return q.Step() ? q.Int(0) : 0;
+  }
+
   std::vector<std::string> QueryIndex(const std::string& coll, const std::string& child,
                                       const IndexRange& range) override {
-    std::string sql = "SELECT key FROM idx WHERE coll = ? AND child = ?";
-    if (range.low) sql += " AND (vtype, vnum, vstr) >= (?, ?, ?)";
-    if (range.high) sql += " AND (vtype, vnum, vstr) <= (?, ?, ?)";
-    sql += range.fromEnd ? " ORDER BY vtype DESC, vnum DESC, vstr DESC, key DESC"
-                         : " ORDER BY vtype, vnum, vstr, key";
-    sql += " LIMIT ?";
-    Query q(*conn_, sql);
-    q.Bind(coll).Bind(child);
-    for (const auto* bound : {&range.low, &range.high}) {
-      if (*bound) q.Bind(static_cast<int64_t>((*bound)->type)).Bind((*bound)->num).Bind((*bound)->str);
-    }
-    q.Bind(static_cast<int64_t>(range.limit));
+    Query q(*conn_, IndexQuery(range.low.has_value(), range.high.has_value(), range.fromEnd, false).c_str());
+    BindRange(q, coll, child, range);
     std::vector<std::string> keys;
     while (q.Step()) keys.push_back(q.Text(0));
     if (range.fromEnd) std::reverse(keys.begin(), keys.end());
     return keys;
+  }
+
+  // The page of an ordered query in one statement, each child's row joined to its index entry.
+  std::vector<TreeRow> QueryIndexRows(const std::string& coll, const std::string& child,
+                                      const IndexRange& range) override {
+    Query q(*conn_, IndexQuery(range.low.has_value(), range.high.has_value(), range.fromEnd, true).c_str());
+    BindRange(q, coll, child, range);
+    std::vector<TreeRow> rows;
+    Collect(q, &rows);
+    if (range.fromEnd) std::reverse(rows.begin(), rows.end());
+    return rows;
   }
 
   std::optional<std::string> KvGet(const std::string& ns, const std::string& key) override {
@@ -268,6 +332,27 @@ class SqliteTxn : public StoreTxn {
         .Run();
   }
 
+  void BlobPutFile(const std::string& ns, const std::string& name, const std::string& path, size_t size,
+                   const Blob& meta) override {
+    Query(*conn_, "INSERT OR REPLACE INTO blobs(ns, name, data, ctype, etag, updated) VALUES(?, ?, zeroblob(?), ?, ?, ?)")
+        .Bind(ns)
+        .Bind(name)
+        .Bind(static_cast<int64_t>(size))
+        .Bind(meta.contentType)
+        .Bind(meta.etag)
+        .Bind(meta.updated)
+        .Run();
+    sqlite3_blob* blob = nullptr;
+    if (sqlite3_blob_open(conn_->Handle(), "main", "blobs", "data", sqlite3_last_insert_rowid(conn_->Handle()), 1,
+                          &blob) != SQLITE_OK)
+      throw StoreError(std::string("SQLite: ") + sqlite3_errmsg(conn_->Handle()));
+    std::unique_ptr<sqlite3_blob, int (*)(sqlite3_blob*)> closer(blob, sqlite3_blob_close);
+    CopyFileInPieces(path, size, [&](const char* data, size_t length, size_t offset) {
+      if (sqlite3_blob_write(blob, data, static_cast<int>(length), static_cast<int>(offset)) != SQLITE_OK)
+        throw StoreError(std::string("SQLite: ") + sqlite3_errmsg(conn_->Handle()));
+    });
+  }
+
   void BlobDelete(const std::string& ns, const std::string& name) override {
     Query(*conn_, "DELETE FROM blobs WHERE ns = ? AND name = ?").Bind(ns).Bind(name).Run();
   }
@@ -285,11 +370,27 @@ class SqliteTxn : public StoreTxn {
   }
 
   void Commit() override {
-    conn_->Exec("COMMIT");
+    conn_->Run("COMMIT");
     open_ = false;
   }
 
+  // Parts of a shared commit: each writer's work between a savepoint and its release.
+  void Savepoint() { conn_->Run("SAVEPOINT work"); }
+  void Release() { conn_->Run("RELEASE work"); }
+  void RollBackToSavepoint() {
+    conn_->Run("ROLLBACK TO work");
+    conn_->Run("RELEASE work");
+  }
+
  private:
+  static void BindRange(Query& q, const std::string& coll, const std::string& child, const IndexRange& range) {
+    q.Bind(coll).Bind(child);
+    for (const auto* bound : {&range.low, &range.high}) {
+      if (*bound) q.Bind(static_cast<int64_t>((*bound)->type)).Bind((*bound)->num).Bind((*bound)->str);
+    }
+    q.Bind(static_cast<int64_t>(range.limit));
+  }
+
   void Collect(Query& q, std::vector<TreeRow>* rows) {
     while (q.Step()) {
       TreeRow row{q.Text(0), std::nullopt};
@@ -328,7 +429,7 @@ class SqliteStore : public Store {
   std::unique_ptr<StoreTxn> BeginRead() override {
     Connection* conn = TakeReader();
     try {
-      conn->Exec("BEGIN");
+      conn->Run("BEGIN");
     } catch (...) {
       GiveBack(conn);
       throw;
@@ -336,13 +437,16 @@ class SqliteStore : public Store {
     return std::make_unique<SqliteTxn>(*this, conn, std::unique_lock<std::mutex>(), false);
   }
 
+  bool Write(const std::string& scope, const std::function<bool(StoreTxn&)>& work,
+             const std::function<void()>& committed, const std::string& notice) override;
+
   std::unique_ptr<StoreTxn> BeginWrite(const std::string&) override {
     std::unique_lock<std::mutex> lock(writeMutex_);
-    writer_->Exec("BEGIN IMMEDIATE");
+    writer_->Run("BEGIN IMMEDIATE");
     return std::make_unique<SqliteTxn>(*this, writer_.get(), std::move(lock), true);
   }
 
-  void Listen(std::function<void(const std::string&, const std::string&)>) override {}
+  void Listen(std::function<void(const std::string&, const std::string&)>, std::function<void()>) override {}
   void Publish(const std::string&, const std::string&) override {}
   bool OrdersCommits() const override { return true; }  // the writer lock is held until the transaction goes
 
@@ -356,6 +460,7 @@ class SqliteStore : public Store {
     }
   }
 
+  bool NoteFailure(const std::exception&) override { return false; }  // the file is never away
   std::string Kind() const override { return "sqlite"; }
 
   void CheckpointLoop() {
@@ -390,10 +495,24 @@ class SqliteStore : public Store {
   }
 
  private:
+  // One writer's part in a shared commit, waited for by its own thread.
+  struct WriteJob {
+    const std::function<bool(StoreTxn&)>& work;
+    const std::function<void()>& committed;
+    bool done = false;
+    bool result = false;
+    std::exception_ptr error;
+    std::condition_variable wake;  // its own, so that a batch wakes only the writers it served
+  };
+  void RunBatch(const std::vector<WriteJob*>& batch);
+
   std::string file_;
   std::string sync_;
   std::unique_ptr<Connection> writer_;
   std::mutex writeMutex_;
+  std::mutex queueMutex_;
+  std::vector<WriteJob*> queue_;
+  bool leading_ = false;  // a thread is committing a batch
   std::mutex readerMutex_;
   std::vector<std::unique_ptr<Connection>> readers_;
   std::vector<Connection*> freeReaders_;
@@ -403,13 +522,76 @@ class SqliteStore : public Store {
   std::thread checkpointer_;
 };
 
+// Group commit: whoever finds no batch running commits every job queued so far in one
+// transaction, each in a savepoint of its own, while the others wait for their outcome. One
+// commit (and one write of the pages they share) serves them all.
+bool SqliteStore::Write(const std::string&, const std::function<bool(StoreTxn&)>& work,
+                        const std::function<void()>& committed, const std::string&) {
+  WriteJob job{work, committed, false, false, nullptr, {}};
+  std::unique_lock<std::mutex> lock(queueMutex_);
+  queue_.push_back(&job);
+  while (!job.done) {
+    if (leading_) {
+      job.wake.wait(lock);
+      continue;
+    }
+    leading_ = true;
+    std::vector<WriteJob*> batch;
+    batch.swap(queue_);
+    lock.unlock();
+    RunBatch(batch);
+    lock.lock();
+    leading_ = false;
+    for (WriteJob* served : batch) {
+      served->done = true;
+      served->wake.notify_one();
+    }
+    // Whoever came during the batch leads the next one.
+    if (!queue_.empty()) queue_.front()->wake.notify_one();
+  }
+  if (job.error) std::rethrow_exception(job.error);
+  return job.result;
+}
+
+void SqliteStore::RunBatch(const std::vector<WriteJob*>& batch) {
+  try {
+    auto txn = BeginWrite("");
+    auto& sqlite = static_cast<SqliteTxn&>(*txn);
+    bool alone = batch.size() == 1;  // then the transaction itself is the savepoint
+    for (WriteJob* job : batch) {
+      if (!alone) sqlite.Savepoint();
+      try {
+        job->result = job->work(*txn);
+      } catch (...) {
+        job->error = std::current_exception();
+      }
+      if (alone) continue;
+      if (job->result)
+        sqlite.Release();
+      else
+        sqlite.RollBackToSavepoint();
+    }
+    if (alone && !batch[0]->result) return;  // rolled back as the transaction goes
+    txn->Commit();
+    // Still holding the writer: the events of these commits go out before any later commit.
+    for (WriteJob* job : batch) {
+      if (job->result && job->committed) job->committed();
+    }
+  } catch (...) {
+    for (WriteJob* job : batch) {
+      job->result = false;
+      if (!job->error) job->error = std::current_exception();
+    }
+  }
+}
+
 SqliteTxn::SqliteTxn(SqliteStore& store, Connection* conn, std::unique_lock<std::mutex> writeLock, bool write)
     : store_(store), conn_(conn), writeLock_(std::move(writeLock)), write_(write) {}
 
 SqliteTxn::~SqliteTxn() {
   if (open_) {
     try {
-      conn_->Exec("ROLLBACK");
+      conn_->Run("ROLLBACK");
     } catch (const StoreError&) {
     }
   }

@@ -12,6 +12,10 @@
 
 namespace server {
 
+// The index of sizes: its rows (one per node of a player key, keyed by that key) are kept apart
+// from the ordering indexes, so that the bytes of one key sum up in one range of rows.
+constexpr const char* kBytesChild = ".bytes";
+
 // Sort key of a JSON value: type rank (0 null, 1 false, 2 true, 3 number, 4 string, 5 object),
 // then the number or the string.
 struct SortKey {
@@ -45,6 +49,23 @@ struct StoredEvent {
   std::string body;
 };
 
+class StoreError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class QuotaExceeded : public std::runtime_error {
+ public:
+  QuotaExceeded(std::string key, int64_t bytes)
+      : std::runtime_error("quota exceeded"), key_(std::move(key)), bytes_(bytes) {}
+  const std::string& Key() const { return key_; }
+  int64_t Bytes() const { return bytes_; }
+
+ private:
+  std::string key_;
+  int64_t bytes_;
+};
+
 class StoreTxn {
  public:
   virtual ~StoreTxn() = default;
@@ -55,6 +76,8 @@ class StoreTxn {
   virtual std::vector<TreeRow> ReadChildren(const std::string& path) = 0;  // direct children
   virtual bool HasChildren(const std::string& path) = 0;
   virtual void DeleteSubtree(const std::string& path) = 0;
+  // Removes the rows below `path`, leaving its own.
+  virtual void DeleteBelow(const std::string& path) = 0;
   virtual void DeleteRow(const std::string& path) = 0;
   // Inserts or replaces one row; `parent` is the path of its parent.
   virtual void PutRow(const std::string& path, const std::string& parent,
@@ -74,6 +97,13 @@ class StoreTxn {
   virtual void DeleteIndex(const std::string& coll, const std::string& child, const std::string& key) = 0;
   // Removes the rows of `child` for `coll` and every collection below it.
   virtual void DeleteIndexBelow(const std::string& coll, const std::string& child) = 0;
+  // What the nodes of one player key keep, in bytes: the sum of its ".bytes" index rows.
+  virtual int64_t PlayerBytes(const std::string& key) = 0;
+  // The transaction may only commit while `key` keeps at most `bytes`; otherwise (at once, or
+  // at the latest when it commits) QuotaExceeded is thrown and nothing is kept.
+  virtual void RequireAtMost(const std::string& key, int64_t bytes) {
+    if (int64_t kept = PlayerBytes(key); kept > bytes) throw QuotaExceeded(key, kept);
+  }
   virtual std::vector<std::string> QueryIndex(const std::string& coll, const std::string& child,
                                               const IndexRange& range) = 0;
   // The rows of the children QueryIndex finds, in its order; a child that is not kept in one row
@@ -97,6 +127,10 @@ class StoreTxn {
   // Binary objects (file storage, advert images).
   virtual std::optional<Blob> BlobGet(const std::string& ns, const std::string& name) = 0;
   virtual void BlobPut(const std::string& ns, const std::string& name, const Blob& blob) = 0;
+  // Stores the content of the file at `path` (of `size` bytes) with `meta`'s type, ETag and
+  // time, a piece at a time, so a large upload is never held in memory whole.
+  virtual void BlobPutFile(const std::string& ns, const std::string& name, const std::string& path, size_t size,
+                           const Blob& meta) = 0;
   virtual void BlobDelete(const std::string& ns, const std::string& name) = 0;
 
   // Analytics events, in intake order.
@@ -114,21 +148,38 @@ class Store {
   // ""); "" excludes every writer.
   virtual std::unique_ptr<StoreTxn> BeginRead() = 0;
   virtual std::unique_ptr<StoreTxn> BeginWrite(const std::string& scope) = 0;
-  // Messages from other processes: called on a store thread with (channel, payload).
-  virtual void Listen(std::function<void(const std::string&, const std::string&)> callback) = 0;
+  // Runs `work` in a write transaction of `scope` and keeps what it did, unless it answers
+  // false or throws (then nothing of it stays, and the exception comes out here). `committed`
+  // runs right after the commit, before any later writer commits; `notice`, when not empty,
+  // then goes to the other processes on "lexicarta_changes". Writers that come at the same
+  // time may share one commit; each keeps its own outcome.
+  virtual bool Write(const std::string& scope, const std::function<bool(StoreTxn&)>& work,
+                     const std::function<void()>& committed, const std::string& notice);
+  // Messages from other processes: called on a store thread with (channel, payload). Messages
+  // sent while the store had lost its link to the other processes are gone; once it listens
+  // again it calls `resumed`, so that whoever relies on them reads afresh.
+  virtual void Listen(std::function<void(const std::string&, const std::string&)> callback,
+                      std::function<void()> resumed) = 0;
   // Sends a message to the other processes at once, outside any transaction.
   virtual void Publish(const std::string& channel, const std::string& payload) = 0;
   // True when work done right after a commit, before the transaction object goes, still comes
   // before every later writer's commit (then change events can carry the data written).
   virtual bool OrdersCommits() const = 0;
+  // True when other processes may share the store (and hear Publish).
+  virtual bool HasOtherProcesses() const { return false; }
   virtual bool Healthy() = 0;
+  // Looks at an error that came out of this store: true when it means the database is out of
+  // reach or cannot take writes just now (a failover, a restart), so the caller may try again
+  // shortly. The store then lets go of connections that point at a database gone away.
+  virtual bool NoteFailure(const std::exception& error) = 0;
   virtual std::string Kind() const = 0;
 };
 
-class StoreError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+
+// Reads the `size` bytes of the file at `path` in pieces of at most 1 MB and hands each to
+// `piece` (data, length, offset). Throws StoreError when the file is shorter or unreadable.
+void CopyFileInPieces(const std::string& path, size_t size,
+                      const std::function<void(const char*, size_t, size_t)>& piece);
 
 // "sqlite:PATH" or a PostgreSQL connection string. Throws StoreError when it cannot connect.
 // `connections` bounds the PostgreSQL connection pool.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <set>
 
 namespace server {
 
@@ -15,8 +16,32 @@ std::string Parent(const Segments& path) { return JoinPath(Segments(path.begin()
 Segments SplitChild(const std::string& child) {
   Segments out;
   std::string error;
-  if (child != ".value") ParsePath(child, &out, &error);
+  if (child[0] != '.') ParsePath(child, &out, &error);
   return out;
+}
+
+// Sizes are kept in steps of 128 bytes (rounded up): a record rewritten with a few digits more
+// or less keeps its size entry, and the quota is as good for it.
+SortKey SizeKey(size_t bytes) { return SortKey{3, static_cast<double>((bytes + 127) / 128 * 128), ""}; }
+
+// The index entry of one child of a collection: the value it is ordered by, or its size.
+SortKey IndexKey(const std::string& child, const json& item) {
+  if (child == kBytesChild) return SizeKey(item.dump().size());
+  const json* sorted = Descend(item, SplitChild(child));
+  return SortKeyOf(sorted ? *sorted : json(nullptr));
+}
+
+bool SameSortKey(const SortKey& a, const SortKey& b) { return a.type == b.type && a.num == b.num && a.str == b.str; }
+
+// The keys `depth` levels down in `value`: the player keys a write above their collection names.
+void KeysAtDepth(const json& value, size_t depth, std::set<std::string>* keys) {
+  if (!value.is_object()) return;
+  for (const auto& [key, child] : value.items()) {
+    if (depth == 0)
+      keys->insert(key);
+    else
+      KeysAtDepth(child, depth - 1, keys);
+  }
 }
 
 
@@ -29,27 +54,21 @@ json ArrayAsObject(const json& array) {
 // Objects up to this size are kept whole in one row: a player record is one row, not twenty.
 constexpr size_t kPackBytes = 2048;
 
-// Writes `value` (not null, normalized) as rows at `path`.
-void InsertTree(StoreTxn& txn, const std::string& path, const std::string& parent, const json& value) {
-  if (value.is_object() && !value.empty()) {
-    std::string text = value.dump();
-    if (text.size() <= kPackBytes) {
-      txn.PutRow(path, parent, text);
-      return;
-    }
-    txn.PutRow(path, parent, std::nullopt);
-    for (const auto& [key, child] : value.items()) InsertTree(txn, ChildPath(path, key), path, child);
-  } else {
-    txn.PutRow(path, parent, value.dump());
-  }
+// Writes `value` (not null, normalized) as rows at `path`; `text` is its JSON text.
+void InsertTree(StoreTxn& txn, const std::string& path, const std::string& parent, const json& value,
+                const std::string& text) {
+  if (!value.is_object() || value.empty() || text.size() <= kPackBytes) return txn.PutRow(path, parent, text);
+  txn.PutRow(path, parent, std::nullopt);
+  for (const auto& [key, child] : value.items()) InsertTree(txn, ChildPath(path, key), path, child, child.dump());
 }
+
 
 // Turns a container kept in one row into an interior row with one row (or packed row) per child.
 void Expand(StoreTxn& txn, const std::string& path, const std::string& parent, const json& container) {
   json object = container.is_array() ? ArrayAsObject(container) : container;
   txn.PutRow(path, parent, std::nullopt);
   for (const auto& [key, child] : object.items()) {
-    if (!child.is_null()) InsertTree(txn, ChildPath(path, key), path, child);
+    if (!child.is_null()) InsertTree(txn, ChildPath(path, key), path, child, child.dump());
   }
 }
 
@@ -57,14 +76,13 @@ bool IsFilledContainer(const json& value) { return (value.is_object() || value.i
 
 // Null members are absent; an object left without members by that is absent too. Objects and
 // arrays written empty stay.
-json Normalize(const json& value) {
-  if (!value.is_object() || value.empty()) return value;
-  json out = json::object();
-  for (const auto& [key, child] : value.items()) {
-    json normal = Normalize(child);
-    if (!normal.is_null()) out[key] = std::move(normal);
+void Normalize(json& value) {
+  if (!value.is_object() || value.empty()) return;
+  for (auto it = value.begin(); it != value.end();) {
+    Normalize(*it);
+    it = it->is_null() ? value.erase(it) : std::next(it);
   }
-  return out.empty() ? json(nullptr) : out;
+  if (value.empty()) value = nullptr;
 }
 
 // The children of a node with their values when they are kept whole (interior ones: nullopt).
@@ -110,22 +128,18 @@ std::string CheckDepth(const json& value, size_t depth) {
   return "";
 }
 
-class TxnReader : public DataReader {
+class TxnReader : public CachingReader {
  public:
   explicit TxnReader(StoreTxn& txn) : txn_(txn) {}
-  json ValueAt(const Segments& path) override {
-    std::string key = JoinPath(path);
-    auto it = cache_.find(key);
-    if (it != cache_.end()) return it->second;
-    json value = ReadValue(txn_, path);
-    cache_.emplace(key, value);
-    return value;
-  }
+
+ protected:
+  json Fetch(const Segments& path) override { return ReadValue(txn_, path); }
 
  private:
   StoreTxn& txn_;
-  std::map<std::string, json> cache_;
 };
+
+const json kNull;
 
 // What a write must hold to itself: the common part of its paths, at most two levels deep (one
 // player's record, one level's board). A removal may also remove its emptied parents, so it
@@ -142,11 +156,36 @@ std::string LockScope(const std::vector<WriteOp>& ops) {
   return JoinPath(scope).substr(scope.empty() ? 0 : 1);
 }
 
+// The text of an answer object, member by member, values taken as the text they already are.
+// Absent (null) children are left out.
+class AnswerText {
+ public:
+  void Add(const std::string& key, const std::string& value) {
+    if (value == "null") return;
+    if (out_.size() > 1) out_ += ',';
+    out_ += '"';
+    for (char c : key) {  // keys hold no control characters: only these two need escapes
+      if (c == '"' || c == '\\') out_ += '\\';
+      out_ += c;
+    }
+    out_ += "\":";
+    out_ += value;
+  }
+  std::string Take() {
+    out_ += '}';
+    return std::move(out_);
+  }
+
+ private:
+  std::string out_ = "{";
+};
+
 }  // namespace
 
-const json* Descend(const json& value, const Segments& path) {
+const json* Descend(const json& value, const Segments& path, size_t from) {
   const json* node = &value;
-  for (const auto& key : path) {
+  for (size_t i = from; i < path.size(); ++i) {
+    const std::string& key = path[i];
     if (node->is_object()) {
       auto it = node->find(key);
       if (it == node->end()) return nullptr;
@@ -203,8 +242,56 @@ json ReadValue(StoreTxn& txn, const Segments& path) {
   return root;
 }
 
-TreeDatabase::TreeDatabase(Store& store, std::vector<IndexDef> indexes)
-    : store_(store), indexes_(std::move(indexes)) {}
+std::string ValueText(StoreTxn& txn, const Segments& path) {
+  std::string base = JoinPath(path);
+  // A node kept whole in one row is answered with that row's text.
+  std::vector<TreeRow> rows = path.empty() ? std::vector<TreeRow>{} : txn.ReadSubtree(base);
+  if (rows.size() == 1 && rows[0].value && rows[0].path == base) return *rows[0].value;
+  return ReadValue(txn, path).dump();
+}
+
+namespace {
+
+std::string ShallowAnswer(StoreTxn& txn, const Segments& path) {
+  auto children = Children(txn, path);
+  if (children.empty()) {
+    json value = ReadValue(txn, path);
+    return value.is_object() ? "{}" : value.dump();
+  }
+  AnswerText answer;
+  for (const auto& [key, value] : children)
+    answer.Add(key, value && !IsFilledContainer(*value) ? value->dump() : std::string("true"));
+  return answer.Take();
+}
+
+// The keys of an ordered query by "$key": in key order, within the range, to the limit.
+std::vector<std::string> KeyOrdered(StoreTxn& txn, const Segments& path, const QuerySpec& spec) {
+  std::vector<std::string> keys;
+  for (const auto& child : Children(txn, path)) keys.push_back(child.first);
+  std::sort(keys.begin(), keys.end(), KeyLess);
+  auto bound = [](const std::optional<std::string>& text, const char* name) -> std::optional<std::string> {
+    if (!text) return std::nullopt;
+    json value = json::parse(*text);
+    if (!value.is_string())
+      throw DbError(400, std::string("Invalid query parameter: ") + name + " must be a string with orderBy \"$key\"");
+    return value.get<std::string>();
+  };
+  auto low = bound(spec.equalTo ? spec.equalTo : spec.startAt, spec.equalTo ? "equalTo" : "startAt");
+  auto high = bound(spec.equalTo ? spec.equalTo : spec.endAt, spec.equalTo ? "equalTo" : "endAt");
+  keys.erase(std::remove_if(keys.begin(), keys.end(),
+                            [&](const std::string& k) { return (low && KeyLess(k, *low)) || (high && KeyLess(*high, k)); }),
+             keys.end());
+  if (spec.limitFirst > 0 && keys.size() > static_cast<size_t>(spec.limitFirst)) keys.resize(static_cast<size_t>(spec.limitFirst));
+  if (spec.limitLast > 0 && keys.size() > static_cast<size_t>(spec.limitLast)) keys.erase(keys.begin(), keys.end() - spec.limitLast);
+  return keys;
+}
+
+}  // namespace
+
+TreeDatabase::TreeDatabase(Store& store, std::vector<IndexDef> indexes, const std::vector<Segments>& playerCollections)
+    : store_(store), indexes_(std::move(indexes)), playerCollections_(playerCollections) {
+  for (const auto& collection : playerCollections_) indexes_.push_back(IndexDef{collection, kBytesChild});
+}
 
 void TreeDatabase::PrepareIndexes() {
   json signature = json::array();
@@ -239,127 +326,133 @@ json TreeDatabase::Get(const Segments& path) {
   return ReadValue(*txn, path);
 }
 
-std::string TreeDatabase::Query(const Segments& path, const QuerySpec& spec) {
+std::string TreeDatabase::GetText(const Segments& path) {
   auto txn = store_.BeginRead();
-  std::string base = JoinPath(path);
-  if (spec.shallow) {
-    auto children = Children(*txn, path);
-    if (children.empty()) {
-      json value = ReadValue(*txn, path);
-      return value.is_object() ? "{}" : value.dump();
-    }
-    std::string out = "{";
-    for (const auto& [key, value] : children) {
-      if (out.size() > 1) out += ',';
-      out += json(key).dump() + ":" + (value && !IsFilledContainer(*value) ? value->dump() : std::string("true"));
-    }
-    return out + "}";
-  }
-
-  std::vector<std::string> keys;
-  if (spec.order == QuerySpec::Order::kKey) {
-    for (const auto& child : Children(*txn, path)) keys.push_back(child.first);
-    std::sort(keys.begin(), keys.end(), KeyLess);
-    auto bound = [](const std::optional<std::string>& text, const char* name) -> std::optional<std::string> {
-      if (!text) return std::nullopt;
-      json value = json::parse(*text);
-      if (!value.is_string()) throw DbError(400, std::string("Invalid query parameter: ") + name + " must be a string with orderBy \"$key\"");
-      return value.get<std::string>();
-    };
-    auto low = bound(spec.equalTo ? spec.equalTo : spec.startAt, spec.equalTo ? "equalTo" : "startAt");
-    auto high = bound(spec.equalTo ? spec.equalTo : spec.endAt, spec.equalTo ? "equalTo" : "endAt");
-    keys.erase(std::remove_if(keys.begin(), keys.end(),
-                              [&](const std::string& k) { return (low && KeyLess(k, *low)) || (high && KeyLess(*high, k)); }),
-               keys.end());
-    if (spec.limitFirst > 0 && keys.size() > static_cast<size_t>(spec.limitFirst)) keys.resize(static_cast<size_t>(spec.limitFirst));
-    if (spec.limitLast > 0 && keys.size() > static_cast<size_t>(spec.limitLast))
-      keys.erase(keys.begin(), keys.end() - spec.limitLast);
-  } else {
-    if (!HasIndex(path, spec.child)) {
-      throw DbError(400, "Index not defined, add \".indexOn\": \"" + spec.child + "\", for path \"" +
-                             (base.empty() ? "/" : base) + "\", to the rules");
-    }
-    IndexRange range;
-    const auto& low = spec.equalTo ? spec.equalTo : spec.startAt;
-    const auto& high = spec.equalTo ? spec.equalTo : spec.endAt;
-    if (low) range.low = SortKeyOf(json::parse(*low));
-    if (high) range.high = SortKeyOf(json::parse(*high));
-    if (spec.limitFirst > 0) range.limit = spec.limitFirst;
-    if (spec.limitLast > 0) {
-      range.limit = spec.limitLast;
-      range.fromEnd = true;
-    }
-    std::string out = "{";
-    for (const auto& row : txn->QueryIndexRows(base, spec.child, range)) {
-      json value = row.value ? json::parse(*row.value) : ReadValue(*txn, Concat(path, {row.path.substr(base.size() + 1)}));
-      if (value.is_null()) continue;
-      if (out.size() > 1) out += ',';
-      out += json(row.path.substr(base.size() + 1)).dump() + ":" + value.dump();
-    }
-    return out + "}";
-  }
-
-  std::string out = "{";
-  for (const auto& key : keys) {
-    json value = ReadValue(*txn, Concat(path, {key}));
-    if (value.is_null()) continue;
-    if (out.size() > 1) out += ',';
-    out += json(key).dump() + ":" + value.dump();
-  }
-  return out + "}";
+  return ValueText(*txn, path);
 }
 
-json StoreReader::ValueAt(const Segments& path) {
+std::string TreeDatabase::Query(const Segments& path, const QuerySpec& spec) {
+  auto txn = store_.BeginRead();
+  if (spec.shallow) return ShallowAnswer(*txn, path);
+  if (spec.order == QuerySpec::Order::kKey) {
+    AnswerText answer;
+    for (const auto& key : KeyOrdered(*txn, path, spec)) answer.Add(key, ValueText(*txn, Concat(path, {key})));
+    return answer.Take();
+  }
+  std::string base = JoinPath(path);
+  if (!HasIndex(path, spec.child)) {
+    throw DbError(400, "Index not defined, add \".indexOn\": \"" + spec.child + "\", for path \"" +
+                           (base.empty() ? "/" : base) + "\", to the rules");
+  }
+  IndexRange range;
+  const auto& low = spec.equalTo ? spec.equalTo : spec.startAt;
+  const auto& high = spec.equalTo ? spec.equalTo : spec.endAt;
+  if (low) range.low = SortKeyOf(json::parse(*low));
+  if (high) range.high = SortKeyOf(json::parse(*high));
+  if (spec.limitFirst > 0) range.limit = spec.limitFirst;
+  if (spec.limitLast > 0) {
+    range.limit = spec.limitLast;
+    range.fromEnd = true;
+  }
+  AnswerText answer;
+  for (const auto& row : txn->QueryIndexRows(base, spec.child, range)) {
+    std::string key = row.path.substr(base.size() + 1);
+    // A child kept in one row is its stored text as it is; only one spread over rows is built.
+    answer.Add(key, row.value ? *row.value : ValueText(*txn, Concat(path, {key})));
+  }
+  return answer.Take();
+}
+
+const json* CachingReader::Cached(const Segments& path) const {
+  for (const auto& entry : entries_) {
+    if (!IsPrefix(entry->path, path)) continue;
+    const json* found = Descend(entry->value, path, entry->path.size());
+    return found ? found : &kNull;
+  }
+  return nullptr;
+}
+
+const json& CachingReader::ValueAt(const Segments& path) {
+  for (const auto& entry : entries_) {
+    if (!IsPrefix(entry->path, path)) continue;
+    const json* found = Descend(entry->value, path, entry->path.size());
+    return found ? *found : kNull;
+  }
+  entries_.push_back(std::make_unique<Entry>(Entry{path, Fetch(path)}));
+  return entries_.back()->value;
+}
+
+json StoreReader::Fetch(const Segments& path) {
   if (!txn_) txn_ = store_.BeginRead();
   return ReadValue(*txn_, path);
 }
 
-bool TreeDatabase::Write(const std::vector<WriteOp>& ops, const Authorizer& authorize, const std::string& notice,
-                         const std::function<void()>& onCommitted) {
-  auto txn = store_.BeginWrite(LockScope(ops));
-  if (authorize) {
-    TxnReader reader(*txn);
-    if (!authorize(reader)) return false;
+bool TreeDatabase::Write(std::vector<WriteOp> ops, const Authorizer& authorize, const std::string& notice,
+                         const std::function<void()>& onCommitted, const Quota* quota) {
+  std::vector<std::string> texts;
+  for (auto& op : ops) {
+    Normalize(op.value);
+    texts.push_back(op.value.dump());
   }
-  for (const auto& op : ops) {
-    WriteOp normal{op.path, Normalize(op.value)};
-    ApplyOp(*txn, normal);
-    UpdateIndexes(*txn, normal);
+  std::set<std::string> players;
+  if (quota) {
+    players = PlayerKeys(ops);
+    // A value larger than the whole quota is refused before it costs any work in the store.
+    for (const auto& text : texts) {
+      if (!players.empty() && text.size() > quota->bytes)
+        throw DbError(413, "Storage quota exceeded: one value of " + std::to_string(text.size()) + " bytes, at most " +
+                               std::to_string(quota->bytes) + " per player");
+    }
   }
-  txn->Commit();
-  if (onCommitted) onCommitted();
-  txn.reset();
-  if (!notice.empty()) store_.Publish("lexicarta_changes", notice);
-  return true;
+  auto work = [&](StoreTxn& txn) {
+    TxnReader reader(txn);
+    if (authorize && !authorize(ops, reader)) return false;
+    for (size_t i = 0; i < ops.size(); ++i) {
+      ApplyOp(txn, ops[i], texts[i]);
+      UpdateIndexes(txn, ops[i], texts[i], &reader);
+    }
+    if (quota) CheckQuota(txn, players, *quota);
+    return true;
+  };
+  try {
+    return store_.Write(LockScope(ops), work, onCommitted, notice);
+  } catch (const QuotaExceeded& e) {
+    throw DbError(413, "Storage quota exceeded: the nodes of " + e.Key() + " would keep " + std::to_string(e.Bytes()) +
+                           " bytes, at most " + std::to_string(quota ? quota->bytes : 0));
+  }
 }
 
 std::vector<WriteOp> TreeDatabase::WritePlanned(const Segments& scope, const Planner& plan,
                                                 const std::function<void(const std::vector<WriteOp>&)>& onCommitted) {
   Segments held = scope.size() > 2 ? Segments(scope.begin(), scope.begin() + 2) : scope;
-  auto txn = store_.BeginWrite(JoinPath(held).substr(held.empty() ? 0 : 1));
   std::vector<WriteOp> ops;
-  {
-    TxnReader reader(*txn);
-    if (!plan(reader, ops)) return {};
-  }
-  for (auto& op : ops) {
-    op.value = Normalize(op.value);
-    ApplyOp(*txn, op);
-    UpdateIndexes(*txn, op);
-  }
-  txn->Commit();
-  if (onCommitted) onCommitted(ops);
+  auto work = [&](StoreTxn& txn) {
+    ops.clear();
+    TxnReader reader(txn);
+    if (!plan(reader, ops)) return false;
+    for (auto& op : ops) {
+      Normalize(op.value);
+      const std::string text = op.value.dump();
+      ApplyOp(txn, op, text);
+      UpdateIndexes(txn, op, text, &reader);
+    }
+    return true;
+  };
+  auto committed = [&] {
+    if (onCommitted) onCommitted(ops);
+  };
+  if (!store_.Write(JoinPath(held).substr(held.empty() ? 0 : 1), work, committed, "")) return {};
   return ops;
 }
 
-void TreeDatabase::ApplyOp(StoreTxn& txn, const WriteOp& op) {
+void TreeDatabase::ApplyOp(StoreTxn& txn, const WriteOp& op, const std::string& opText) {
   const Segments& path = op.path;
   std::string text = JoinPath(path);
   if (path.empty()) {
     txn.DeleteSubtree("");
     if (op.value.is_object()) {
       for (const auto& [key, child] : op.value.items())
-        if (!child.is_null()) InsertTree(txn, "/" + key, "", child);
+        if (!child.is_null()) InsertTree(txn, "/" + key, "", child, child.dump());
     }
     return;
   }
@@ -395,11 +488,13 @@ void TreeDatabase::ApplyOp(StoreTxn& txn, const WriteOp& op) {
     }
     parent = ancestor;
   }
-  txn.DeleteSubtree(text);
   if (!removing) {
-    InsertTree(txn, text, Parent(path), op.value);
+    // The node's own row is replaced where it is: a record written again touches one row.
+    txn.DeleteBelow(text);
+    InsertTree(txn, text, Parent(path), op.value, opText);
     return;
   }
+  txn.DeleteSubtree(text);
   for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) {
     if (txn.HasChildren(*it)) break;
     txn.DeleteRow(*it);
@@ -411,11 +506,7 @@ void TreeDatabase::IndexCollections(StoreTxn& txn, const IndexDef& def, const Se
   size_t depth = at.size();
   if (depth == def.collection.size()) {
     std::string coll = JoinPath(at);
-    Segments child = SplitChild(def.child);
-    for (const auto& [key, item] : value.items()) {
-      const json* sorted = Descend(item, child);
-      txn.PutIndex(coll, def.child, key, SortKeyOf(sorted ? *sorted : json(nullptr)));
-    }
+    for (const auto& [key, item] : value.items()) txn.PutIndex(coll, def.child, key, IndexKey(def.child, item));
     return;
   }
   const std::string& want = def.collection[depth];
@@ -424,10 +515,10 @@ void TreeDatabase::IndexCollections(StoreTxn& txn, const IndexDef& def, const Se
   }
 }
 
-void TreeDatabase::UpdateIndexes(StoreTxn& txn, const WriteOp& op) {
+void TreeDatabase::UpdateIndexes(StoreTxn& txn, const WriteOp& op, const std::string& text, const CachingReader* before) {
   const Segments& path = op.path;
   std::vector<StoreTxn::IndexEntry> entries;
-  std::optional<json> itemValue;  // read once for every index of the item
+  std::map<size_t, json> items;  // each indexed item the write changed, read once, by the depth of its collection
   for (const auto& def : indexes_) {
     size_t n = def.collection.size();
     if (path.size() <= n) {
@@ -440,17 +531,39 @@ void TreeDatabase::UpdateIndexes(StoreTxn& txn, const WriteOp& op) {
     Segments collection(path.begin(), path.begin() + static_cast<long>(n));
     std::string coll = JoinPath(collection);
     const std::string& key = path[n];
-    if (!itemValue) {
-      itemValue = path.size() == n + 1 ? op.value : ReadValue(txn, Concat(collection, {key}));
-    }
-    if (itemValue->is_null()) {
+    auto item = items.find(n);
+    if (item == items.end())
+      item = items.emplace(n, path.size() == n + 1 ? op.value : ReadValue(txn, Concat(collection, {key}))).first;
+    if (item->second.is_null()) {
       txn.DeleteIndex(coll, def.child, key);
       continue;
     }
-    const json* sorted = Descend(*itemValue, SplitChild(def.child));
-    entries.push_back({coll, def.child, key, SortKeyOf(sorted ? *sorted : json(nullptr))});
+    // The size of the item the op wrote whole is the length of the text already written.
+    bool whole = path.size() == n + 1 && def.child == kBytesChild;
+    SortKey sort = whole ? SizeKey(text.size()) : IndexKey(def.child, item->second);
+    // A record written again mostly keeps its lookup values: their entries are left alone.
+    const json* old = before && def.child != kBytesChild ? before->Cached(Concat(collection, {key})) : nullptr;
+    if (old && !old->is_null() && SameSortKey(IndexKey(def.child, *old), sort)) continue;
+    entries.push_back({coll, def.child, key, sort});
   }
   if (!entries.empty()) txn.PutIndexes(entries);
+}
+
+std::set<std::string> TreeDatabase::PlayerKeys(const std::vector<WriteOp>& ops) const {
+  std::set<std::string> keys;
+  for (const auto& op : ops) {
+    for (const auto& collection : playerCollections_) {
+      size_t n = collection.size();
+      if (op.path.size() > n && MatchesPattern(collection, op.path, n)) keys.insert(op.path[n]);
+      if (op.path.size() <= n && MatchesPattern(collection, op.path, op.path.size()))
+        KeysAtDepth(op.value, n - op.path.size(), &keys);
+    }
+  }
+  return keys;
+}
+
+void TreeDatabase::CheckQuota(StoreTxn& txn, const std::set<std::string>& keys, const Quota& quota) const {
+  for (const auto& key : keys) txn.RequireAtMost(key, static_cast<int64_t>(quota.bytes));
 }
 
 std::string TreeDatabase::NewPushKey() {

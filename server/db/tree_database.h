@@ -6,6 +6,7 @@
 #include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,12 @@ using json = nlohmann::json;
 
 struct IndexDef {
   Segments collection;  // may hold wildcards ("$level")
-  std::string child;    // "a/b", or ".value" for ordering by value
+  std::string child;    // "a/b", ".value" for ordering by value, ".bytes" for the size of each child
+};
+
+// How much one player key may keep under its nodes; checked on writes that are not an operator's.
+struct Quota {
+  size_t bytes = 0;
 };
 
 struct WriteOp {
@@ -31,14 +37,36 @@ struct WriteOp {
 class DataReader {
  public:
   virtual ~DataReader() = default;
-  virtual json ValueAt(const Segments& path) = 0;
+  // The value at `path`, null when absent. The reference stays valid while the reader lives.
+  virtual const json& ValueAt(const Segments& path) = 0;
+};
+
+// Keeps every node it has read, and answers paths below one of them from memory: rules that
+// look at many fields of one record read the record once.
+class CachingReader : public DataReader {
+ public:
+  const json& ValueAt(const Segments& path) override;
+  // The value at `path` when what was read already holds it; nullptr otherwise (nothing is read).
+  const json* Cached(const Segments& path) const;
+
+ protected:
+  virtual json Fetch(const Segments& path) = 0;
+
+ private:
+  struct Entry {
+    Segments path;
+    json value;
+  };
+  std::vector<std::unique_ptr<Entry>> entries_;
 };
 
 // Reads through a read transaction opened at the first read.
-class StoreReader : public DataReader {
+class StoreReader : public CachingReader {
  public:
   explicit StoreReader(Store& store) : store_(store) {}
-  json ValueAt(const Segments& path) override;
+
+ protected:
+  json Fetch(const Segments& path) override;
 
  private:
   Store& store_;
@@ -56,23 +84,30 @@ class DbError : public std::runtime_error {
 
 class TreeDatabase {
  public:
-  TreeDatabase(Store& store, std::vector<IndexDef> indexes);
+  // `playerCollections`: where each child is a node of the player key it is named by (the
+  // wildcard "$uid" of the rules); their sizes are indexed for the quota.
+  TreeDatabase(Store& store, std::vector<IndexDef> indexes, const std::vector<Segments>& playerCollections = {});
 
   // Rebuilds every index row when the set of indexes differs from the one the store was built with.
   void PrepareIndexes();
 
   json Get(const Segments& path);
+  // The node's JSON text, as Get(path).dump() would give it (taken from storage as it is when
+  // the node is kept in one row).
+  std::string GetText(const Segments& path);
   // The answer text of an ordered or shallow query, members in query order. Throws DbError.
   std::string Query(const Segments& path, const QuerySpec& spec);
   bool HasIndex(const Segments& path, const std::string& child) const;
 
-  using Authorizer = std::function<bool(DataReader& current)>;
+  // Decides on the writes (values as they will be kept: null members gone) against the current data.
+  using Authorizer = std::function<bool(const std::vector<WriteOp>& ops, DataReader& current)>;
   // Applies every op in one transaction (paths must not overlap). Returns false, writing
-  // nothing, when `authorize` refuses. `notice` goes to the other processes after the commit
+  // nothing, when `authorize` refuses; throws DbError 413, writing nothing, when a player key
+  // would keep more than `quota`. `notice` goes to the other processes after the commit
   // (sent outside the transaction: PostgreSQL would otherwise make every commit with a
   // notification wait for the one before). `onCommitted` runs right after the commit.
-  bool Write(const std::vector<WriteOp>& ops, const Authorizer& authorize, const std::string& notice = "",
-             const std::function<void()>& onCommitted = nullptr);
+  bool Write(std::vector<WriteOp> ops, const Authorizer& authorize, const std::string& notice = "",
+             const std::function<void()>& onCommitted = nullptr, const Quota* quota = nullptr);
 
   // Like Write, but the ops are planned inside the write transaction from the data it sees, so a
   // read-modify-write loses no change made meanwhile. `scope` must hold every path the plan
@@ -87,21 +122,29 @@ class TreeDatabase {
   Store& GetStore() { return store_; }
 
  private:
-  void ApplyOp(StoreTxn& txn, const WriteOp& op);
-  void UpdateIndexes(StoreTxn& txn, const WriteOp& op);
+  // `text`: the op's value as JSON text, written once for every use.
+  void ApplyOp(StoreTxn& txn, const WriteOp& op, const std::string& text);
+  // `before`: what the write's rules read, to leave index entries alone that did not change.
+  void UpdateIndexes(StoreTxn& txn, const WriteOp& op, const std::string& text, const CachingReader* before);
   void IndexCollections(StoreTxn& txn, const IndexDef& def, const Segments& at, const json& value);
+  std::set<std::string> PlayerKeys(const std::vector<WriteOp>& ops) const;
+  void CheckQuota(StoreTxn& txn, const std::set<std::string>& keys, const Quota& quota) const;
 
   Store& store_;
   std::vector<IndexDef> indexes_;
+  std::vector<Segments> playerCollections_;
   std::mutex pushMutex_;
   int64_t lastPushTime_ = 0;
   std::string lastRandom_;
 };
 
-// The node at `path` inside `value` (into objects and arrays), or nullptr.
-const json* Descend(const json& value, const Segments& path);
+// The node at `path` (from its key number `from` on) inside `value`, into objects and arrays;
+// nullptr when there is none.
+const json* Descend(const json& value, const Segments& path, size_t from = 0);
 // Reads a node through a transaction (null when absent).
 json ReadValue(StoreTxn& txn, const Segments& path);
+// ReadValue(...).dump(), without building the value when it is kept in one row.
+std::string ValueText(StoreTxn& txn, const Segments& path);
 // Checks keys and depth of a value to be written at `path`; "" when fine.
 std::string CheckValue(const Segments& path, const json& value);
 

@@ -12,6 +12,9 @@ using Segments = std::vector<std::string>;
 constexpr size_t kMaxKeyBytes = 768;
 constexpr size_t kMaxDepth = 32;
 
+// True when `text` is well-formed UTF-8 (no overlong forms, surrogates or code points past
+// U+10FFFF): only such text can be a key, a name or a JSON string.
+bool IsUtf8(const std::string& text);
 // An empty string when `key` is a valid child key, otherwise why not.
 std::string CheckKey(const std::string& key);
 // Splits "a/b/c" (slashes at either end and doubled slashes ignored) and checks every key.

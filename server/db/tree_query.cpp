@@ -3,6 +3,7 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 
+#include "server/db/bounded_json.h"
 #include "server/db/tree_path.h"
 
 namespace server {
@@ -13,8 +14,8 @@ const char* kNeedOrderBy = "orderBy must be defined when other query parameters 
 
 bool ParsePrimitive(const std::string& name, const std::string& text, std::optional<std::string>* out,
                     std::string* error) {
-  auto value = nlohmann::json::parse(text, nullptr, false);
-  if (value.is_discarded() || value.is_object() || value.is_array()) {
+  nlohmann::json value;
+  if (ParseBoundedJson(text, 0, &value) != JsonProblem::kNone) {
     *error = "Invalid query parameter: " + name;
     return false;
   }
@@ -23,7 +24,8 @@ bool ParsePrimitive(const std::string& name, const std::string& text, std::optio
 }
 
 bool ParseLimit(const std::string& name, const std::string& text, int* out, std::string* error) {
-  auto value = nlohmann::json::parse(text, nullptr, false);
+  nlohmann::json value;
+  ParseBoundedJson(text, 0, &value);
   if (!value.is_number_unsigned() || value.get<uint64_t>() < 1 || value.get<uint64_t>() > 1000000000) {
     *error = "Invalid query parameter: " + name;
     return false;
@@ -59,8 +61,8 @@ bool ParseQuerySpec(const std::map<std::string, std::string>& params, QuerySpec*
   }
   for (const auto& [name, text] : params) {
     if (name == "orderBy") {
-      auto value = nlohmann::json::parse(text, nullptr, false);
-      if (!value.is_string()) {
+      nlohmann::json value;
+      if (ParseBoundedJson(text, 0, &value) != JsonProblem::kNone || !value.is_string()) {
         *error = "Invalid query parameter: orderBy";
         return false;
       }

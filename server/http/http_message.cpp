@@ -30,7 +30,8 @@ bool Stream::SendEvent(const std::string& event, const std::string& data) {
 }
 
 void Response::Error(int code, const std::string& message) {
-  Json(code, nlohmann::json{{"error", message}}.dump());
+  // Messages may quote input (a key, a name); bytes that are not UTF-8 must not stop the answer.
+  Json(code, nlohmann::json{{"error", message}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 std::string StatusText(int status) {

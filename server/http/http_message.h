@@ -18,7 +18,8 @@ struct Request {
   std::map<std::string, std::string> query;  // decoded names and values
   std::map<std::string, std::string> headers;  // names in lower case
   std::string body;
-  std::string peer;
+  std::string bodyFile;  // the body's file when it was written to disk as it came (body is empty)
+  std::string peer;      // the client's address (through a trusted proxy: the address it names)
 
   // The header's value, or "" when absent. `name` in lower case.
   const std::string& Header(const std::string& name) const;
@@ -59,6 +60,16 @@ struct Response {
     headers.emplace_back(std::move(name), std::move(value));
   }
 };
+
+// What becomes of a request's body, decided from its head alone before any of the body is
+// read: kept in memory, written to a file as it arrives (a large upload), or refused unread
+// with `refusal`.
+struct BodyPlan {
+  bool toFile = false;
+  bool refused = false;
+  Response refusal;
+};
+using BodyPlanner = std::function<BodyPlan(const Request& head)>;
 
 std::string StatusText(int status);
 std::string UrlDecode(const std::string& text, bool plusIsSpace);

@@ -1,41 +1,46 @@
-// A small HTTP/1.1 server: one epoll thread owns every connection (keep-alive, pipelining,
-// header and idle time limits, held event streams) and a few worker threads run the handler.
-// Nothing blocks the epoll thread, so thousands of open streams cost little.
+// A small HTTP/1.1 server: an acceptor thread hands each new connection to one of a few event
+// loop threads, which read, parse, run the handler and write the answer for their connections
+// (keep-alive, pipelining, held event streams). Limits keep any one client, and all of them
+// together, from starving the rest: time limits on heads and bodies, per-address caps on
+// connections and request rates, a budget for bodies in memory, and a cap on connections below
+// the process's open-files limit, with a spare descriptor for when that runs out anyway.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "server/http/connection_limits.h"
+#include "server/http/event_loop.h"
 #include "server/http/http_message.h"
-#include "server/http/request_parser.h"
 
 namespace server {
 
 struct HttpServerOptions {
   std::string host = "127.0.0.1";
   int port = 0;  // 0 picks a free port
-  int workers = 4;
-  ParserLimits limits;
-  int headerTimeoutMs = 10000;   // a request must arrive whole within this
-  int idleTimeoutMs = 60000;     // an idle keep-alive connection is closed after this
-  size_t maxStreamBacklog = 8 * 1024 * 1024;  // a stream whose peer reads slower is dropped
-  int maxConnections = 20000;
+  int workers = 4;  // event loops; each runs the handler for its own connections
+  LoopOptions loop;
+  AddressLimits addresses;
+  size_t bodyBudgetBytes = 64 * 1024 * 1024;  // request bodies held in memory, all together
+  int maxConnections = 20000;  // also kept below the open-files limit
+  BodyPlanner planBody;        // which bodies go to a file; none when empty
 };
 
 class HttpServer {
  public:
-  using Handler = std::function<void(const Request&, Response&)>;
-
   HttpServer(HttpServerOptions options, Handler handler);
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 
-  // Binds and starts the threads; false with *error when the address cannot be bound.
+  // Binds and starts the threads; false with *error when the address cannot be bound or the
+  // threads' descriptors cannot be made.
   bool Start(std::string* error);
   void Stop();
   int Port() const;
+  // Connections the server keeps open at most (maxConnections, or less under the file limit).
+  int ConnectionCap() const;
 
  private:
   struct Impl;
@@ -44,5 +49,9 @@ class HttpServer {
 
 // Splits "host:port" ("127.0.0.1:8787", ":8787", "[::1]:80"); false when malformed.
 bool SplitHostPort(const std::string& text, std::string* host, int* port);
+
+// Raises the soft limit of open files to the hard limit (logged once when it changes) and
+// answers the soft limit now in force.
+long RaiseOpenFileLimit();
 
 }  // namespace server

@@ -1,7 +1,10 @@
 #include "server/http/request_parser.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 
 namespace server {
@@ -25,15 +28,30 @@ bool IsToken(const std::string& text) {
     return std::isalnum(static_cast<unsigned char>(c)) || std::string("!#$%&'*+-.^_`|~").find(c) != std::string::npos;
   });
 }
+
+// Writes all of `size` bytes; false on a write error.
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
 }  // namespace
 
 void RequestParser::Reset() {
   state_ = State::kNeedMore;
   head_.clear();
   headersDone_ = false;
+  admitted_ = false;
   expectContinue_ = false;
   keepAlive_ = true;
   bodyLength_ = 0;
+  bodyReceived_ = 0;
+  spoolFd_ = -1;
   request_ = Request{};
   errorStatus_ = 0;
   errorMessage_.clear();
@@ -52,38 +70,58 @@ Request RequestParser::TakeRequest() {
 }
 
 size_t RequestParser::Feed(const char* data, size_t size) {
-  size_t used = 0;
   if (state_ != State::kNeedMore) return 0;
-  if (!headersDone_) {
-    // Look for the end of the head, allowing the terminator to straddle two reads.
-    size_t before = head_.size();
-    size_t take = std::min(size, limits_.maxHeaderBytes + 4 - std::min(before, limits_.maxHeaderBytes + 4));
-    head_.append(data, take);
-    size_t end = head_.find("\r\n\r\n", before >= 3 ? before - 3 : 0);
-    if (end == std::string::npos) {
-      if (head_.size() > limits_.maxHeaderBytes) Fail(431, "Request header too large");
+  return headersDone_ ? FeedBody(data, size) : FeedHead(data, size);
+}
+
+void RequestParser::Admit(int spoolFd) {
+  if (state_ != State::kHeadComplete) return;
+  admitted_ = true;
+  spoolFd_ = spoolFd;
+  if (spoolFd_ < 0) request_.body.reserve(bodyLength_);
+  state_ = bodyLength_ == 0 ? State::kComplete : State::kNeedMore;
+}
+
+size_t RequestParser::FeedHead(const char* data, size_t size) {
+  // Look for the end of the head, allowing the terminator to straddle two reads.
+  size_t before = head_.size();
+  size_t room = limits_.maxHeaderBytes + 4 - std::min(before, limits_.maxHeaderBytes + 4);
+  size_t take = std::min(size, room);
+  head_.append(data, take);
+  size_t end = head_.find("\r\n\r\n", before >= 3 ? before - 3 : 0);
+  if (end == std::string::npos) {
+    if (head_.size() > limits_.maxHeaderBytes) Fail(431, "Request header too large");
+    return take;
+  }
+  size_t used = end + 4 - before;
+  head_.resize(end + 2);
+  if (!ParseHead()) return used;
+  headersDone_ = true;
+  state_ = State::kHeadComplete;
+  return used;
+}
+
+size_t RequestParser::FeedBody(const char* data, size_t size) {
+  size_t take = std::min(bodyLength_ - bodyReceived_, size);
+  if (spoolFd_ >= 0) {
+    if (!WriteAll(spoolFd_, data, take)) {
+      Fail(500, "The upload could not be written to disk");
       return take;
     }
-    used = end + 4 - before;
-    head_.resize(end + 2);
-    if (!ParseHead()) return used;
-    headersDone_ = true;
-    if (bodyLength_ == 0) {
-      state_ = State::kComplete;
-      return used;
-    }
+  } else {
+    request_.body.append(data, take);
   }
-  size_t want = bodyLength_ - request_.body.size();
-  size_t take = std::min(want, size - used);
-  request_.body.append(data + used, take);
-  used += take;
-  if (request_.body.size() == bodyLength_) state_ = State::kComplete;
-  return used;
+  bodyReceived_ += take;
+  if (bodyReceived_ == bodyLength_) state_ = State::kComplete;
+  return take;
 }
 
 bool RequestParser::ParseHead() {
   size_t lineEnd = head_.find("\r\n");
-  std::string line = head_.substr(0, lineEnd);
+  return ParseRequestLine(head_.substr(0, lineEnd)) && ParseHeaderLines(lineEnd + 2) && ReadFraming();
+}
+
+bool RequestParser::ParseRequestLine(const std::string& line) {
   size_t sp1 = line.find(' ');
   size_t sp2 = line.rfind(' ');
   if (sp1 == std::string::npos || sp2 == sp1) {
@@ -102,8 +140,10 @@ bool RequestParser::ParseHead() {
   size_t qmark = request_.target.find('?');
   request_.path = request_.target.substr(0, qmark);
   if (qmark != std::string::npos) request_.query = ParseQueryString(request_.target.substr(qmark + 1));
+  return true;
+}
 
-  size_t pos = lineEnd + 2;
+bool RequestParser::ParseHeaderLines(size_t pos) {
   while (pos < head_.size()) {
     size_t end = head_.find("\r\n", pos);
     std::string header = head_.substr(pos, end - pos);
@@ -125,12 +165,15 @@ bool RequestParser::ParseHead() {
     }
     request_.headers[name] = value;
   }
+  return true;
+}
 
+bool RequestParser::ReadFraming() {
   if (request_.headers.count("transfer-encoding")) {
     Fail(501, "Transfer-Encoding is not supported; send Content-Length");
     return false;
   }
-  const std::string& connection = Lower(request_.Header("connection"));
+  const std::string connection = Lower(request_.Header("connection"));
   if (connection == "close") keepAlive_ = false;
   if (connection == "keep-alive") keepAlive_ = true;
   auto length = request_.headers.find("content-length");

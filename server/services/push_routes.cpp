@@ -39,6 +39,7 @@ void HandlePush(ServerContext& context, const Request& request, Response& respon
     for (const auto& [key, value] : body["data"].items()) {
       if (!value.is_string()) return response.Error(400, "Invalid push body: data values must be text");
     }
+    if (body.contains("all") && !body["all"].is_boolean()) return response.Error(400, "Invalid push body: all must be true or false");
     PushTarget target;
     int given = 0;
     if (body.value("all", false)) {

@@ -2,6 +2,7 @@
 
 #include "app/app_debug_hooks.h"
 
+#include "app/game_manager.h"
 #include "app/hud_controller.h"
 #include "app/scene_load.h"
 #include "engine/component_registry.h"
@@ -39,6 +40,14 @@ void RegisterAppComponents(engine::ComponentRegistry& registry) {
     f.Object("introObj", [&c](engine::SceneObject* o) { c.introObj = o; });
   });
   registry.Register<PlayerData>("PlayerData");
+  registry.Register<GameManager>("GameManager", [](GameManager& g, engine::FieldReader& f) {
+    g.isDebugMode = f.Bool("isDebugMode", false);
+    g.debugLevel = f.Int("debugLevel", 1);
+    g.debugVIPLevel = f.Int("debugVIPLevel", 1);
+    g.debugDailyLevel = f.Int("debugDailyLevel", 1);
+    g.servicesWaitSeconds = f.Float("servicesWaitSeconds", 20);
+    g.debugButtons = f.TemplateField("debugButtons");
+  });
   RegisterAppDebugHooks();
 }
 

@@ -2,7 +2,9 @@
 
 #include <optional>
 
+#include "accounts/accounts_components.h"
 #include "backend/backend_components.h"
+#include "fortune/fortune_components.h"
 #include "offers/offers_components.h"
 #include "player/player_components.h"
 #include "player/prices.h"
@@ -33,6 +35,8 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   RegisterPlayerComponents(registry);
   RegisterOffersComponents(registry);
   RegisterPuzzleComponents(registry);
+  RegisterAccountsComponents(registry);
+  RegisterFortuneComponents(registry);
   WireSubsystems();
 }
 

@@ -1,6 +1,7 @@
 #include "app/hud_controller.h"
 
 #include "engine/log.h"
+#include "fortune/fortune_wheel_manager.h"
 #include "offers/ads_controller.h"
 #include "player/common_data.h"
 #include "player/player_api.h"
@@ -21,6 +22,7 @@ void HUDController::Awake() {
   if (!RegisterInstance(this)) return;
   VFXUI::effectsCanvas = HUDCanvas;
   Listen();
+  SetFortuneButtons();
 }
 
 void HUDController::Listen() {
@@ -33,6 +35,9 @@ void HUDController::Listen() {
   // Spins fly in only where their counter shows: one, however many were gained.
   listening_.emplace_back(UserFortuneData::spinsGained, [this](int) {
     if (ScreenController::currScreen == Screens::FortuneArea) StartCoroutine(AddSpinAnimIE(1));
+  });
+  listening_.emplace_back(FortuneWheelManager::exitShown, [this](bool shown) {
+    SceneObjectExtension::SetActive(FindInGroup(HUDTypes::FortuneHUD, "fortune_exit"), shown);
   });
   listening_.emplace_back(LevelPlayDialogs::brainPointsCredited, [this](const BrainData& brainData, float before) {
     UpdateBrain(brainData, before);
@@ -104,6 +109,19 @@ void HUDController::SetVideoButton() {
         AdsController::instance->ShowRewardedAd([] { PlayerAPI::AddCoins(Prices::VID_BUTT_COINS, true, true); });
       },
       true);
+}
+
+void HUDController::SetFortuneButtons() {
+  auto toScreens = [](void (ScreenController::*go)()) {
+    return [go] {
+      if (ScreenController::instance) (ScreenController::instance.get()->*go)();
+      else engine::LogError("hud", "the fortune buttons need the screen controller");
+    };
+  };
+  SceneObject* button = GetFortuneHUD();
+  if (button) SceneObjectExtension::AddButtonListener(button, toScreens(&ScreenController::GoToFortuneArea), true);
+  SceneObject* exit = FindInGroup(HUDTypes::FortuneHUD, "fortune_exit");
+  if (exit) SceneObjectExtension::AddButtonListener(exit, toScreens(&ScreenController::ExitFortuneArea), true);
 }
 
 void HUDController::SetFortuneIcon() {

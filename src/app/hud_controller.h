@@ -4,7 +4,8 @@
 // It also runs the fly-ins when coins, spins or brain points are gained, keeps the brain bar
 // and the spin count up to date, and shows a countdown icon for each server promotion shown.
 // It sits above everything it shows and hears their news: the screen shown, coins changed and
-// gained, spins counted and gained, brain points credited.
+// gained, spins counted and gained, brain points credited, the fortune wheel turning (its exit
+// hides meanwhile).
 #pragma once
 
 #include <optional>
@@ -63,6 +64,9 @@ class HUDController : public engine::ComponentOf<HUDController, GameBehaviour>, 
   void SetVideoButton();
   // The fortune button's bar shows while an intact piggy bank holds more than 1000 coins.
   void SetFortuneIcon();
+  // The fortune button opens the fortune area, its exit goes back to the map (set when the HUD
+  // wakes).
+  void SetFortuneButtons();
 
   // --- coins
   // The counter slides to the new balance.

@@ -1,5 +1,7 @@
 #include "backend/database_reference.h"
 
+#include "platform/web_requests.h"
+
 namespace lex {
 
 DatabaseReference::DatabaseReference(std::string baseUrl, std::string path)
@@ -40,19 +42,6 @@ std::string DatabaseReference::Url() const {
   return url + ".json";
 }
 
-std::string EncodeUrlComponent(std::string_view text) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
+std::string EncodeUrlComponent(std::string_view text) { return platform::EncodeUrlComponent(text); }
 
 }  // namespace lex

@@ -91,6 +91,10 @@ class Writer {
     JsonValue& list = out_[key] = JsonValue::array();
     for (const R& record : records) ToJsonValue(record, list.emplace_back());
   }
+  template <JsonRecord R, class Check>
+  void RecordOrNew(const char* key, const R& record, Check) {
+    Field(key, record);
+  }
 
  private:
   JsonValue& out_;
@@ -188,6 +192,23 @@ class Reader {
       }
       return true;
     });
+  }
+
+  // A member record whose damage must not cost the record around it: when it does not read, or
+  // `isSound` rejects what was read, it becomes a new record (R::ForReading()) with one log line.
+  template <JsonRecord R, class Check>
+  void RecordOrNew(const char* key, R& record, Check isSound) {
+    const JsonValue* member = Failed() ? nullptr : FindMember(in_, key);
+    if (!member || member->is_null()) return;
+    std::string error;
+    std::optional<R> read = FromJsonValue<R>(*member, error);
+    if (read && !((*read).*isSound)()) error = "a value out of its range";
+    if (error.empty()) {
+      record = std::move(*read);
+      return;
+    }
+    record = R::ForReading();
+    engine::LogWarning("json", std::string("\"") + key + "\" could not be used (" + error + "); a new one is used instead");
   }
 
   static bool Fail(std::string& error, const char* expected) {

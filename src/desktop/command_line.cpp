@@ -42,6 +42,9 @@ std::string UsageText() {
          "  --debug               debug mode (debug hooks, debug content)\n"
          "  --content DIR         a content folder (repeat for several; replaces the built-in ones)\n"
          "  --size WIDTHxHEIGHT   window or frame size in pixels (default 540x1170)\n"
+         "  --clear-data          delete the progress kept on this computer (the cloud copy stays), then stop;\n"
+         "                        asks first on a terminal\n"
+         "  --yes                 with --clear-data: do not ask\n"
          "  --help                this text\n";
 }
 
@@ -68,7 +71,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
       if (out.empty()) error = option + " needs a value";
       return !out.empty();
     };
-    bool isFlag = option == "--headless" || option == "--debug" || option == "--help" || option == "-h";
+    bool isFlag = option == "--headless" || option == "--debug" || option == "--help" || option == "-h" ||
+                  option == "--clear-data" || option == "--yes";
     if (isFlag && hasInlineValue) {
       error = option + " takes no value";
       return std::nullopt;
@@ -79,6 +83,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
       line.debug = true;
     } else if (option == "--help" || option == "-h") {
       line.help = true;
+    } else if (option == "--clear-data") {
+      line.clearData = true;
+    } else if (option == "--yes") {
+      line.assumeYes = true;
     } else if (option == "--frames") {
       if (!takeValue(value)) return std::nullopt;
       if (!ParseInt(value, line.frames) || line.frames < 0) {
@@ -120,7 +128,11 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
       return std::nullopt;
     }
   }
-  if (line.headless && line.frames < 0 && line.script.empty() && !line.help) {
+  if (line.assumeYes && !line.clearData) {
+    error = "--yes only goes with --clear-data";
+    return std::nullopt;
+  }
+  if (line.headless && line.frames < 0 && line.script.empty() && !line.help && !line.clearData) {
     error = "--headless needs --frames N or --script FILE (it would never end otherwise)";
     return std::nullopt;
   }

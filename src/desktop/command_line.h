@@ -20,6 +20,8 @@ struct CommandLine {
   std::vector<std::string> contentFolders;  // replaces the folders found next to the executable
   int width = 540, height = 1170;
   bool help = false;
+  bool clearData = false;  // wipe the local data of the data folder, then stop
+  bool assumeYes = false;  // --yes: no confirmation asked
 };
 
 // Parses argv; nothing and `error` for an unknown option or a bad value.

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/game_app.h"
+#include "app/game_manager.h"
 #include "desktop/desktop_services.h"
 #include "desktop/draw_target.h"
 #include "desktop/drawing_cache.h"
@@ -24,10 +25,14 @@
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "engine/scene_dump.h"
+#include "backend/cloud_session.h"
 #include "offers/house_adverts.h"
+#include "platform/apple_sign_in_browser.h"
+#include "platform/facebook_device_login.h"
 #include "platform/adverts.h"
 #include "platform/notifications_file.h"
 #include "platform/platform_services.h"
+#include "platform/prefs_store_sodium.h"
 #include "platform/settings.h"
 #include "platform/sound_player.h"
 #include "platform/system_services.h"
@@ -82,7 +87,7 @@ int DesktopApp::LoadSettings() {
   return kExitOk;
 }
 
-int DesktopApp::Start() {
+int DesktopApp::FindContent() {
   contentFolders_ = options_.contentFolders.empty() ? FindContentFolders(ExecutableFolder()) : options_.contentFolders;
   std::error_code ec;
   for (const std::string& folder : contentFolders_)
@@ -90,7 +95,31 @@ int DesktopApp::Start() {
   if (contentFolders_.empty())
     return Fail(kExitBadStart, "cannot find the content folder (content/scenes/scenes.json) near " + ExecutableFolder() +
                                    "; give it with --content DIR");
-  if (int code = LoadSettings(); code != kExitOk) return code;
+  return LoadSettings();
+}
+
+int DesktopApp::ClearData(std::istream& in, bool interactive) {
+  if (int code = FindContent(); code != kExitOk) return code;
+  if (!options_.assumeYes) {
+    if (!interactive) return Fail(kExitBadStart, "--clear-data asks before it deletes; without a terminal add --yes");
+    std::cout << "Delete the progress kept in " << dataDir_ << "? The copy in the cloud stays. [y/N] " << std::flush;
+    std::string answer;
+    std::getline(in, answer);
+    if (answer != "y" && answer != "Y" && answer != "yes") {
+      std::cout << "Nothing was deleted.\n";
+      return kExitFailed;
+    }
+  }
+  platform::Prefs::Install(std::make_unique<platform::SodiumPrefsStore>(dataDir_));
+  const bool cleared = lex::GameManager::ClearAllCache();
+  platform::Prefs::Install(nullptr);
+  if (!cleared) return Fail(kExitFailed, "the downloaded content in " + dataDir_ + " could not be removed");
+  std::cout << "The progress kept in " << dataDir_ << " is deleted.\n";
+  return kExitOk;
+}
+
+int DesktopApp::Start() {
+  if (int code = FindContent(); code != kExitOk) return code;
 
   sdl_ = std::make_unique<SdlSession>(!options_.headless);
   if (!sdl_->Ok()) return Fail(kExitFailed, sdl_->Error());
@@ -187,11 +216,20 @@ void DesktopApp::InstallPlatformServices() {
     lex::NotificationBanner::Show(notification.content.title, notification.content.body);
   };
   platform::Adverts::Install(std::make_unique<lex::HouseAdvertProvider>(serverUrl, settings.String("language", "he")));
+  platform::Facebook::Install(std::make_unique<platform::DeviceLoginFacebook>(
+      *runtime_, platform::DeviceLoginFacebook::Options::From(settings)));
+  platform::BrowserAppleSignIn::Options apple;
+  apple.serverUrl = serverUrl;
+  apple.enabled = settings.Bool("appleSignIn");
+  apple.addCredential = lex::CloudSession::AddCredential;
+  platform::AppleSignIn::Install(std::make_unique<platform::BrowserAppleSignIn>(*runtime_, apple));
   platformServicesInstalled_ = true;
 }
 
 void DesktopApp::UninstallPlatformServices() {
   if (!platformServicesInstalled_) return;
+  platform::AppleSignIn::Install(nullptr);
+  platform::Facebook::Install(nullptr);
   platform::Adverts::Install(nullptr);
   platform::UninstallPlatformServices();
   platformServicesInstalled_ = false;

@@ -3,6 +3,7 @@
 // platform facilities of the desktop, and the end-of-run screenshot and scene dump.
 #pragma once
 
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +57,9 @@ class DesktopApp : public FrameDriver {
   int Run();
   // Start-up alone: kExitOk, or the exit code after printing why it cannot start.
   int Start();
+  // --clear-data: deletes the data folder's local data after asking on `in` (unless --yes);
+  // the exit code.
+  int ClearData(std::istream& in, bool interactive);
 
   engine::Runtime& GameRuntime() override { return *runtime_; }
   void RunFrame() override;
@@ -73,6 +77,7 @@ class DesktopApp : public FrameDriver {
 
  private:
   int Fail(int code, const std::string& message);
+  int FindContent();
   int LoadSettings();
   void InstallFacilities();
   void UninstallFacilities();

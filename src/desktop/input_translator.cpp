@@ -60,6 +60,8 @@ bool InputTranslator::Handle(const SDL_Event& event) {
         input.BackKey();
       } else if (key == SDLK_BACKSPACE) {
         input.Backspace();
+      } else if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && !event.key.repeat) {
+        input.ReturnKey();
       } else if ((key == SDLK_v && (mods & KMOD_CTRL)) || (key == SDLK_INSERT && (mods & KMOD_SHIFT))) {
         std::string text = platform::ClipboardService::Get().GetText();
         std::erase_if(text, [](char c) { return c == '\n' || c == '\r'; });  // fields hold one line

@@ -1,4 +1,6 @@
 // lexicarta: the game on the desktop (see `lexicarta --help`).
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -19,5 +21,6 @@ int main(int argc, char** argv) {
     return desktop::kExitOk;
   }
   desktop::DesktopApp app(*options);
+  if (options->clearData) return app.ClearData(std::cin, isatty(STDIN_FILENO) != 0);
   return app.Run();
 }

@@ -166,6 +166,15 @@ void SceneRenderer::DrawQuad(Source source, const Quad& quad, const Affine2D& m,
     bool mirrored = (m.a * m.d - m.b * m.c) > 0;
     int flip = (w < 0 ? SDL_FLIP_HORIZONTAL : 0) | ((mirrored != (h < 0)) ? SDL_FLIP_VERTICAL : 0);
     double angle = std::atan2(m.b, m.a) * 180.0 / kPi;
+    // A picture that turns (the fortune wheel) turns its drawing at the drawn size, so the
+    // software renderer only rotates instead of also resampling the picture every frame.
+    const Drawing* drawing = flip ? nullptr : StretchedDrawing(source, sourceRect, static_cast<int>(dst.w), static_cast<int>(dst.h), color, true);
+    if (drawing) {
+      texture = drawing->texture;
+      sourceRect = {0, 0, drawing->width, drawing->height};
+      color = {255, 255, 255, 255};  // baked into the drawing
+      SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    }
     Modulate(texture, color);
     SDL_RenderCopyExF(renderer_, texture, &sourceRect, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
     return;
@@ -185,27 +194,32 @@ SceneRenderer::Source SceneRenderer::SourceOf(const SpriteTexture* texture, cons
 }
 
 bool SceneRenderer::CopyStretched(Source source, SDL_Rect sourceRect, const SDL_FRect& destination, SDL_Color color) {
-  if (!source.id) return false;
   // Whole pixels, truncated as SDL's software renderer places a copy, so the drawing lands
   // where a direct copy would.
   SDL_Rect place{static_cast<int>(destination.x), static_cast<int>(destination.y), static_cast<int>(destination.w),
                  static_cast<int>(destination.h)};
-  if (place.w <= 0 || place.h <= 0) return false;
+  const Drawing* drawing = StretchedDrawing(source, sourceRect, place.w, place.h, color, false);
+  if (!drawing) return false;
+  CopyDrawing(*drawing, place, color.a);
+  return true;
+}
+
+const Drawing* SceneRenderer::StretchedDrawing(Source source, SDL_Rect sourceRect, int width, int height, SDL_Color color,
+                                              bool turned) {
+  if (!source.id || width <= 0 || height <= 0) return nullptr;
   DrawingKey key;
   key.kind = DrawingKey::Kind::Stretched;
   key.source = source.id;
   // An opaque picture's drawing has no alpha: its fade comes when copying, so fades share it.
-  SDL_Color baked = source.opaque ? SDL_Color{color.r, color.g, color.b, 255} : color;
+  // A turned one keeps its alpha, for the corners the turn uncovers.
+  const bool withoutAlpha = source.opaque && !turned;
+  SDL_Color baked = withoutAlpha ? SDL_Color{color.r, color.g, color.b, 255} : color;
   key.tint = PackArgb(baked);
-  int32_t shape[8] = {sourceRect.x, sourceRect.y, sourceRect.w, sourceRect.h, place.w, place.h, 0, 0};
+  int32_t shape[8] = {sourceRect.x, sourceRect.y, sourceRect.w, sourceRect.h, width, height, turned ? 1 : 0, 0};
   std::copy(std::begin(shape), std::end(shape), key.shape);
-  Drawing made{nullptr, place.w, place.h, source.opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888};
-  if (baked.a == 255) made.opaqueInside = StretchedInside(source.opaqueInside, sourceRect, place.w, place.h);
-  const Drawing* drawing =
-      drawings_.Get(key, made, [&] { return PaintStretched(source.texture, sourceRect, place.w, place.h, baked); });
-  if (!drawing) return false;
-  CopyDrawing(*drawing, place, color.a);
-  return true;
+  Drawing made{nullptr, width, height, withoutAlpha ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888};
+  if (baked.a == 255 && !turned) made.opaqueInside = StretchedInside(source.opaqueInside, sourceRect, width, height);
+  return drawings_.Get(key, made, [&] { return PaintStretched(source.texture, sourceRect, width, height, baked); });
 }
 
 void SceneRenderer::CopyDrawing(const Drawing& drawing, const SDL_Rect& place, Uint8 fade) {

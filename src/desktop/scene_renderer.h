@@ -82,6 +82,10 @@ class SceneRenderer {
   // An axis-aligned textured quad drawn larger or smaller than its source, from the drawing of
   // it at that size when there is one; false when it must be drawn directly.
   bool CopyStretched(Source source, SDL_Rect sourceRect, const SDL_FRect& destination, SDL_Color color);
+  // The kept drawing of a picture at `width` x `height` with its tint and fade baked in, made
+  // once it is asked for two frames running; nullptr until then. A `turned` one keeps its alpha.
+  const Drawing* StretchedDrawing(Source source, SDL_Rect sourceRect, int width, int height, SDL_Color color,
+                                  bool turned);
   // An axis-aligned nine-slice mesh (4x4 local corners) from its drawing; false to draw it directly.
   bool CopySliced(const engine::SpriteData& sprite, const SpriteTexture& picture, const engine::Affine2D& toScreen,
                   const std::vector<engine::Vec2>& local, const std::vector<engine::Vec2>& uv,

@@ -289,8 +289,10 @@ std::string ScriptRunner::RunLine(const std::vector<std::string>& words) {
     return "";
   }
   if (command == "key") {
-    if (words.size() != 2 || (words[1] != "back" && words[1] != "backspace")) return "key is followed by back or backspace";
+    if (words.size() != 2 || (words[1] != "back" && words[1] != "backspace" && words[1] != "return"))
+      return "key is followed by back, backspace or return";
     if (words[1] == "back") input.BackKey();
+    else if (words[1] == "return") input.ReturnKey();
     else input.Backspace();
     driver_.RunFrame();
     return "";

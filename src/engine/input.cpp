@@ -52,6 +52,7 @@ void InputRouter::PointerUp(Vec2 screen, int id) { pending_.push_back({Pending::
 void InputRouter::BackKey() { pending_.push_back({Pending::Kind::Back, {}, 0, {}}); }
 void InputRouter::TypeText(std::string text) { pending_.push_back({Pending::Kind::Text, {}, 0, std::move(text)}); }
 void InputRouter::Backspace() { pending_.push_back({Pending::Kind::Backspace, {}, 0, {}}); }
+void InputRouter::ReturnKey() { pending_.push_back({Pending::Kind::Return, {}, 0, {}}); }
 
 Vec3 InputRouter::WorldPointUnderPointer() const {
   Camera* camera = runtime_.MainCamera();
@@ -101,6 +102,7 @@ void InputRouter::Dispatch() {
       case Pending::Kind::Back: backPressed_ = true; break;
       case Pending::Kind::Text: if (focused_) focused_->Type(e.text); break;
       case Pending::Kind::Backspace: if (focused_) focused_->Backspace(); break;
+      case Pending::Kind::Return: if (focused_) focused_->Submit(); break;
     }
   }
 }

@@ -37,6 +37,8 @@ class InputRouter {
   void BackKey();
   void TypeText(std::string text);
   void Backspace();
+  // The return key: the focused field takes what was typed.
+  void ReturnKey();
 
   // --- polled by game code during a frame
   bool IsPointerHeld() const { return held_; }
@@ -58,7 +60,7 @@ class InputRouter {
 
  private:
   struct Pending {
-    enum class Kind { Down, Move, Up, Back, Text, Backspace } kind;
+    enum class Kind { Down, Move, Up, Back, Text, Backspace, Return } kind;
     Vec2 position;
     int pointerId = 0;
     std::string text;

@@ -26,6 +26,7 @@ ServiceOptions ServiceOptions::From(const Settings& settings, std::string server
 FileNotificationScheduler& InstallPlatformServices(engine::Runtime& runtime, const ServiceOptions& options) {
   Web::Install(std::make_unique<CurlWebRequests>());
   Prefs::Install(std::make_unique<SodiumPrefsStore>(options.dataFolder));
+  SessionStore::Install(std::make_unique<SodiumPrefsStore>(options.dataFolder + "/session"));
   Device::Install(std::make_unique<FileDeviceInfo>(options.dataFolder));
   Connectivity::Install(
       std::make_unique<HealthConnectivityMonitor>(runtime, options.serverUrl, options.connectivityCheckSeconds));
@@ -44,6 +45,7 @@ void UninstallPlatformServices() {
   Notifications::Install(nullptr);
   Connectivity::Install(nullptr);
   Device::Install(nullptr);
+  SessionStore::Install(nullptr);
   Prefs::Install(nullptr);
   Web::Install(nullptr);
 }

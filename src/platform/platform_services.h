@@ -1,7 +1,7 @@
 // The desktop's own platform facilities, installed together at start-up and taken down in the
 // right order at exit: web requests (first up, last down: the others post through it), the
-// protected preferences store, the device id, the connectivity monitor, the notification
-// scheduler and the analytics sinks. Adverts and the notification banner are game components
+// protected preferences store, the account session store, the device id, the connectivity
+// monitor, the notification scheduler and the analytics sinks. Adverts and the notification banner are game components
 // and are installed by the caller (see docs/platform-services.md).
 #pragma once
 

@@ -52,4 +52,9 @@ class MemoryPrefsStore : public PrefsStore {
 
 using Prefs = Facility<PrefsStore, MemoryPrefsStore>;
 
+// The signed-in account's session (its refresh token) is kept in a store of its own, so that a
+// wipe of the player's local data does not sign the device out of its account.
+class MemorySessionStore : public MemoryPrefsStore {};
+using SessionStore = Facility<PrefsStore, MemorySessionStore>;
+
 }  // namespace platform

@@ -16,7 +16,8 @@ class Application {
  public:
   virtual ~Application() = default;
   virtual std::string Identifier() const { return "app.lexicarta.game"; }
-  virtual std::string Version() const { return "1.0.0"; }
+  // The running version, as the build names it ("1.0.0").
+  virtual std::string Version() const;
   virtual std::string PlatformName() const { return "desktop"; }
   virtual bool IsAndroid() const { return false; }
   virtual void Quit() {}

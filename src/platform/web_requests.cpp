@@ -33,4 +33,19 @@ std::unique_ptr<EventStream> OfflineWebRequests::OpenEventStream(HttpRequest, St
   return std::make_unique<ClosedStream>();
 }
 
+std::string EncodeUrlComponent(std::string_view text) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
 }  // namespace platform

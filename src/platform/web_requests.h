@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -58,5 +59,8 @@ class OfflineWebRequests : public WebRequests {
 };
 
 using Web = Facility<WebRequests, OfflineWebRequests>;
+
+// Percent-encoding of everything but letters, digits and - . _ ~ (query values, form fields).
+std::string EncodeUrlComponent(std::string_view text);
 
 }  // namespace platform

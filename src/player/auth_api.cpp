@@ -6,7 +6,6 @@
 #include "backend/game_step.h"
 #include "engine/log.h"
 #include "player/db_user.h"
-#include "player/not_built_yet.h"
 #include "ui/dialog_controller.h"
 
 namespace lex {
@@ -15,7 +14,7 @@ namespace {
 const char* kLog = "auth";
 
 // Sign-in completion installs the record and the upgrade record and starts the game.
-void IsAuthenticated(const std::shared_ptr<DBUser>&) { LogNotBuiltYet("AuthController.IsAuthenticated"); }
+void IsAuthenticated(const std::shared_ptr<DBUser>& user) { AuthAPI::userReady.Invoke(user); }
 
 // A loading dialog for the life of the step that holds it.
 class LoadingWhile {
@@ -111,14 +110,21 @@ engine::Task<std::optional<DBUser>> AuthAPI::GetUserByFbId(const std::string& fb
   return FindUserBy("FbId", fbId);
 }
 
-void AuthAPI::CreateUser(const std::string& username, const std::optional<std::string>& email,
-                         const std::optional<std::string>& fbId, const std::optional<std::string>& photoURL) {
+engine::Task<std::optional<DBUser>> AuthAPI::GetUserByAppleId(const std::string& appleId) {
+  if (appleId.empty()) return engine::Task<std::optional<DBUser>>::FromResult(std::nullopt);
+  return FindUserBy("AppleId", appleId);
+}
+
+engine::Task<std::shared_ptr<DBUser>> AuthAPI::CreateUser(const std::string& username,
+                                                          const std::optional<std::string>& email,
+                                                          const std::optional<std::string>& fbId,
+                                                          const std::optional<std::string>& photoURL) {
   if (username.empty() || CommonData::deviceId.empty()) {
     engine::LogError(
         kLog, "cannot create a player: username \"" + username + "\", deviceId \"" + CommonData::deviceId + "\"");
-    return;
+    return engine::Task<std::shared_ptr<DBUser>>::FromResult(nullptr);
   }
-  CreateUser(std::make_shared<DBUser>(username, email, fbId, photoURL), true);
+  return CreateUser(std::make_shared<DBUser>(username, email, fbId, photoURL), true);
 }
 
 engine::Task<std::shared_ptr<DBUser>> AuthAPI::CreateUser(std::shared_ptr<DBUser> dBUser, bool changeUserId) {
@@ -130,11 +136,15 @@ engine::Task<std::shared_ptr<DBUser>> AuthAPI::CreateUser(std::shared_ptr<DBUser
 engine::Task<std::optional<DBUser>> AuthAPI::GetFacebookUser(const std::string& facebookUserId) {
   engine::TaskSource<std::optional<DBUser>> result;
   GetUserByFbId(facebookUserId).ContinueWith([result](const engine::Task<std::optional<DBUser>>& lookup) mutable {
+    if (lookup.IsFaulted()) {
+      result.SetError(lookup.Error());
+      return;
+    }
     std::optional<DBUser> found = lookup.Result();
     if (found)
       IsAuthenticated(std::make_shared<DBUser>(*found));
     else
-      LogNotBuiltYet("AuthController.CreateFacebookUser");
+      facebookUserMissing.Invoke();
     result.SetResult(std::move(found));
   });
   return result.GetTask();

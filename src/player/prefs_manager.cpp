@@ -16,10 +16,11 @@ void PrefsManager::RemoveAll() {
   if (!platform::Prefs::Get().DeleteAll()) engine::LogError("prefs", "could not delete the stored values");
 }
 
-void PrefsManager::SaveText(const std::string& key, const std::string& text) {
+bool PrefsManager::SaveText(const std::string& key, const std::string& text) {
   const bool saved = platform::Prefs::Get().Write(key, text);
   if (!saved) engine::LogError("prefs", "could not store \"" + key + "\"");
   SaveNotice::Report(SaveNotice::Store::Disk, saved);
+  return saved;
 }
 
 std::optional<std::string> PrefsManager::GetText(const std::string& key) {

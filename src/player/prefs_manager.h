@@ -15,14 +15,15 @@ class PrefsManager {
  public:
   PrefsManager() = delete;
 
-  // Stores the JSON of `obj` under `key`; an empty `obj` writes nothing.
+  // Stores the JSON of `obj` under `key`; an empty `obj` writes nothing. False (with a log
+  // line) when the store could not write it.
   template <class T>
-  static void SaveObject(const std::string& key, const T* obj) {
-    if (obj) SaveText(key, ToJsonText(*obj));
+  static bool SaveObject(const std::string& key, const T* obj) {
+    return !obj || SaveText(key, ToJsonText(*obj));
   }
   template <class T>
-  static void SaveObject(const std::string& key, const std::shared_ptr<T>& obj) {
-    SaveObject(key, obj.get());
+  static bool SaveObject(const std::string& key, const std::shared_ptr<T>& obj) {
+    return SaveObject(key, obj.get());
   }
   template <class T>
   static std::optional<T> GetObject(const std::string& key) {
@@ -35,7 +36,7 @@ class PrefsManager {
   // Deletes every key of the store.
   static void RemoveAll();
 
-  static void SaveText(const std::string& key, const std::string& text);
+  static bool SaveText(const std::string& key, const std::string& text);
   // The stored text; nothing when `key` is empty, absent or the stored text is empty.
   static std::optional<std::string> GetText(const std::string& key);
 };

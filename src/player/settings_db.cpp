@@ -6,7 +6,7 @@
 
 namespace lex {
 
-void SettingsDB::SaveSettings() { PrefsManager::SaveObject(SETTINGS_KEY, CommonData::settingsPrefs); }
+bool SettingsDB::SaveSettings() { return PrefsManager::SaveObject(SETTINGS_KEY, CommonData::settingsPrefs); }
 
 std::shared_ptr<SettingsPrefs> SettingsDB::GetSettings() {
   if (std::optional<SettingsPrefs> stored = PrefsManager::GetObject<SettingsPrefs>(SETTINGS_KEY)) {

@@ -12,8 +12,9 @@ class SettingsDB {
   SettingsDB() = delete;
   static constexpr const char* SETTINGS_KEY = "Settings";
 
-  // Saves CommonData::settingsPrefs; nothing while it is empty.
-  static void SaveSettings();
+  // Saves CommonData::settingsPrefs; nothing while it is empty. False when the store could not
+  // write it.
+  static bool SaveSettings();
   // The stored record (with the further effects of its setters applied), or a new record of
   // defaults that is first made current and saved.
   static std::shared_ptr<SettingsPrefs> GetSettings();

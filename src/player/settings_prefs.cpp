@@ -17,9 +17,9 @@ void ShowSpinCount(std::int32_t spins) { SettingsPrefs::spinCountChanged.Invoke(
 
 // Every setter stores its value and saves the whole current settings record.
 template <class T>
-void Store(T& field, T value) {
+bool Store(T& field, T value) {
   field = std::move(value);
-  SettingsDB::SaveSettings();
+  return SettingsDB::SaveSettings();
 }
 
 }  // namespace
@@ -52,9 +52,9 @@ void SettingsPrefs::SetQuestionWrongTimes(std::int32_t value) { Store(questionWr
 
 void SettingsPrefs::SetUserBrainData(std::optional<BrainData> value) { Store(userBrainData_, std::move(value)); }
 
-void SettingsPrefs::SetUserFortuneData(const UserFortuneData& value) {
+bool SettingsPrefs::SetUserFortuneData(const UserFortuneData& value) {
   ShowSpinCount(value.FortuneSpins());
-  Store(userFortuneData_, value);
+  return Store(userFortuneData_, value);
 }
 
 void SettingsPrefs::SetPromotionSeenTime(std::map<std::string, double> value) {

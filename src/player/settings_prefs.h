@@ -46,7 +46,9 @@ class SettingsPrefs {
   // Changes made through the reference are kept once the settings are saved.
   UserFortuneData& GetUserFortuneData() { return userFortuneData_; }
   const UserFortuneData& GetUserFortuneData() const { return userFortuneData_; }
-  void SetUserFortuneData(const UserFortuneData& value);  // also shows the spin count
+  // Also shows the spin count. False when the settings could not be saved (the value is kept
+  // in memory all the same).
+  bool SetUserFortuneData(const UserFortuneData& value);
   // Server dialog title -> server time (ms) it was last shown.
   std::map<std::string, double>& GetPromotionSeenTime() { return promotionSeenTime_; }
   const std::map<std::string, double>& GetPromotionSeenTime() const { return promotionSeenTime_; }
@@ -73,7 +75,8 @@ class SettingsPrefs {
     v.Field("SeenPromotionTimes", self.seenPromotionTimes_);
     v.Field("QuestionWrongTimes", self.questionWrongTimes_);
     v.Field("UserBrainData", self.userBrainData_);
-    v.Field("UserFortuneData", self.userFortuneData_);
+    // A damaged fortune record costs only itself: it is read as a new one.
+    v.RecordOrNew("UserFortuneData", self.userFortuneData_, &UserFortuneData::IsSound);
     v.Field("PromotionSeenTime", self.promotionSeenTime_);
   }
 

@@ -16,10 +16,18 @@ void UserFortuneData::ChangeFortuneSpin(int numToAdd) {
   if (numToAdd > 0) spinsGained.Invoke(numToAdd);
 }
 
-bool UserFortuneData::UseSpinCurrency() {
-  if (!CommonData::settingsPrefs || CommonData::settingsPrefs->GetUserFortuneData().FortuneSpins() <= 0) return false;
-  ChangeFortuneSpin(-1);
-  return true;
+bool UserFortuneData::UseSpinCurrency(std::int32_t prizeSlot) {
+  if (!CommonData::settingsPrefs) return false;
+  SettingsPrefs& settings = *CommonData::settingsPrefs;
+  const UserFortuneData before = settings.GetUserFortuneData();
+  if (before.FortuneSpins() <= 0) return false;
+  UserFortuneData spent = before;
+  spent.SetFortuneSpins(before.FortuneSpins() - 1);
+  spent.SetTotalSpinsFromStart(before.TotalSpinsFromStart() + 1);
+  spent.SetPendingPrizeSlot(prizeSlot);
+  if (settings.SetUserFortuneData(spent)) return true;
+  settings.SetUserFortuneData(before);  // a spin that was not saved as spent stays held
+  return false;
 }
 
 }  // namespace lex

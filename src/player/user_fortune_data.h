@@ -1,6 +1,7 @@
 // UserFortuneData: the fortune-area record (spins held, the piggy bank and its coins, spins
-// used since the record was made), kept inside the settings record. Its two operations always
-// act on the settings' current fortune record and save it through the settings.
+// used since the record was made, and the prize slot of a spin paid for but not yet paid out),
+// kept inside the settings record. Its two operations always act on the settings' current
+// fortune record and save it through the settings.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@ namespace lex {
 class UserFortuneData {
  public:
   static constexpr const char* kRecordName = "UserFortuneData";
+  static constexpr std::int32_t kNoPendingPrize = -1;
 
   UserFortuneData(std::int32_t fortuneSpins, bool isPiggyBroke, std::int32_t piggyCoinsNum)
       : fortuneSpins_(fortuneSpins), isPiggyBroke_(isPiggyBroke), piggyCoinsNum_(piggyCoinsNum) {}
@@ -25,12 +27,19 @@ class UserFortuneData {
   void SetPiggyCoinsNum(std::int32_t value) { piggyCoinsNum_ = value; }
   std::int32_t TotalSpinsFromStart() const { return totalSpinsFromStart_; }
   void SetTotalSpinsFromStart(std::int32_t value) { totalSpinsFromStart_ = value; }
+  // The slot a spin was aimed at, from its payment until its prize is credited, so a spin cut
+  // short (the game closed mid-spin) is paid at the next opening of the fortune area.
+  std::int32_t PendingPrizeSlot() const { return pendingPrizeSlot_; }
+  void SetPendingPrizeSlot(std::int32_t value) { pendingPrizeSlot_ = value; }
+  // No negative spins or piggy coins.
+  bool IsSound() const { return fortuneSpins_ >= 0 && piggyCoinsNum_ >= 0; }
 
   // Adds spins (a negative amount uses them, counting one use whatever the amount); nothing
   // while the settings are not loaded.
   static void ChangeFortuneSpin(int numToAdd);
-  // Uses one spin: false when none is left.
-  static bool UseSpinCurrency();
+  // Uses one spin for a spin aimed at `prizeSlot`, recorded in the same save: false when none is
+  // left, or when the settings could not be saved (the spin is then still held).
+  static bool UseSpinCurrency(std::int32_t prizeSlot = kNoPendingPrize);
   // Spins were added by ChangeFortuneSpin (the amount added).
   static inline engine::Event<int> spinsGained;
 
@@ -41,6 +50,7 @@ class UserFortuneData {
     v.Field("IsPiggyBroke", self.isPiggyBroke_);
     v.Field("PiggyCoinsNum", self.piggyCoinsNum_);
     v.Field("TotalSpinsFromStart", self.totalSpinsFromStart_);
+    v.Field("PendingPrizeSlot", self.pendingPrizeSlot_);
   }
 
  private:
@@ -48,6 +58,7 @@ class UserFortuneData {
   Obscured<bool> isPiggyBroke_;
   Obscured<std::int32_t> piggyCoinsNum_;
   Obscured<std::int32_t> totalSpinsFromStart_;
+  Obscured<std::int32_t> pendingPrizeSlot_{kNoPendingPrize};
 };
 
 }  // namespace lex

@@ -14,4 +14,12 @@ inline engine::Ref<engine::SceneObject> Remapped(const engine::Ref<engine::Scene
   return it == map.end() ? ref : engine::Ref<engine::SceneObject>(it->second);
 }
 
+// The same kind of component on the copy of the object that holds it.
+template <class T>
+engine::Ref<T> Remapped(const engine::Ref<T>& ref, const engine::ObjectMap& map) {
+  if (!ref || !ref->Object()) return ref;
+  auto it = map.find(ref->Object());
+  return it == map.end() ? ref : engine::Ref<T>(it->second->template GetComponent<T>());
+}
+
 }  // namespace lex

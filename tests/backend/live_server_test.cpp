@@ -32,7 +32,7 @@ class LiveServerTest : public testing_support::CloudFixture {
  protected:
   LiveServerTest() {
     std::string error;
-    server = server::EmbeddedServer::Start({folder.Path() + "/server", "127.0.0.1:0", ""}, &error);
+    server = server::EmbeddedServer::Start({folder.Path() + "/server", "127.0.0.1:0", "", {}}, &error);
     if (!server) {
       ADD_FAILURE() << "the server did not start: " << error;
       return;
@@ -77,11 +77,15 @@ class LiveServerTest : public testing_support::CloudFixture {
     ASSERT_EQ(Call("PUT", path, value.dump(), server->AdminKey()).status, 200) << path;
   }
 
-  // An anonymous account, signed in, with its player record current.
-  std::shared_ptr<DBUser> SignUp(const std::string& deviceId = "d1") {
-    const Json answer = Json::parse(Call("POST", "/v1/accounts:signUp", "{}").body);
+  // An anonymous account bound to `deviceId` at sign-up, as the server's rules expect.
+  void SignUpAccount(const std::string& deviceId) {
+    const Json answer = Json::parse(Call("POST", "/v1/accounts:signUp", Json{{"deviceId", deviceId}}.dump()).body);
     CommonData::authUser = std::make_shared<AuthAccount>(
         AuthAccount{answer["localId"].get<std::string>(), answer["idToken"].get<std::string>(), "", true});
+  }
+  // An anonymous account, signed in, with its player record current.
+  std::shared_ptr<DBUser> SignUp(const std::string& deviceId = "d1") {
+    SignUpAccount(deviceId);
     return SignIn(CommonData::authUser->uid, deviceId);
   }
   // Waits until the cloud copy of the current player shows `key` = `value`.
@@ -129,9 +133,7 @@ TEST_F(LiveServerTest, AfterAnOfflineRunTheFurtherCloudCopyIsAdoptedAndWrittenBa
 }
 
 TEST_F(LiveServerTest, CreatingAPlayerWritesItOnceAndFindsItAgain) {
-  const Json answer = Json::parse(Call("POST", "/v1/accounts:signUp", "{}").body);
-  CommonData::authUser = std::make_shared<AuthAccount>(
-      AuthAccount{answer["localId"].get<std::string>(), answer["idToken"].get<std::string>(), "", true});
+  SignUpAccount("dev-new");
   CommonData::deviceId = "dev-new";
   std::shared_ptr<DBUser> created = Live(AuthAPI::CreateUser(std::make_shared<DBUser>("Noa")));
   ASSERT_TRUE(created);

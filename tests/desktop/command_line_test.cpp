@@ -32,6 +32,7 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
       {"--bogus"},         {"--frames"},           {"--frames", "ten"},       {"--frames", "-1"},
       {"--fixed-dt", "0"}, {"--fixed-dt", "1e9"},  {"--lang", "fr"},          {"--size", "big"},
       {"--size", "10x10"}, {"--headless"},         {"--debug=yes"},           {"--screenshot="},
+      {"--yes"},           {"--clear-data=now"},
   };
   for (const auto& arguments : bad) {
     std::string error;

@@ -1,6 +1,6 @@
 // Drawing on a budget: frames that would show the same picture are not drawn, drawings kept at
-// their drawn size look like the direct ones (nine-slice images without hairlines), and only
-// truly opaque pictures hide what lies behind them.
+// their drawn size look like the direct ones (nine-slice images without hairlines, turned
+// pictures without dark corners), and only truly opaque pictures hide what lies behind them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -32,6 +32,17 @@ void WritePictures(const testing_support::TempContent& pictures) {
       "UI/solid": {"file": "solid.svg", "size": [40, 40], "border": [12, 12, 12, 12]},
       "UI/holed": {"file": "holed.svg", "size": [64, 64]},
       "UI/photo": {"file": "photo.svg", "size": [64, 64]}}})");
+}
+
+// The share of pixels whose colour differs by more than `step` in some channel.
+double ShareDiffering(const Picture& a, const Picture& b, int step) {
+  long long differing = 0;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x) {
+      Rgb p = a.At(x, y), q = b.At(x, y);
+      if (std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)}) > step) ++differing;
+    }
+  return static_cast<double>(differing) / (static_cast<double>(a.Width()) * a.Height());
 }
 
 int LargestStep(const Picture& a, const Picture& b) {
@@ -107,6 +118,29 @@ TEST(RenderCache, KeptDrawingsLookLikeDirectOnesWithoutHairlines) {
     Rgb p = kept->At((panel.left + panel.right) / 2, y);
     EXPECT_GT(p.r, 200) << "row " << y;
   }
+}
+
+TEST(RenderCache, ATurnedPictureTurnsItsKeptDrawingAndLeavesItsCornersClear) {
+  testing_support::TempContent pictures;
+  WritePictures(pictures);
+  SceneFixture scene(R"({"name": "red", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1]},
+      "components": [{"type": "Image", "color": "#FF0000"}]},
+     {"name": "turned", "rect": {"anchor": [0.5, 0.5], "size": [500.5, 500.5]}, "rotation": 30,
+      "components": [{"type": "Image", "sprite": "UI/photo"}]})",
+                     {pictures.Path()});
+  ASSERT_TRUE(scene.Started());
+  scene.App().SetRedrawEveryFrame(true);
+  auto direct = scene.Shot();
+  scene.App().RunFrame();
+  auto kept = scene.Shot();
+  ASSERT_TRUE(direct && kept && kept->Ok());
+  ASSERT_GT(scene.App().Figures().drawingBytes, 0u) << "the second frame turns the kept drawing";
+  // The same picture; only its outline may land a pixel apart.
+  EXPECT_LT(ShareDiffering(*direct, *kept, 40), 0.002);
+  // Inside the square's bounds but outside the turned square: the background, not black.
+  Box bounds = scene.ScreenRect("C/turned");
+  Rgb corner = kept->At(bounds.left + 4, bounds.top + 4);
+  EXPECT_TRUE(corner.r > 200 && corner.g < 60 && corner.b < 60) << corner.r << " " << corner.g << " " << corner.b;
 }
 
 TEST(RenderCache, OnlyOpaquePicturesHideWhatIsBehind) {

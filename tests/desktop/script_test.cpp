@@ -20,8 +20,8 @@ TEST(Script, AFailingLineStopsTheRunWithItsLineNumber) {
     const char* says;
   };
   const Case cases[] = {
-      {"until AuthCanvas active\nexpect AuthCanvas active\nexpect AuthCanvas/title text \"Nope\"\nexpect AuthCanvas missing\n",
-       "script.txt:3: expected text: AuthCanvas/title shows \"Lexicarta\", not \"Nope\""},
+      {"until AuthCanvas active\nexpect AuthCanvas active\nexpect AuthCanvas/content/title text \"Nope\"\nexpect AuthCanvas missing\n",
+       "script.txt:3: expected text: AuthCanvas/content/title shows \"Lexicarta\", not \"Nope\""},
       {"# a comment\n\nuntil AuthCanvas exists\nexpect BoardCanvas active\n", "script.txt:4: expected active: BoardCanvas is inactive"},
       {"until AuthCanvas/nothing exists 0.5\n", "script.txt:1: waited 0.5 s, but AuthCanvas/nothing does not exist"},
       {"frames 1\njump 3\n", "script.txt:2: unknown command \"jump\""},

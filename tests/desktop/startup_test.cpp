@@ -1,7 +1,10 @@
 // The lexicarta command from start to its first frames, run as a player or a server would.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "desktop_fixture.h"
+#include "platform/prefs_store_sodium.h"
 
 using namespace desktop_testing;
 
@@ -45,4 +48,41 @@ TEST(Startup, BadOptionsAndMissingContentEndWithExitCodeTwo) {
     EXPECT_EQ(run.exitCode, 2) << c.arguments[0];
     EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
   }
+}
+
+namespace {
+
+std::string ScriptPath(const char* name) { return std::string(LEXICARTA_SOURCE_DIR) + "/tests/desktop/scripts/" + name; }
+
+CommandResult RunScript(const testing_support::TempContent& data, const char* script) {
+  return RunLexicarta({"--headless", "--lang", "en", "--size", "270x585", "--data-dir", data.Path(), "--script",
+                       ScriptPath(script)});
+}
+
+}  // namespace
+
+TEST(Startup, AFirstStartSignsUpThroughTheFormAndASecondGoesStraightToTheMap) {
+  testing_support::TempContent data;
+  CommandResult first = RunScript(data, "first_start.txt");
+  ASSERT_EQ(first.exitCode, 0) << first.output;
+  CommandResult second = RunScript(data, "returning_start.txt");
+  EXPECT_EQ(second.exitCode, 0) << second.output;
+}
+
+TEST(Startup, ClearingTheDataAsksFirstAndKeepsTheCloudCopy) {
+  testing_support::TempContent data;
+  ASSERT_EQ(RunScript(data, "first_start.txt").exitCode, 0);
+  CommandResult refused = RunLexicarta({"--clear-data", "--data-dir", data.Path()});
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_NE(refused.output.find("add --yes"), std::string::npos) << refused.output;
+  EXPECT_TRUE(std::filesystem::exists(data.Path() + "/bundles"));
+
+  CommandResult cleared = RunLexicarta({"--clear-data", "--yes", "--data-dir", data.Path()});
+  ASSERT_EQ(cleared.exitCode, 0) << cleared.output;
+  EXPECT_FALSE(std::filesystem::exists(data.Path() + "/bundles"));
+  platform::SodiumPrefsStore store(data.Path());
+  EXPECT_FALSE(store.HasKey("User"));
+  EXPECT_EQ(store.Get("AppVersion"), "1.0.0");
+  // The cloud still knows this device: the next start finds the player again.
+  EXPECT_EQ(RunScript(data, "returning_start.txt").exitCode, 0);
 }

@@ -72,7 +72,8 @@ const std::vector<std::pair<std::regex, std::string>>& OutsideHeaders() {
       {std::regex("^SDL"), "desktop"},        {std::regex("^(fribidi|hb)"), "desktop"},
       {std::regex("^png\\.h$"), "desktop"},   {std::regex("^curl/"), "platform"},
       {std::regex("^sodium"), "platform"},    {std::regex("^pugixml"), "platform"},
-      {std::regex("^zip\\.h$"), "platform"},  {std::regex("^(sqlite3|pqxx|libpq)"), "server (outside src)"},
+      {std::regex("^zip\\.h$"), "platform"},  {std::regex("^box2d/"), "platform"},
+      {std::regex("^(sqlite3|pqxx|libpq)"), "server (outside src)"},
   };
   return headers;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "player/cloud_fixture.h"
 #include "player/log_capture.h"
 #include "player/prefs_manager.h"
@@ -22,7 +24,8 @@ TEST_F(SettingsTest, FirstStartStoresDefaultsWithAnEmptyFortuneRecordAndPromotio
       R"({"IsMuted":false,"IsCancelVibrate":false,"WasOffline":false,"SeenUpgradeItemTutorial":false,)"
       R"("HadReceivedHelp":false,"DontShowNotifications":false,"RegularTimeOfWrongAns":0.0,"VIPTimeOfWrongAns":0.0,)"
       R"("SeenPromotionTimes":0,"QuestionWrongTimes":0,"UserBrainData":null,)"
-      R"("UserFortuneData":{"FortuneSpins":0,"IsPiggyBroke":false,"PiggyCoinsNum":0,"TotalSpinsFromStart":0},)"
+      R"("UserFortuneData":{"FortuneSpins":0,"IsPiggyBroke":false,"PiggyCoinsNum":0,"TotalSpinsFromStart":0,)"
+      R"("PendingPrizeSlot":-1},)"
       R"("PromotionSeenTime":{}})");
 }
 
@@ -115,6 +118,31 @@ TEST_F(SettingsTest, FortuneSpinsAreCountedAndUsedOnTheSettingsRecord) {
                 .Get("Settings")
                 ->find(R"("FortuneSpins":-4,"IsPiggyBroke":false,"PiggyCoinsNum":0,"TotalSpinsFromStart":2)"),
             std::string::npos);
+}
+
+TEST_F(SettingsTest, ADamagedFortuneRecordIsReadAsANewOneWithOneLineAndCostsNothingElse) {
+  const char* damaged[] = {
+      R"({"FortuneSpins":-2,"IsPiggyBroke":true,"PiggyCoinsNum":300,"TotalSpinsFromStart":4})",
+      R"({"FortuneSpins":3,"IsPiggyBroke":false,"PiggyCoinsNum":-5,"TotalSpinsFromStart":4})",
+      R"("not a record")",
+      R"({"FortuneSpins":"three"})",
+  };
+  for (const char* fortune : damaged) {
+    Store().Write("Settings", std::string(R"({"QuestionWrongTimes":4,"UserFortuneData":)") + fortune + "}");
+    CommonData::settingsPrefs.reset();
+    LogCapture log;
+    std::shared_ptr<SettingsPrefs> loaded = SettingsDB::GetSettings();
+    EXPECT_EQ(loaded->QuestionWrongTimes(), 4) << fortune;
+    const UserFortuneData& record = loaded->GetUserFortuneData();
+    EXPECT_EQ(record.FortuneSpins(), 0) << fortune;
+    EXPECT_FALSE(record.IsPiggyBroke()) << fortune;
+    EXPECT_EQ(record.PiggyCoinsNum(), 0) << fortune;
+    EXPECT_EQ(record.TotalSpinsFromStart(), 0) << fortune;
+    EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                            [](const std::string& line) { return line.find("UserFortuneData") != std::string::npos; }),
+              1)
+        << fortune;
+  }
 }
 
 }  // namespace

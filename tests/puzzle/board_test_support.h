@@ -102,7 +102,6 @@ class BoardTest : public testing::Test {
     game.Find("IntroCanvas")->SetActive(false);
     LocalizationManager::instance->currentLanguageID = 2;  // English texts read easily in failures
     CommonData::settingsPrefs = std::make_shared<SettingsPrefs>();
-    game.Find("Managers")->AddComponent<AdsController>();
     game.Find("BoardCanvas")->SetActive(true);
     game.Frames(1);
   }

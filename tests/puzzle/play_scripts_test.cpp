@@ -3,15 +3,12 @@
 // the Hebrew edition, *_en.txt the English one.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/run_game.h"
 #include "support/temp_content.h"
 
 namespace {
@@ -27,23 +24,6 @@ std::vector<std::string> Scripts() {
   return names;
 }
 
-struct GameRun {
-  int exitCode = -1;
-  std::string output;
-};
-
-GameRun RunGame(const std::string& arguments) {
-  GameRun run;
-  std::string command = std::string(LEXICARTA_BINARY_DIR) + "/src/lexicarta " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  std::array<char, 4096> buffer;
-  while (size_t read = fread(buffer.data(), 1, buffer.size(), pipe)) run.output.append(buffer.data(), read);
-  int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
 class PlayScript : public testing::TestWithParam<std::string> {};
 
 }  // namespace
@@ -54,7 +34,7 @@ TEST_P(PlayScript, PlaysItsLevelToTheEndOfLevelDialog) {
   std::string language = name.substr(name.rfind('_') + 1);
   testing_support::TempContent data;
   std::string script = (fs::path(LEXICARTA_CONTENT_DIR) / "scripts" / (name + ".txt")).string();
-  GameRun run = RunGame("--headless --debug --lang " + language + " --size 270x480 --data-dir " + data.Path() +
+  testing_support::GameRun run = testing_support::RunGame("--headless --debug --lang " + language + " --size 270x480 --data-dir " + data.Path() +
                     " --script " + script);
   std::string failures;
   for (size_t at = run.output.find("lexicarta: "); at != std::string::npos; at = run.output.find("lexicarta: ", at + 1))

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "server/app/command_line.h"
+#include "server/rules/access_rules.h"
 #include "server_fixture.h"
 
 namespace server::testing {
@@ -50,6 +51,39 @@ TEST(CommandLine, ServeRefusesBadSettingsWithExitCodeTwo) {
     EXPECT_EQ(RunCommand(c.args, nullptr, &errors), 2) << c.args.back();
     EXPECT_NE(errors.find(c.message), std::string::npos) << c.args.back() << ": " << errors;
   }
+}
+
+TEST(CommandLine, CheckRulesNamesTheSpotAndRunsTheTableBesideTheRules) {
+  std::string dir = TempDir("check");
+  auto file = [&](const std::string& name, const std::string& text) {
+    std::ofstream(dir + "/" + name) << text;
+    return dir + "/" + name;
+  };
+  std::string out, err;
+  std::string defaults = file("default.json", AccessRules::DefaultRulesText());
+  file("default.cases.json", AccessRules::DefaultRulesCases());
+  EXPECT_EQ(RunCommand({"check-rules", defaults}, &out, &err), 0) << err;
+  EXPECT_NE(out.find("28 of 28 cases as expected"), std::string::npos) << out;
+
+  std::string broken = file("broken.json", "{\n  \"rules\": {\n    \"a\": {\".read\": \"auth != null && data.vall()\"}\n  }\n}\n");
+  EXPECT_EQ(RunCommand({"check-rules", broken}, &out, &err), 2);
+  EXPECT_NE(err.find("broken.json:3:42: rule /a/.read: unknown method 'vall'"), std::string::npos) << err;
+  std::string notJson = file("notjson.json", "{\"rules\": {\"a\": {\".read\": true,}}}");
+  EXPECT_EQ(RunCommand({"check-rules", notJson}, &out, &err), 2);
+  EXPECT_NE(err.find("notjson.json:1:"), std::string::npos) << err;
+
+  std::string rules = file("open.json", R"({"rules":{"a":{".read":"auth != null"}}})");
+  std::string cases = file("elsewhere.json", R"({"cases":[{"name":"signed out","auth":null,"read":"/a","allow":true},
+    {"name":"signed in","auth":{"uid":"u1"},"read":"/a","allow":true}]})");
+  EXPECT_EQ(RunCommand({"check-rules", rules, "--cases", cases}, &out, &err), 1);
+  EXPECT_NE(err.find("case 1 (\"signed out\"): expected allow, the rules deny"), std::string::npos) << err;
+  EXPECT_NE(out.find("1 of 2 cases as expected"), std::string::npos) << out;
+  EXPECT_EQ(RunCommand({"check-rules", rules}, &out, &err), 0) << "no table beside it: the rules only parse";
+  EXPECT_EQ(RunCommand({"check-rules"}, &out, &err), 2);
+
+  std::string bounds = file("bounds.json", R"({"maxCoins": 500})");
+  EXPECT_EQ(RunCommand({"print-default-rules", "--config", bounds}, &out, &err), 0);
+  EXPECT_NE(out.find("newData.val() <= 500"), std::string::npos) << "the bounds come from the settings";
 }
 
 TEST(CommandLine, AdminCarriesOutOperatorTasks) {

@@ -65,7 +65,7 @@ TEST(EmbeddedServer, SeedsContentOnEveryStart) {
   std::string error;
   std::string target = "/v0/b/lexicarta/o/AssetBundles%2Fnetworklevels1_android?alt=media";
   {
-    auto embedded = EmbeddedServer::Start({root + "/data", "127.0.0.1:0", seed}, &error);
+    auto embedded = EmbeddedServer::Start({root + "/data", "127.0.0.1:0", seed, {}}, &error);
     ASSERT_TRUE(embedded) << error;
     HttpClient client("127.0.0.1", embedded->Port());
     EXPECT_EQ(client.Get(target).body, "levels v1");
@@ -77,13 +77,13 @@ TEST(EmbeddedServer, SeedsContentOnEveryStart) {
   }
   Write(seed + "/storage/AssetBundles/networklevels1_android", "levels v2");
   Write(seed + "/config.json", R"({"entries":{"bundle_version":"8"}})");
-  auto embedded = EmbeddedServer::Start({root + "/data", "127.0.0.1:0", seed}, &error);
+  auto embedded = EmbeddedServer::Start({root + "/data", "127.0.0.1:0", seed, {}}, &error);
   ASSERT_TRUE(embedded) << error;
   HttpClient client("127.0.0.1", embedded->Port());
   EXPECT_EQ(client.Get(target).body, "levels v2") << "rebuilt content replaces the old";
   EXPECT_EQ(Json(client.Get("/v1/config"))["entries"]["bundle_version"], "8");
 
-  EXPECT_FALSE(EmbeddedServer::Start({root + "/other", "127.0.0.1:0", root + "/no-such-seed"}, &error));
+  EXPECT_FALSE(EmbeddedServer::Start({root + "/other", "127.0.0.1:0", root + "/no-such-seed", {}}, &error));
   EXPECT_NE(error.find("no-such-seed"), std::string::npos) << error;
 }
 

@@ -1,14 +1,14 @@
 // The request parser and the HTTP front as a client meets it on the wire.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "server/http/http_server.h"
 #include "server/http/request_parser.h"
+#include "wire.h"
 
 namespace server {
 namespace {
+
+using testing::Wire;
 
 struct ParseCase {
   std::string name;
@@ -45,8 +45,10 @@ TEST(RequestParser, AcceptsWellFormedRequestsAndRefusesTheRest) {
       while (pos < c.bytes.size() && parser.GetState() == S::kNeedMore) {
         size_t used = parser.Feed(c.bytes.data() + pos, std::min(step, c.bytes.size() - pos));
         pos += used;
+        if (parser.GetState() == S::kHeadComplete) parser.Admit();
         if (used == 0) break;
       }
+      if (parser.GetState() == S::kHeadComplete) parser.Admit();
       EXPECT_EQ(parser.GetState(), c.state) << c.name << " step " << step;
       if (c.state == S::kError) {
         EXPECT_EQ(parser.ErrorStatus(), c.errorStatus) << c.name;
@@ -60,6 +62,10 @@ TEST(RequestParser, SplitsPathQueryHeadersAndLeavesTheNextRequest) {
   std::string bytes = "PATCH /Users/a%20b.json?auth=t%2B1&print=pretty HTTP/1.1\r\nX-Thing:  v \r\n"
                       "Content-Length: 2\r\n\r\n{}GET / HTTP/1.1\r\n\r\n";
   size_t used = parser.Feed(bytes.data(), bytes.size());
+  ASSERT_EQ(parser.GetState(), RequestParser::State::kHeadComplete) << "the body waits for the owner's go-ahead";
+  EXPECT_EQ(parser.Peek().path, "/Users/a%20b.json");
+  parser.Admit();
+  used += parser.Feed(bytes.data() + used, bytes.size() - used);
   ASSERT_EQ(parser.GetState(), RequestParser::State::kComplete);
   EXPECT_EQ(bytes.substr(used), "GET / HTTP/1.1\r\n\r\n");
   Request request = parser.TakeRequest();
@@ -70,48 +76,6 @@ TEST(RequestParser, SplitsPathQueryHeadersAndLeavesTheNextRequest) {
   EXPECT_EQ(request.Header("x-thing"), "v");
   EXPECT_EQ(request.body, "{}");
 }
-
-// A raw socket conversation with a running server.
-class Wire {
- public:
-  explicit Wire(int port) {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    timeval timeout{10, 0};
-    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  }
-  ~Wire() { close(fd_); }
-  bool Connected() const { return connected_; }
-  void Send(const std::string& bytes) { ASSERT_EQ(send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size())); }
-  // Reads until `count` occurrences of `marker` arrived or the peer closed.
-  std::string ReadUntil(const std::string& marker, int count) {
-    std::string got;
-    char buffer[4096];
-    auto occurrences = [&] {
-      int n = 0;
-      for (size_t pos = got.find(marker); pos != std::string::npos; pos = got.find(marker, pos + 1)) ++n;
-      return n;
-    };
-    while (occurrences() < count) {
-      ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
-      if (n <= 0) break;
-      got.append(buffer, static_cast<size_t>(n));
-    }
-    return got;
-  }
-  bool PeerClosed() {
-    char byte;
-    return recv(fd_, &byte, 1, 0) == 0;
-  }
-
- private:
-  int fd_;
-  bool connected_ = false;
-};
 
 class HttpServerTest : public ::testing::Test {
  protected:
@@ -130,7 +94,7 @@ class HttpServerTest : public ::testing::Test {
 TEST_F(HttpServerTest, AnswersPipelinedRequestsInOrderOnOneConnection) {
   Wire wire(server->Port());
   ASSERT_TRUE(wire.Connected());
-  wire.Send("GET /one HTTP/1.1\r\n\r\nPUT /two HTTP/1.1\r\nContent-Length: 1\r\n\r\nxGET /three HTTP/1.1\r\n\r\n");
+  ASSERT_TRUE(wire.Send("GET /one HTTP/1.1\r\n\r\nPUT /two HTTP/1.1\r\nContent-Length: 1\r\n\r\nxGET /three HTTP/1.1\r\n\r\n"));
   std::string answers = wire.ReadUntil("HTTP/1.1 200", 3);
   size_t one = answers.find("GET /one"), two = answers.find("PUT /two x"), three = answers.find("GET /three");
   ASSERT_NE(three, std::string::npos) << answers;

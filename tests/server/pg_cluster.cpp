@@ -57,7 +57,8 @@ int FreePort() {
   return 20000 + static_cast<int>(random() % 20000);
 }
 
-bool StartCluster(const std::string& dir, int* port, std::string* error) {
+// A new data folder in dir/data, with dir/sock for the server's socket.
+bool InitCluster(const std::string& dir, std::string* error) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir + "/sock");
   if (geteuid() == 0 && Run("chown -R postgres:postgres " + dir) != 0) {
@@ -68,11 +69,21 @@ bool StartCluster(const std::string& dir, int* port, std::string* error) {
     *error = "initdb failed; see " + ClusterDir() + ".log";
     return false;
   }
+  return true;
+}
+
+// `durable`: a commit is answered once it is in the log, so it outlives a crash of the server.
+bool StartServer(const std::string& dir, int port, bool durable) {
+  std::string options = "-p " + std::to_string(port) + " -k " + dir + "/sock -c listen_addresses='' -c fsync=off -c synchronous_commit=" +
+                        (durable ? "on" : "off") + " -c max_connections=300";
+  return Run(AsPostgres(kBin + "pg_ctl start -w -t 60 -D " + dir + "/data -l " + dir + "/server.log -o \"" + options + "\"")) == 0;
+}
+
+bool StartCluster(const std::string& dir, int* port, std::string* error) {
+  if (!InitCluster(dir, error)) return false;
   for (int attempt = 0; attempt < 5; ++attempt) {
     *port = FreePort();
-    std::string options = "-p " + std::to_string(*port) + " -k " + dir +
-                          "/sock -c listen_addresses='' -c fsync=off -c synchronous_commit=off -c max_connections=300";
-    if (Run(AsPostgres(kBin + "pg_ctl start -w -t 60 -D " + dir + "/data -l " + dir + "/server.log -o \"" + options + "\"")) == 0) {
+    if (StartServer(dir, *port, false)) {
       std::ofstream(dir + "/port") << *port;
       // The keeper stops and deletes the cluster once the lease has not been touched for a while.
       std::string stop = AsPostgres(kBin + "pg_ctl stop -m fast -D " + dir + "/data");
@@ -118,6 +129,45 @@ std::string NewPostgresDatabase(std::string* error) {
     return "";
   }
   return ConnectionFor(dir, port, name);
+}
+
+PrivatePostgres::PrivatePostgres() : dir_(ClusterDir() + "-own-" + std::to_string(getpid()) + "-" + std::to_string(FreePort())) {
+  if (!InitCluster(dir_, &error_)) return;
+  for (int attempt = 0; attempt < 5 && port_ == 0; ++attempt) {
+    int port = FreePort();
+    if (StartServer(dir_, port, true)) port_ = port;
+  }
+  if (port_ == 0) {
+    error_ = "pg_ctl start failed; see " + dir_ + "/server.log";
+    return;
+  }
+  // Should the test process die first, a keeper stops the server and deletes its folder.
+  std::string stop = AsPostgres(kBin + "pg_ctl stop -m immediate -D " + dir_ + "/data");
+  std::string keeper = "while kill -0 " + std::to_string(getpid()) + " 2>/dev/null; do sleep 2; done; " + stop + "; rm -rf " + dir_;
+  if (std::system(("setsid sh -c '" + keeper + "' </dev/null >/dev/null 2>&1 &").c_str()) != 0) error_ = "cannot start the keeper";
+}
+
+PrivatePostgres::~PrivatePostgres() {
+  if (port_ != 0) Stop();
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+}
+
+std::string PrivatePostgres::Connection() const { return ConnectionFor(dir_, port_, "postgres"); }
+
+bool PrivatePostgres::Stop() { return Run(AsPostgres(kBin + "pg_ctl stop -w -m immediate -D " + dir_ + "/data")) == 0; }
+
+bool PrivatePostgres::Start() { return StartServer(dir_, port_, true); }
+
+bool PrivatePostgres::Sql(const std::string& statement) {
+  try {
+    pqxx::connection conn(Connection());
+    pqxx::nontransaction(conn).exec(statement);
+    return true;
+  } catch (const std::exception& e) {
+    error_ = e.what();
+    return false;
+  }
 }
 
 }  // namespace server::testing

@@ -119,6 +119,17 @@ TEST(ServerProcess, TwoProcessesShareOnePostgresDatabase) {
   ASSERT_EQ(clientA.Send("POST", "/v1/push/send", push.dump(), Operator()).status, 200);
   ASSERT_TRUE(AwaitEvent(device, "message", &data)) << "a push sent through A reached a device streaming from B";
   EXPECT_EQ(json::parse(data), json::parse(R"({"data":{"coinsreward":"25"}})"));
+
+  // A refresh token used twice at A revokes its family at B as well.
+  json refresh{{"grant_type", "refresh_token"}, {"refresh_token", signUp["refreshToken"]}};
+  ASSERT_EQ(clientA.Send("POST", "/v1/token", refresh.dump()).status, 200);
+  ASSERT_EQ(clientA.Send("POST", "/v1/token", refresh.dump()).status, 400);
+  int status401 = 0;
+  for (int i = 0; i < 100 && status401 != 401; ++i) {
+    status401 = clientB.Send("GET", "/Messages.json?auth=" + token).status;
+    if (status401 != 401) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(status401, 401) << "B refuses the revoked family's id token";
 }
 
 }  // namespace

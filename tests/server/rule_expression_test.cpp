@@ -10,30 +10,24 @@ namespace {
 class MapReader : public DataReader {
  public:
   explicit MapReader(json root) : root_(std::move(root)) {}
-  json ValueAt(const Segments& path) override {
-    const json* node = &root_;
-    for (const auto& key : path) {
-      if (!node->is_object() || !node->contains(key)) return nullptr;
-      node = &(*node)[key];
-    }
-    return *node;
+  const json& ValueAt(const Segments& path) override {
+    const json* node = Descend(root_, path);
+    return node ? *node : null_;
   }
 
  private:
   json root_;
+  json null_;
 };
 
 TEST(RuleExpression, EvaluatesAgainstAuthDataAndQuery) {
   MapReader data(json::parse(R"({"Users":{"u1":{"Coins":10,"Name":"Dana","Tags":{"a":1}}}})"));
   MapReader newData(json::parse(R"({"Users":{"u1":{"Coins":160,"Name":"Dana","Tags":{"a":1}}}})"));
-  RuleContext context;
-  context.auth = json{{"uid", "u1"}};
-  context.vars = {{"$uid", "u1"}};
-  context.now = 1000;
-  context.query = json{{"orderByChild", "DeviceId"}, {"equalTo", "d1"}, {"limitToLast", nullptr}};
-  context.data = &data;
-  context.newData = &newData;
-  context.path = {"Users", "u1"};
+  json auth{{"uid", "u1"}};
+  RuleVars vars{{"$uid", "u1"}};
+  json query{{"orderByChild", "DeviceId"}, {"equalTo", "d1"}, {"limitToLast", nullptr}};
+  Segments path{"Users", "u1"};
+  RuleContext context{&auth, &vars, 1000, &query, &data, &newData, &path};
   struct Case {
     std::string text;
     bool result;
@@ -69,11 +63,22 @@ TEST(RuleExpression, EvaluatesAgainstAuthDataAndQuery) {
 }
 
 TEST(RuleExpression, RefusesMalformedText) {
-  for (const char* text : {"", "auth.uid ==", "(true", "true)", "foo == 1", "'open", "auth.", "1 2", "data.child('a'", "a = b", "#"}) {
+  std::vector<std::string> texts = {"", "auth.uid ==", "(true", "true)", "foo == 1", "'open", "auth.", "1 2",
+                                    "data.child('a'", "a = b", "#", "data.vall()", "data.child()",
+                                    "data.child('a', 'b')", "data.child('a.b').exists()", "auth()"};
+  // Nesting deep enough to exhaust a stack is refused while parsing.
+  texts.push_back(std::string(100000, '!') + "true");
+  texts.push_back(std::string(100000, '(') + "true" + std::string(100000, ')'));
+  for (const auto& text : texts) {
     std::string error;
-    EXPECT_FALSE(RuleExpression::Parse(text, &error)) << text;
-    EXPECT_FALSE(error.empty()) << text;
+    EXPECT_FALSE(RuleExpression::Parse(text, &error)) << text.substr(0, 40);
+    EXPECT_FALSE(error.empty()) << text.substr(0, 40);
   }
+  std::string error;
+  size_t at = 0;
+  EXPECT_FALSE(RuleExpression::Parse("auth != null && data.vall()", &error, &at));
+  EXPECT_EQ(error, "unknown method 'vall'");
+  EXPECT_EQ(at, 21u) << "the offset of the unknown name";
 }
 
 TEST(AccessRules, ParsesIndexesAndNamesTheBrokenRule) {

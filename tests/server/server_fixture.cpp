@@ -29,7 +29,8 @@ std::string PostgresOrFail() {
   return spec;
 }
 
-TestServer::TestServer(StoreKind kind, const std::string& storeSpec, const std::string& rulesText, int tokenSeconds) {
+TestServer::TestServer(StoreKind kind, const std::string& storeSpec, const std::string& rulesText, int tokenSeconds,
+                       const std::function<void(Settings&)>& adjust) {
   dataDir_ = TempDir("server");
   Settings settings;
   settings.listen = "127.0.0.1:0";
@@ -49,6 +50,7 @@ TestServer::TestServer(StoreKind kind, const std::string& storeSpec, const std::
   if (storeSpec_.empty()) storeSpec_ = kind == StoreKind::kSqlite ? "sqlite:" + dataDir_ + "/db.sqlite" : PostgresOrFail();
   if (storeSpec_.empty()) return;
   settings.store = storeSpec_;
+  if (adjust) adjust(settings);
   std::string error;
   runner_ = ServerRunner::Start(settings, &error);
   if (!runner_) {
@@ -73,14 +75,17 @@ HttpResult TestServer::Call(const std::string& method, const std::string& target
   return client_->Send(method, target, body, headers);
 }
 
-Player TestServer::SignUp() {
-  auto result = Call("POST", "/v1/accounts:signUp", R"({"returnSecureToken":true})");
+Player TestServer::SignUp(const std::string& deviceId) {
+  static std::mt19937_64 random{std::random_device{}()};
+  std::string device = deviceId.empty() ? "dev-" + std::to_string(random() % 1000000000000) : deviceId;
+  nlohmann::json request{{"returnSecureToken", true}, {"deviceId", device}};
+  auto result = Call("POST", "/v1/accounts:signUp", request.dump());
   auto body = nlohmann::json::parse(result.body, nullptr, false);
   if (result.status != 200 || !body.is_object()) {
     ADD_FAILURE() << "sign-up failed: " << result.status << " " << result.body;
     return {};
   }
-  return Player{body["localId"], body["idToken"]};
+  return Player{body["localId"], body["idToken"], device, body["refreshToken"]};
 }
 
 std::string Q(const std::string& jsonText) { return UrlEncode(jsonText); }

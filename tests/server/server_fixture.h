@@ -2,6 +2,7 @@
 // over HTTP as the game and the operators would.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -17,13 +18,16 @@ std::string StoreName(StoreKind kind);
 struct Player {
   std::string uid;
   std::string token;
+  std::string deviceId;
+  std::string refreshToken;
 };
 
 class TestServer {
  public:
   // Fails the current test when the server cannot start. `storeSpec` empty: a new store of `kind`.
+  // `adjust` may change the settings before the server starts.
   explicit TestServer(StoreKind kind, const std::string& storeSpec = "", const std::string& rulesText = "",
-                      int tokenSeconds = 3600);
+                      int tokenSeconds = 3600, const std::function<void(Settings&)>& adjust = nullptr);
   ~TestServer();
 
   bool Ok() const { return runner_ != nullptr; }
@@ -39,7 +43,8 @@ class TestServer {
   HttpResult Admin(const std::string& method, const std::string& target, const std::string& body = "") {
     return Call(method, target, body, kAdminKey);
   }
-  Player SignUp();
+  // A new anonymous account bound to `deviceId` (a fresh one when empty).
+  Player SignUp(const std::string& deviceId = "");
 
  private:
   std::string dataDir_;

@@ -1,20 +1,27 @@
 #include "server_process.h"
 
 #include <poll.h>
+#include <sys/resource.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 namespace server::testing {
 
-ServerProcess::ServerProcess(const std::string& settingsFile) {
+ServerProcess::ServerProcess(const std::string& settingsFile, long openFilesLimit) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return;
   pid_ = fork();
   if (pid_ == 0) {
+    if (openFilesLimit > 0) {
+      rlimit limit{static_cast<rlim_t>(openFilesLimit), static_cast<rlim_t>(openFilesLimit)};
+      if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
+    }
     dup2(pipeFds[1], STDOUT_FILENO);
     dup2(pipeFds[1], STDERR_FILENO);
     close(pipeFds[0]);
@@ -44,6 +51,21 @@ ServerProcess::ServerProcess(const std::string& settingsFile) {
 
 ServerProcess::~ServerProcess() {
   if (pid_ > 0) Kill(SIGTERM);
+}
+
+long ServerProcess::CpuTicks() const {
+  std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // Counted from the field after the command name (which may hold spaces), utime is the 12th
+  // and stime the 13th.
+  std::istringstream rest(text.substr(text.rfind(')') + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int i = 1; i <= 13 && rest >> field; ++i) {
+    if (i == 12) utime = std::atol(field.c_str());
+    if (i == 13) stime = std::atol(field.c_str());
+  }
+  return utime + stime;
 }
 
 void ServerProcess::Kill(int signal) {

@@ -10,13 +10,17 @@ namespace server::testing {
 
 class ServerProcess {
  public:
-  // Starts `lexicarta-server serve --config <settingsFile>` and waits until it listens.
-  explicit ServerProcess(const std::string& settingsFile);
+  // Starts `lexicarta-server serve --config <settingsFile>` and waits until it listens;
+  // `openFilesLimit` > 0 sets the child's soft and hard limit of open files first.
+  explicit ServerProcess(const std::string& settingsFile, long openFilesLimit = 0);
   ~ServerProcess();
   bool Ok() const { return port_ > 0; }
   int Port() const { return port_; }
   const std::string& Output() const { return output_; }
   void Kill(int signal);  // and wait for it
+  pid_t Pid() const { return pid_; }
+  // Processor time the process has used so far, in clock ticks.
+  long CpuTicks() const;
 
  private:
   pid_t pid_ = -1;

@@ -1,7 +1,10 @@
 // Configuration, time, file storage, short links, analytics intake, house adverts and health.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "server_fixture.h"
+#include "wire.h"
 
 namespace server::testing {
 namespace {
@@ -66,6 +69,24 @@ TEST_P(ServicesTest, StorageServesObjectsWithEtags) {
   EXPECT_EQ(server.Call("DELETE", target, "", player.token).status, 401);
   EXPECT_EQ(server.Admin("DELETE", target).status, 204);
   EXPECT_EQ(server.Call("GET", target + "?alt=media").status, 404);
+}
+
+TEST_P(ServicesTest, LargeUploadsArriveWholeAndOnlyOperatorsMaySendThem) {
+  std::string bytes;
+  for (int i = 0; bytes.size() < 3 * 1024 * 1024 + 17; ++i) bytes += std::to_string(i * 7919) + "\n";
+  std::string upload = "/v0/b/lexicarta/o?name=AssetBundles%2Fbig";
+  auto stored = server.Admin("POST", upload, bytes);
+  ASSERT_EQ(stored.status, 200) << stored.body;
+  EXPECT_EQ(Json(stored)["size"], std::to_string(bytes.size()));
+  auto media = server.Call("GET", "/v0/b/lexicarta/o/AssetBundles%2Fbig?alt=media");
+  EXPECT_EQ(media.body == bytes, true) << "the object comes back byte for byte";
+  EXPECT_EQ(media.headers["etag"], "\"" + Json(stored)["etag"].get<std::string>() + "\"");
+  EXPECT_TRUE(std::filesystem::is_empty(server.DataDir() + "/uploads")) << "nothing is left on disk";
+
+  // Anyone else is refused on the head alone: the body is never waited for.
+  Wire player(server.Port(), 5000);
+  ASSERT_TRUE(player.Send("POST " + upload + " HTTP/1.1\r\nContent-Length: 10000000\r\n\r\n"));
+  EXPECT_NE(player.ReadUntil("}").find("401"), std::string::npos);
 }
 
 TEST_P(ServicesTest, ShortLinksAreStableAndRedirect) {

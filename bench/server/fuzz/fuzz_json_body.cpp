@@ -1,10 +1,11 @@
-// libFuzzer target: a JSON body written into the tree (SQLite in memory) and read back must
-// come back as written, less its null members; a PATCH of its members likewise.
+// libFuzzer target: a JSON body written into the tree (SQLite in a scratch file) and read back
+// must come back as written, less its null members; a PATCH of its members likewise.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unistd.h>
 
+#include "server/db/bounded_json.h"
 #include "server/db/store.h"
 #include "server/db/tree_database.h"
 
@@ -30,8 +31,10 @@ struct Fixture {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Fixture fixture;
-  auto body = server::json::parse(data, data + size, nullptr, false);
-  if (body.is_discarded()) return 0;
+  // As the server takes a request body: parsed with the nesting bound first.
+  server::json body;
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  if (server::ParseBoundedJson(text, server::kMaxDepth + 1, &body) != server::JsonProblem::kNone) return 0;
   server::Segments path{"t", "node"};
   if (!server::CheckValue(path, body).empty()) return 0;
   fixture.db.Write({server::WriteOp{path, body}}, nullptr);

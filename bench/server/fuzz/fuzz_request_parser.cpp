@@ -15,6 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (pos < size) {
       size_t used = parser.Feed(bytes + pos, std::min(step ? step : 1, size - pos));
       pos += used;
+      if (parser.GetState() == server::RequestParser::State::kHeadComplete) {
+        parser.Admit();
+        continue;
+      }
       if (parser.GetState() == server::RequestParser::State::kComplete) {
         server::Request request = parser.TakeRequest();
         (void)request.Query("auth");

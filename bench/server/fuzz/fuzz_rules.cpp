@@ -3,31 +3,33 @@
 #include <cstdint>
 #include <string>
 
+#include "server/db/bounded_json.h"
 #include "server/rules/access_rules.h"
 #include "server/rules/rule_expression.h"
 
 namespace {
-class EmptyReader : public server::DataReader {
+class FixedReader : public server::DataReader {
  public:
-  server::json ValueAt(const server::Segments&) override { return server::json{{"a", 1}, {"b", "x"}}; }
+  const server::json& ValueAt(const server::Segments&) override { return value_; }
+
+ private:
+  server::json value_{{"a", 1}, {"b", "x"}};
 };
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
   std::string error;
-  EmptyReader reader;
+  FixedReader reader;
   if (auto expr = server::RuleExpression::Parse(text, &error)) {
-    server::RuleContext context;
-    context.auth = server::json{{"uid", "u1"}};
-    context.vars = {{"$uid", "u1"}};
-    context.data = &reader;
-    context.newData = &reader;
-    context.query = server::json{{"orderByChild", "DeviceId"}};
+    server::json auth{{"uid", "u1"}};
+    server::json query{{"orderByChild", "DeviceId"}};
+    server::RuleVars vars{{"$uid", "u1"}};
+    server::RuleContext context{&auth, &vars, 0, &query, &reader, &reader, nullptr};
     (void)expr->Allows(context);
   }
-  auto document = server::json::parse(text, nullptr, false);
-  if (!document.is_discarded()) {
+  server::json document;
+  if (server::ParseBoundedJson(text, server::kMaxRulesDepth, &document) == server::JsonProblem::kNone) {
     if (auto rules = server::AccessRules::Parse(document, &error)) {
       (void)rules->Indexes();
       (void)rules->CanRead({"Users", "u1"}, server::json{{"uid", "u1"}}, nullptr, reader, 0);

@@ -49,6 +49,12 @@ void InputField::Backspace() {
   if (!text.empty()) SetText(text.substr(0, LastCodePointStart(text)));
 }
 
+void InputField::Submit() {
+  Unfocus();
+  std::string submitted = text;
+  onSubmit.Invoke(submitted);
+}
+
 bool InputField::IsFocused() const {
   Runtime* runtime = Runtime::Current();
   return runtime && runtime->Input().FocusedField() == this;

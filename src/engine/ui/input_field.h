@@ -25,10 +25,14 @@ class InputField : public ComponentOf<InputField> {
   Ref<Text> placeholder;
   Event<const std::string&> onValueChanged;
   Event<const std::string&> onEndEdit;
+  // The return key was pressed in the field (after onEndEdit).
+  Event<const std::string&> onSubmit;
 
   void SetText(std::string value);
   void Type(std::string_view typed);  // inserts at the end
   void Backspace();
+  // Ends the editing and hands the text on (the return key).
+  void Submit();
   bool IsFocused() const;
   void Focus();
   void Unfocus();

@@ -1,0 +1,7 @@
+#include "platform/system_services.h"
+
+namespace platform {
+
+std::string Application::Version() const { return LEXICARTA_VERSION; }
+
+}  // namespace platform

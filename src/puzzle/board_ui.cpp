@@ -96,11 +96,11 @@ void BoardUI::Awake() {
     return board->isRegularLevel() && !board->isReplayingLevel(false);
   };
   UIAnimationUtility::popupArea = [] { return instance ? instance->PopupArea() : std::nullopt; };
-  ScreenController::timedLevelOnBoard = [] { return instance && (instance->startTime != -1 || instance->timerWaitsForBanner_); };
+  ScreenController::timedLevelOnBoard = [] { return instance && instance->ClockRunsOrWaits(); };
   // Leaving a timed level for the map loses it, also while its clock waits for the banner.
   leavingForMap_ = engine::Subscription(ScreenController::leavingForMap, [this] {
     LevelPlayDialogs::CloseLevelBanner();
-    if (startTime != -1 || timerWaitsForBanner_) {
+    if (ClockRunsOrWaits()) {
       timerWaitsForBanner_ = false;
       PlayerHadQuitTimeStage();
     }

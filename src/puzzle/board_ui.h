@@ -69,6 +69,8 @@ class BoardUI : public engine::ComponentOf<BoardUI, GameBehaviour>, public Singl
   bool isVIPLevel() const { return currLevel && currLevel->isVIP; }
   bool isRegularLevel() const { return !isDailyStage() && !isVIPLevel(); }
   bool isTimeLimited(bool checkNextStage = false) const;
+  // A timed level's clock is running, or set to start once the start banner goes.
+  bool ClockRunsOrWaits() const { return startTime != -1 || timerWaitsForBanner_; }
   bool isReplayingLevel(bool lowerOne = false) const;
   int GetCurrentLevelOfAnyType(bool toAddOne) const;
   static std::string GetLevelTypeText(const Level* level);

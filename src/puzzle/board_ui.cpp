@@ -512,11 +512,26 @@ void BoardUI::SetBottomContainer() {
 }
 
 std::string BoardUI::SetLevelTitle() {
-  Show(Child(boardCanvas.get(), "BoardSafe/vip_title"), isVIPLevel());
   std::string title = TextUtils::GetLocalText(isVIPLevel() ? "FLOOR" : "LEVEL_TITLE") + " " +
                       std::to_string(GetCurrentLevelOfAnyType(true));
-  TextUtils::SetText(Child(boardCanvas.get(), "BoardSafe/level_title_text"), title);
+  engine::SceneObject* titleText = Child(boardCanvas.get(), "BoardSafe/level_title_text");
+  TextUtils::SetText(titleText, title);
+  engine::SceneObject* vipMark = Child(boardCanvas.get(), "BoardSafe/vip_title");
+  Show(vipMark, isVIPLevel());
+  if (isVIPLevel()) PlaceBesideTitle(vipMark, titleText, HasHebrewLetters(title));
   return title;
+}
+
+// The VIP mark follows the title on its line, where a reader of the edition ends it: under the
+// title the kind pill leaves it no room.
+void BoardUI::PlaceBesideTitle(engine::SceneObject* mark, engine::SceneObject* title, bool rightToLeft) {
+  const engine::Text* text = title ? title->GetComponent<engine::Text>() : nullptr;
+  if (!mark || !text) return;
+  constexpr float kGap = 18;
+  const float titleWidth = std::min(text->PreferredSize(0).x, title->RectSize().x);
+  const float offset = titleWidth / 2 + kGap + mark->RectSize().x / 2;
+  const engine::Vec2 titleCentre = title->Layout().anchoredPosition - engine::Vec2{0, title->RectSize().y / 2};
+  mark->Layout().anchoredPosition = {titleCentre.x + (rightToLeft ? -offset : offset), titleCentre.y + mark->RectSize().y / 2};
 }
 
 void BoardUI::SetLevelTypeTitle() {

@@ -101,6 +101,7 @@ class BoardUI : public engine::ComponentOf<BoardUI, GameBehaviour>, public Singl
   static std::string GenerateLoseTextID();
 
  private:
+  static void PlaceBesideTitle(engine::SceneObject* mark, engine::SceneObject* title, bool rightToLeft);
   void ResetSizes();
   void LayOutLettersContainer();
   void OrganizeScreen();

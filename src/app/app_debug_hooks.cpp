@@ -1,5 +1,6 @@
 #include "app/app_debug_hooks.h"
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -7,12 +8,14 @@
 
 #include "engine/resources.h"
 #include "engine/runtime.h"
+#include "offers/store_dialog.h"
 #include "platform/adverts.h"
 #include "platform/debug_hooks.h"
 #include "puzzle/board_ui.h"
 #include "puzzle/level_controller.h"
 #include "puzzle/level_play_dialogs.h"
 #include "social/notification_banner.h"
+#include "social/social_dialogs.h"
 #include "ui/dialog_controller.h"
 #include "ui/screen_controller.h"
 #include "ui/ui_animation_utility.h"
@@ -97,9 +100,33 @@ const std::map<std::string, std::function<void(DialogController&)>>& DialogKinds
   return kinds;
 }
 
+// The dialogs of the social subsystem and the store: "options", "leaderboard", "vip_leaderboard",
+// "level_leaderboard LEVEL", "report", "invite LINK", "rate", "store"; false for another kind.
+bool ShowSocialDialog(const Arguments& args, std::string* error) {
+  const std::string& kind = args[0];
+  const bool takesArgument = kind == "level_leaderboard" || kind == "invite";
+  if (args.size() != (takesArgument ? 2u : 1u)) {
+    *error = takesArgument ? kind + " takes one more word" : "show_dialog takes one dialog kind";
+    return kind == "options" || kind == "leaderboard" || kind == "vip_leaderboard" || takesArgument ||
+           kind == "report" || kind == "rate" || kind == "store";
+  }
+  if (kind == "options") SocialDialogs::OptionsDialog();
+  else if (kind == "leaderboard") SocialDialogs::OpenUserLeaderboard("General");
+  else if (kind == "vip_leaderboard") SocialDialogs::OpenUserLeaderboard("VIP");
+  else if (kind == "level_leaderboard") LevelPlayDialogs::OpenLevelLeaderboard(std::atoi(args[1].c_str()));
+  else if (kind == "report") SocialDialogs::OpenReportDialog();
+  else if (kind == "invite") SocialDialogs::OpenInviteDialog(args[1]);
+  else if (kind == "rate") SocialDialogs::OpenRateDialog();
+  else if (kind == "store") StoreDialog::Open();
+  else return false;
+  return true;
+}
+
 std::string ShowDialogHook(const Arguments& args) {
   DialogController* dialogs = DialogController::instance.get();
   if (!dialogs) return "there is no dialog controller";
+  if (args.empty()) return "show_dialog takes one dialog kind";
+  if (std::string error; ShowSocialDialog(args, &error)) return error;
   if (args.size() != 1) return "show_dialog takes one dialog kind";
   auto kind = DialogKinds().find(args[0]);
   if (kind == DialogKinds().end()) {

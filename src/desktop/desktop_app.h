@@ -32,6 +32,7 @@ class TextureCache;
 class DrawingCache;
 class InputTranslator;
 class DesktopApplication;
+class RunningGame;
 
 // Exit codes of the lexicarta command.
 inline constexpr int kExitOk = 0;
@@ -87,6 +88,9 @@ class DesktopApp : public FrameDriver {
   // Web requests, preferences, device id, connectivity, notifications, analytics and adverts.
   void InstallPlatformServices();
   void UninstallPlatformServices();
+  // One game per data folder: false when another game took this start (its link included).
+  bool ClaimDataFolder();
+  void TakeLinks();
   void PumpEvents();
   void Draw();
   void Pace();
@@ -102,6 +106,7 @@ class DesktopApp : public FrameDriver {
   bool debug_ = false;
   double fixedStep_ = 0;
   bool quit_ = false;
+  bool handedOver_ = false;  // another game on the data folder took this start's link
   double lastFrameEnd_ = 0;
 
   // Declared in the order they are built; torn down in reverse (runtime first).
@@ -115,6 +120,7 @@ class DesktopApp : public FrameDriver {
   std::unique_ptr<SceneRenderer> sceneRenderer_;
   std::unique_ptr<server::EmbeddedServer> server_;
   std::unique_ptr<engine::Runtime> runtime_;
+  std::unique_ptr<RunningGame> running_;  // stops taking links before the runtime goes
   std::unique_ptr<InputTranslator> input_;
   DesktopApplication* application_ = nullptr;  // installed as the platform's application
   MixerSoundPlayer* sound_ = nullptr;           // installed as the platform's sound player

@@ -244,6 +244,8 @@ engine::Task<std::optional<std::vector<UserLeaderboard>>> PlayerAPI::GetLeaderbo
         EndLessObj<UserLeaderboard> page = read.Result();
         lastValLeaderboard = NextPagingPosition(page.lastSavedVal, lastValLeaderboard);
         if (page.list && page.list->empty()) page.list.reset();
+        for (size_t i = 0; page.list && i < page.list->size() && i < page.keys.size(); ++i)
+          (*page.list)[i].userId = page.keys[i];
         result.SetResult(std::move(page.list));
       });
   return result.GetTask();

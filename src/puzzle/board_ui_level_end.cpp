@@ -11,6 +11,7 @@
 #include "platform/sound_player.h"
 #include "player/prices.h"
 #include "puzzle/board_pending.h"
+#include "social/social_dialogs.h"
 #include "puzzle/board_ui.h"
 #include "puzzle/letter_controller.h"
 #include "puzzle/level_controller.h"
@@ -142,7 +143,7 @@ void BoardUI::TimeOver(bool success, std::function<void()> callback, bool showWi
 
   SettingsPrefs* settings = CommonData::settingsPrefs.get();
   if (CurrentLevelIndex() > 15 && !hasQuit) {
-    pending::OpenCustomDialog();
+    SocialDialogs::OpenCustomDialog(true);
     if (settings) settings->SetQuestionWrongTimes(settings->QuestionWrongTimes() + 1);
     if (Prices::HELP_IF_WRONG_3_TIMES && settings && settings->QuestionWrongTimes() % 3 == 0) {
       if (Dialogs())
@@ -310,7 +311,7 @@ engine::Step BoardUI::FinishRegularLevelMapIE(float timeComplete) {
   if (level == 7) OpenZorelDialog("ZOREL_LEVEL_6_1", false);
   if (level == Prices::RATE_DIALOG_LEVEL_START ||
       (Prices::RATE_DIALOG_EVERY_LEVELS > 0 && level % Prices::RATE_DIALOG_EVERY_LEVELS == 0))
-    pending::OpenRateDialog();
+    SocialDialogs::OpenRateDialog();
   if (level == Prices::DAILY_LEVEL_LIMIT && Dialogs())
     Dialogs()->GeneralDialog(Localized("WELL_DONE"), Localized("DAILY_LEVEL_AVAILABLE"), false);
   if (!isReplayingLevel(true) && isRegularLevel()) LevelPlayDialogs::QuickBrainDialog(level, timeComplete);

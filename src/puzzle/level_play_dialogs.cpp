@@ -19,12 +19,12 @@
 #include "player/player_api.h"
 #include "player/prices.h"
 #include "player/settings_prefs.h"
-#include "puzzle/board_pending.h"
 #include "puzzle/board_ui.h"
 #include "puzzle/letter_controller.h"
 #include "puzzle/level_api.h"
 #include "puzzle/level_controller.h"
 #include "social/event_controller.h"
+#include "social/social_dialogs.h"
 #include "ui/dialog_controller.h"
 #include "ui/scene_object_extension.h"
 #include "ui/sprite_utils.h"
@@ -37,7 +37,6 @@ namespace lex {
 namespace {
 
 using engine::SceneObject;
-namespace pending = board_pending;
 
 std::string Localized(const std::string& key) { return TextUtils::GetLocalText(key); }
 
@@ -130,8 +129,8 @@ engine::Step LevelPlayDialogs::SetLevelTopUsers(engine::Ref<SceneObject> created
   Show(topUsers.get(), true);
 }
 
-void LevelPlayDialogs::OpenLevelLeaderboard(int level) {  // the leaderboard dialog comes with its own part
-  pending::OpenLevelLeaderboard(level == -1 ? LevelController::GetLevel() : level);
+void LevelPlayDialogs::OpenLevelLeaderboard(int level) {
+  SocialDialogs::OpenLeaderboard("CompleteTime", level == -1 ? LevelController::GetLevel() : level);
 }
 
 // --- the start banner and the level complete dialog

@@ -69,6 +69,17 @@ TEST_F(PlayerAPITest, ChangesAreSavedOnTheDeviceAtOnceAndInTheCloudAfter) {
   EXPECT_NE(Store().Get("User")->find(R"("Coins":55.0)"), std::string::npos);
 }
 
+TEST_F(PlayerAPITest, ANewPlayersRunEndsWhenAnotherRecordBecomesCurrent) {
+  CommonData::deviceId = "d1";
+  CommonData::SetRegistering("new");
+  CommonData::SetDBUser(std::make_shared<DBUser>("Noa", std::nullopt, std::nullopt, std::nullopt, "new", "d1"));
+  EXPECT_TRUE(CommonData::isRegistering) << "the record made in this run";
+  CommonData::SetDBUser(std::make_shared<DBUser>("Old", std::nullopt, std::nullopt, std::nullopt, "old", "d1"));
+  EXPECT_FALSE(CommonData::isRegistering) << "an account change cannot pass for a new player";
+  CommonData::SetDBUser(std::make_shared<DBUser>("Noa", std::nullopt, std::nullopt, std::nullopt, "new", "d1"));
+  EXPECT_FALSE(CommonData::isRegistering);
+}
+
 TEST_F(PlayerAPITest, OfflineTheDeviceCopyIsStillSaved) {
   SignIn();
   online->connected = false;

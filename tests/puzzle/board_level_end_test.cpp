@@ -58,7 +58,6 @@ TEST_F(LevelEnd, QuittingATimedLevelLosesItWithoutCountingAFailure) {
   EXPECT_TRUE(Shows(L("ZOREL_LEFT_TIMED_LEVEL")));  // told that they left, not that the time ran out
   EXPECT_FALSE(Shows(L("ZOREL_LOSE_TIME1")) || Shows(L("ZOREL_LOSE_TIME2")) || Shows(L("ZOREL_LOSE_TIME3")));
   EXPECT_EQ(CommonData::settingsPrefs->QuestionWrongTimes(), 0);
-  EXPECT_FALSE(Called("DialogController.OpenCustomDialog"));
   EXPECT_EQ(scheduler->Pending().size(), 1u);  // the waiting gate still starts
 }
 
@@ -184,10 +183,25 @@ TEST_F(LevelEnd, DailyLevelsAskFirstThenTimeAndPayByTheTimeLeft) {
   EXPECT_TRUE(Item(BoardUI::BoardItems::ScreenContainer)->ActiveSelf());
   EXPECT_GT(board().startTime, -1);
   EXPECT_EQ(CommonData::dbUser->DailyLevelNum(), 1);  // timed: advanced when the timer starts
-  game.Seconds(50);
-  int reward = board().GetCoinsBasedOnTime(board().ResetTime());
+  game.Seconds(25);
   board().LevelFinished(1);
-  EXPECT_NEAR(Coins(), 100 + reward, 1);
+  // The second daily level pays 15 + 0.2 * 15 * 2 = 21 coins in full; three quarters of the
+  // time left: 15.75, truncated.
+  EXPECT_FLOAT_EQ(Coins(), 100 + 15);
   EXPECT_EQ(CommonData::dbUser->DailyLevelNum(), 1);
   EXPECT_EQ(CommonData::dbUser->CurrentLevel(), 8);
+}
+
+TEST_F(LevelEnd, TheDailyRewardGrowsWithTheDailyLevelAndShrinksWithTheTimeUsed) {
+  struct Case {
+    int dailyLevelNum;
+    float timeLeft;  // the fraction of the time limit
+    int coins;
+  };
+  // (15 + 0.2 * 15 * (dailyLevelNum + 1)) * timeLeft, truncated.
+  const Case cases[] = {{0, 1, 18}, {1, 1, 21}, {1, 0.75f, 15}, {1, 0.1f, 2}, {4, 0.5f, 15}, {9, 0.5f, 22}, {1, 0.01f, 0}};
+  for (const Case& c : cases) {
+    CommonData::dbUser->SetDailyLevelNum(c.dailyLevelNum);
+    EXPECT_EQ(board().GetCoinsBasedOnTime(c.timeLeft), c.coins) << c.dailyLevelNum << " at " << c.timeLeft;
+  }
 }

@@ -99,7 +99,10 @@ TEST_F(LevelDialogs, BestTimesFillOneRowPerEntryAndTheLeaderboardSwitchShowsOnly
   EXPECT_EQ(rows->ChildCount(), 0);
   ASSERT_TRUE(LevelDialog()->Find("leaderboard_button")->ActiveSelf());
   LevelDialog()->Find("leaderboard_button")->GetComponent<engine::Button>()->Click();
-  EXPECT_TRUE(Called("LeaderboardController level 1"));
+  game.Frames(2);
+  engine::SceneObject* board = dialogs().leaderboardDialog.get();
+  ASSERT_TRUE(board->ActiveSelf());
+  EXPECT_EQ(TextOf(board->Find("ribbon/title_text")), FormatText(L("LEVEL_TOP_5"), {"1"}));
 }
 
 TEST_F(LevelDialogs, TheStartBannerShowsTheLevelAndGoesByItself) {

@@ -184,6 +184,13 @@ TEST_F(BoardLayout, PictureAreaColourKindTitleAndLevelTitle) {
   EXPECT_EQ(ImageColor(Item(BoardUI::BoardItems::ScreenContainer)), expected);
   EXPECT_EQ(TextOf(Find("BoardSafe/level_title_text")), L("FLOOR") + " 3");
   EXPECT_TRUE(Find("BoardSafe/vip_title")->ActiveSelf());
+  // The VIP mark follows the English title on its line, clear of the kind pill below.
+  game.Frames(1);
+  engine::Rect mark = WorldRect(Find("BoardSafe/vip_title")), title = WorldRect(Find("BoardSafe/level_title_text"));
+  engine::Rect pill = WorldRect(Find("BoardSafe/screen_container/level_type_text"));
+  EXPECT_GE(mark.y, pill.y + pill.height);
+  EXPECT_GT(mark.x, title.x + title.width / 2);
+  EXPECT_TRUE(mark.y < title.y + title.height && mark.y + mark.height > title.y);
   // Gold tiles keep white faces with gold letters.
   engine::ParseHtmlColor("#936A00", expected);
   EXPECT_EQ(Tile(0, 0)->Find("letterData/letterText")->GetComponent<engine::Text>()->color, expected);

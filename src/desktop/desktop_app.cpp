@@ -110,6 +110,7 @@ int DesktopApp::LoadSettings() {
   if (options_.debug) settings.Set("debugMode", "true");
   settings.Set("dataDir", dataDir_);
   debug_ = settings.Bool("debugMode");
+  engine::SetDebugLogging(debug_);
   platform::Settings::Current() = settings;
   return kExitOk;
 }
@@ -243,7 +244,9 @@ void DesktopApp::InstallFacilities() {
   platform::Capture::Install(std::make_unique<FrameCapture>([this] { return target_->ReadFrame(); }));
   platform::Share::Install(std::make_unique<DesktopShareSheet>(dataDir_, headless));
   // Headless runs (tests, servers) stay silent rather than play through the machine's speakers.
-  platform::Sound::Install(std::make_unique<MixerSoundPlayer>(contentFolders_, !headless));
+  auto sound = std::make_unique<MixerSoundPlayer>(contentFolders_, !headless);
+  sound_ = sound.get();
+  platform::Sound::Install(std::move(sound));
   facilitiesInstalled_ = true;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "desktop/command_line.h"
+#include "desktop/mixer_sound_player.h"
 #include "desktop/scene_renderer.h"
 #include "desktop/script_runner.h"
 #include "desktop/startup_paths.h"
@@ -68,6 +69,7 @@ class DesktopApp : public FrameDriver {
   double FixedStep() const override { return fixedStep_; }
   bool SaveScreenshot(const std::string& path, std::string& error) override;
   bool DebugMode() const override { return debug_; }
+  std::vector<std::string> TakeSoundsPlayed() override { return sound_ ? sound_->TakePlayed() : std::vector<std::string>{}; }
   bool QuitRequested() const override;
 
   TextCacheStats TextStats() const;
@@ -127,6 +129,7 @@ class DesktopApp : public FrameDriver {
   std::unique_ptr<RunningGame> running_;  // stops taking links before the runtime goes
   std::unique_ptr<InputTranslator> input_;
   DesktopApplication* application_ = nullptr;  // installed as the platform's application
+  MixerSoundPlayer* sound_ = nullptr;           // installed as the platform's sound player
   bool facilitiesInstalled_ = false;
   bool platformServicesInstalled_ = false;
 };

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "ui/screen_controller.h"
+#include "engine/input.h"
 #include "engine/runtime.h"
 #include "engine/scene_object.h"
 #include "platform/sound_player.h"
@@ -76,6 +77,16 @@ int CurrentLevelIndex() { return RecordCurrentLevel(); }
 void BoardUI::Update() {
   if (!currLevel) return;
   const float now = Now();
+  // The banner lies over the grid, never over the question, and lets touches through: the
+  // first touch puts it away and goes on to the tile under it.
+  engine::Runtime* runtime = Object()->OwnerRuntime();
+  if (runtime && runtime->Input().PointerWentDown()) LevelPlayDialogs::CloseLevelBanner();
+  // The clock of a timed level starts once the start banner has gone, so the whole limit is
+  // left for the question and the grid.
+  if (timerWaitsForBanner_ && !LevelPlayDialogs::IsLevelBannerUp()) {
+    timerWaitsForBanner_ = false;
+    startTime = now;
+  }
   if (startTime > -1) {
     float timeLeft = currLevel->timeLimit - (now - startTime);
     TextUtils::SetText(timeLeftText.get(), GetTimeLeftString(timeLeft));
@@ -120,7 +131,8 @@ void BoardUI::TimeOver(bool success, std::function<void()> callback, bool showWi
     return;
   }
 
-  OpenZorelDialog(GenerateLoseTextID(), true, std::move(callback));
+  // A player who left the level is told so, not that the time ran out.
+  OpenZorelDialog(hasQuit ? "ZOREL_LEFT_TIMED_LEVEL" : GenerateLoseTextID(), true, std::move(callback));
   if (isVIPLevel()) {
     TimeHandler::GetTime([](double now) {
       if (now > 0 && CommonData::settingsPrefs) CommonData::settingsPrefs->SetVIPTimeOfWrongAns(now);

@@ -61,6 +61,7 @@ void ReadDialogController(DialogController& d, FieldReader& f) {
   d.upgradeTutorial = f.TemplateField("upgradeTutorial");
   d.calendarDialog = f.TemplateField("calendarDialog");
   d.enlargeImageTutorial = f.TemplateField("enlargeImageTutorial");
+  d.wordMeaningCard = f.TemplateField("wordMeaningCard");
   d.promotionDialog = f.TemplateField("promotionDialog");
   d.welcomeDialog = f.TemplateField("welcomeDialog");
   d.optionsDialogRowPrefab = f.TemplateField("optionsDialogRowPrefab");

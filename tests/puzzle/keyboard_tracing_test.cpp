@@ -87,8 +87,9 @@ TEST_F(KeyboardTracingTest, EscapeClearsATypedWordBeforeItIsTheBackKey) {
   EXPECT_EQ(ScreenController::currScreen, ScreenController::Screens::BoardCanvas);
   for (engine::SceneObject* tile : LetterController::boardLetters.All())
     EXPECT_EQ(tile->Find("letterData")->GetComponent<engine::Image>()->color, engine::Color::White());
-  Escape();  // nothing typed: the back key leaves the board
-  EXPECT_NE(ScreenController::currScreen, ScreenController::Screens::BoardCanvas);
+  EXPECT_FALSE(DialogController::instance->IsDialogExists("general_dialog"));
+  Escape();  // nothing typed: the back key, which asks before leaving the board
+  EXPECT_TRUE(DialogController::instance->IsDialogExists("general_dialog"));
 }
 
 TEST_F(KeyboardTracingTest, NoLetterIsTracedWhileADialogIsOpenOrAFingerIsTracing) {

@@ -36,6 +36,7 @@ const std::map<std::string, std::string> kEndDialog = {
     {"proverb_he", "DialogCanvas/levelCompleteDialog"},
     {"related_words_tutorial_en", "DialogCanvas/levelCompleteDialog"},
     {"riddle_en", "DialogCanvas/levelCompleteDialog"},
+    {"sounds_en", "DialogCanvas/levelCompleteDialog"},
     {"vip_level_he", "DialogCanvas/success_dialog"},
     {"word_search_en", "DialogCanvas/levelCompleteDialog"},
 };

@@ -14,14 +14,17 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "backend/database_manager.h"
 #include "backend/db_paths.h"
+#include "backend/user_leaderboard.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "platform/connectivity.h"
@@ -32,6 +35,7 @@
 #include "puzzle/level_api.h"
 #include "server/embedded_server.h"
 #include "server/http/http_client.h"
+#include "support/bench_main.h"
 
 namespace {
 
@@ -55,7 +59,10 @@ struct World {
     std::filesystem::remove_all(folder);
     std::string error;
     server = server::EmbeddedServer::Start({folder, "127.0.0.1:0", "", {}}, &error);
-    if (!server) std::abort();
+    if (!server) {
+      std::fprintf(stderr, "social_links_bench: the server did not start: %s\n", error.c_str());
+      std::exit(1);
+    }
     admin = std::make_unique<server::HttpClient>("127.0.0.1", server->Port());
     Seed();
     platform::Connectivity::Install(std::make_unique<Online>());
@@ -114,17 +121,23 @@ void Percentiles(benchmark::State& state, std::vector<double> samples) {
   state.counters["p99_ms"] = at(0.99);
 }
 
-// The first page of the player board, then the nine pages below it, as the load-more button reads them.
+// The first page of the player board, then the nine pages below it, as the load-more button reads them;
+// an iteration's time is the pages it measures, added up.
 void BM_PlayerBoardPages(benchmark::State& state) {
   const bool later = state.range(0) == 1;
   std::vector<double> samples;
   for (auto _ : state) {
+    double walked = 0;  // the pages this run measures, added up
     for (int page = 0; page < 10; ++page) {
       const auto start = Clock::now();
-      const double ms = world->Await(lex::PlayerAPI::GetLeaderboard(page == 0, "General"), start);
-      if ((page > 0) == later) samples.push_back(ms);
-      state.SetIterationTime(ms / 1000.0);
+      auto read = lex::PlayerAPI::GetLeaderboard(page == 0, "General");
+      const double ms = world->Await(read, start);
+      if (!read.Result()) return bench::Fail(state, "page " + std::to_string(page + 1) + " of the player board answered nothing");
+      if ((page > 0) != later) continue;
+      samples.push_back(ms);
+      walked += ms;
     }
+    state.SetIterationTime(walked / 1000.0);
   }
   Percentiles(state, samples);
   state.SetLabel(later ? "later pages, down to 50 entries" : "first page");
@@ -136,7 +149,9 @@ void BM_LevelBoardPage(benchmark::State& state) {
   for (auto _ : state) {
     lex::LevelAPI::levelLeaderboardLocal.clear();  // a board not read before in this process
     const auto start = Clock::now();
-    const double ms = world->Await(lex::LevelAPI::GetLeaderboard(true, "CompleteTime", kLevel, 5), start);
+    auto read = lex::LevelAPI::GetLeaderboard(true, "CompleteTime", kLevel, 5);
+    const double ms = world->Await(read, start);
+    if (!read.Result()) return bench::Fail(state, "the level board answered nothing");
     samples.push_back(ms);
     state.SetIterationTime(ms / 1000.0);
   }
@@ -187,6 +202,8 @@ void BM_InvitationsAccepted(benchmark::State& state) {
         }
       });
     for (std::thread& thread : threads) thread.join();
+    if (ok != kConnections * kEach)
+      return bench::Fail(state, std::to_string(kConnections * kEach - ok) + " invitations were refused");
     accepted += ok;
   }
   state.counters["accepted_per_s"] = benchmark::Counter(double(accepted), benchmark::Counter::kIsRate);
@@ -204,5 +221,5 @@ int main(int argc, char** argv) {
   delete world;
   benchmark::Shutdown();
   engine::SetLogSink(nullptr);
-  return 0;
+  return bench::FailedRuns() > 0 ? 1 : 0;
 }

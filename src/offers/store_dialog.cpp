@@ -28,6 +28,14 @@ using engine::SceneObject;
 
 std::string Localized(const std::string& key) { return TextUtils::GetLocalText(key); }
 
+// Without its coins icon a description starts where the title starts, not after an empty gap.
+void AlignUnderTitle(SceneObject* desc, const SceneObject* title) {
+  if (!desc || !title || !desc->HasRect() || !title->HasRect()) return;
+  engine::RectLayout& layout = desc->Layout();
+  const engine::RectLayout& titleLayout = title->Layout();
+  layout.SetOffsets({titleLayout.OffsetMin().x, layout.OffsetMin().y}, {titleLayout.OffsetMax().x, layout.OffsetMax().y});
+}
+
 // A one-time reward: nothing when `taken` says it was taken already; otherwise `take` marks
 // it, the outside page opens, the coins are credited and saved, and the dialog closes.
 std::function<void()> OneTimeReward(bool (DBUser::*taken)() const, void (DBUser::*take)(bool), void (*openPage)(),
@@ -92,7 +100,7 @@ void StoreDialog::InitStore(std::function<void()> OnExit, std::function<void()> 
   if (!isAlreadyInit) {
     TextUtils::SetText(Object()->Find("ribbon/title_text"), Localized("STORE_TITLE"));
     SceneObject* support = Object()->Find("support_button");
-    if (support && support->ChildCount() > 0) TextUtils::SetText(support->Child(0), Localized("SUPPORT_BUTTON"), true);
+    if (support && support->ChildCount() > 0) TextUtils::SetText(support->Child(0), Localized("SUPPORT_BUTTON"));  // in the edition's direction
     SceneObjectExtension::AddButtonListener(support, [] { SocialHooks::GoToFacebook(); }, true);
   }
   SceneObjectExtension::AddButtonListener(Object()->Find("exit_butt"), onExit_, true);
@@ -141,6 +149,7 @@ void StoreDialog::InitRow(SceneObject* obj, bool showOnlyIf, const std::string& 
   if (removeCoinsIcon) {
     TextUtils::SetText(obj->Find("item_desc"), "");
     SceneObjectExtension::RemoveAllChildren(obj->Find("item_icon"));
+    AlignUnderTitle(obj->Find("item_desc"), obj->Find("title_text"));
   }
   // A number such as "+20" reads left to right in either edition.
   if (!desc.empty())

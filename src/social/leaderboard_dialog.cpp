@@ -28,6 +28,8 @@ using engine::Ref;
 using engine::SceneObject;
 
 const char* kLoadMore = "loadmore_button";
+// The top edge of the list, below the dialog's top: under the board tabs, or under the ribbon alone.
+constexpr float kListTopUnderTabs = -300, kListTopUnderRibbon = -190;
 
 std::string Localized(const std::string& key) { return TextUtils::GetLocalText(key); }
 
@@ -108,6 +110,11 @@ void LeaderboardDialog::InitStore(bool isFirstTime, const std::string& type, int
 void LeaderboardDialog::SetUpTabs(const std::string& type, int level) {
   SceneObject* tabs = Object()->Find("tabs");
   Show(tabs, level < 0);
+  // A level's board has no tabs: its list starts right under the ribbon.
+  if (SceneObject* list = Object()->Find("list"); list && list->HasRect()) {
+    engine::RectLayout& layout = list->Layout();
+    layout.SetOffsets(layout.OffsetMin(), {layout.OffsetMax().x, level < 0 ? kListTopUnderTabs : kListTopUnderRibbon});
+  }
   if (!tabs) return;
   SceneObjectExtension::FaceReadingDirection(tabs);
   const bool vipShown = type.find("VIP") != std::string::npos;
@@ -143,6 +150,7 @@ engine::Step LeaderboardDialog::SetLeaderboard(Ref<SceneObject> list, bool isFir
   if (isFirstTime) {
     leaderboardUsers.clear();
     levelLeaderboardUsers.clear();
+    ShowEmptyText(false);
   } else if (leaderboardUsers.size() >= kMaxEntries || levelLeaderboardUsers.size() >= kMaxEntries) {
     dialogs->GeneralDialog(Localized("OOPS_DIALOG_TITLE"), Localized("CANT_LOAD_MORE"), true);
     co_return;
@@ -165,7 +173,15 @@ engine::Step LeaderboardDialog::SetLeaderboard(Ref<SceneObject> list, bool isFir
   if (list && isFirstTime) TrimRows(list.get(), level < 0 ? leaderboardUsers.size() : levelLeaderboardUsers.size());
   // A page short of five is the end of the board: there is nothing more to load.
   if (list && level < 0 && answered < kPageSize) Show(list->Find(kLoadMore), false);
+  // A board with no row at all could not be read (the player's own entry goes first).
+  if (isFirstTime) ShowEmptyText(leaderboardUsers.empty() && levelLeaderboardUsers.empty());
   if (dialogs) dialogs->DestroyDialog(wait.first.get(), wait.second.get());
+}
+
+void LeaderboardDialog::ShowEmptyText(bool shown) {
+  SceneObject* text = Object()->Find("list/empty_text");
+  Show(text, shown);
+  if (shown) TextUtils::SetText(text, Localized("LEADERBOARD_EMPTY"));
 }
 
 // --- rows

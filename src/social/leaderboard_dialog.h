@@ -54,6 +54,7 @@ class LeaderboardDialog : public engine::ComponentOf<LeaderboardDialog, GameBeha
                   const std::string& photoURL, const std::string& userId);
   void SetUpTabs(const std::string& type, int level);
   void SwitchBoard(const std::string& type);
+  void ShowEmptyText(bool shown);
 
   std::function<void()> onExit_;
   bool loading_ = false;

@@ -170,7 +170,9 @@ void SocialDialogs::OpenReportDialog() {
   SceneObject* inputObject = dialog->Find("report_input");
   auto* input = inputObject ? inputObject->GetComponent<engine::InputField>() : nullptr;
   if (input) {
-    if (input->placeholder) TextUtils::SetText(input->placeholder->Object(), Localized("REPORT_PLACEHOLDER"), false);
+    // The field takes English, so it stays left-aligned; the hint reads in the edition's own
+    // direction, or a Hebrew hint would open with its closing ellipsis.
+    if (input->placeholder) TextUtils::SetText(input->placeholder->Object(), Localized("REPORT_PLACEHOLDER"));
     if (!UnsentReport().empty()) input->SetText(std::exchange(UnsentReport(), std::string()));
   }
   if (SceneObject* send = dialog->Find("report_button"); send && send->GetComponent<engine::Button>()) {

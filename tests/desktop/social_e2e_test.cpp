@@ -3,9 +3,6 @@
 // players on one server, one inviting the other through a short link handed to the other's
 // running game, the inviter's coins rising by the reward at the next sign-in.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <fstream>
@@ -15,8 +12,7 @@
 #include "desktop_fixture.h"
 #include "server/embedded_server.h"
 #include "server/http/http_client.h"
-
-extern char** environ;
+#include "support/run_game.h"
 
 namespace {
 
@@ -38,34 +34,21 @@ TEST(SocialEndToEnd, TheSoundMutedInTheOptionsStaysMutedAfterARestart) {
   EXPECT_EQ(second.exitCode, 0) << second.output;
 }
 
-// A game started in the background, waited for later.
+// A game started in the background, waited for later (and killed if it hangs).
 class Running {
  public:
-  explicit Running(std::vector<std::string> arguments, const std::string& output) {
-    std::vector<std::string> words = {std::string(LEXICARTA_BINARY_DIR) + "/src/lexicarta"};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
+  explicit Running(const std::vector<std::string>& arguments, const std::string& output)
+      : pid_(testing_support::StartGame(arguments, output)) {}
   ~Running() { Wait(); }
   int Wait() {
     if (pid_ <= 0) return code_;
-    int status = 0;
-    waitpid(pid_, &status, 0);
+    code_ = testing_support::WaitOrKill(pid_, kLimitSeconds).exitCode;
     pid_ = -1;
-    code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return code_;
   }
 
  private:
+  static constexpr double kLimitSeconds = 180;
   pid_t pid_ = -1;
   int code_ = -1;
 };

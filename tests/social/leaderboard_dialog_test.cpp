@@ -117,6 +117,21 @@ TEST_F(LeaderboardTest, PlayersOfOneNameAreBothListedAndEachPlayerOnce) {
     EXPECT_TRUE(players.insert(entry.userId).second) << entry.userId << " twice";
 }
 
+TEST_F(LeaderboardTest, ABoardThatCannotBeReadSaysSoAndTheMessageGoesOnceRowsCome) {
+  SceneObject* message = Dialog()->Find("list/empty_text");
+  online->connected = false;
+  Open("General");
+  EXPECT_TRUE(Rows().empty());
+  ASSERT_TRUE(message->ActiveSelf());
+  EXPECT_EQ(TextUtils::GetText(message), L("LEADERBOARD_EMPTY"));
+  Close();
+  online->connected = true;
+  Entry("UserLeaderboard", "p1", "Noa", 10, 5);
+  Open("General");
+  EXPECT_EQ(Rows().size(), 2u) << "Noa and the player's own entry";
+  EXPECT_FALSE(message->ActiveSelf());
+}
+
 TEST_F(LeaderboardTest, ALevelBoardListsTheFastestFirstWithoutBadgesOrLoadMore) {
   Entry("UserLeaderboard", "v1", "Vera", 50, 10, true);
   Open("General");

@@ -25,13 +25,10 @@ struct GameRun {
   std::string output;
 };
 
-inline GameRun RunGame(const std::vector<std::string>& arguments, double limitSeconds = 180) {
-  const std::string program = std::string(LEXICARTA_BINARY_DIR) + "/src/lexicarta";
-  static int runs = 0;
-  const std::string outputFile = (std::filesystem::temp_directory_path() /
-                                  ("lexicarta-run-" + std::to_string(getpid()) + "-" + std::to_string(runs++) + ".out"))
-                                     .string();
-  std::vector<std::string> words = {program};
+// Starts the game in the background with its output going to `outputFile`: its process id, or
+// -1 when it could not start.
+inline pid_t StartGame(const std::vector<std::string>& arguments, const std::string& outputFile) {
+  std::vector<std::string> words = {std::string(LEXICARTA_BINARY_DIR) + "/src/lexicarta"};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -41,10 +38,21 @@ inline GameRun RunGame(const std::vector<std::string>& arguments, double limitSe
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);  // never a terminal
   posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  GameRun run;
   pid_t pid = 0;
-  const bool started = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+inline GameRun RunGame(const std::vector<std::string>& arguments, double limitSeconds = 180) {
+  const std::string program = std::string(LEXICARTA_BINARY_DIR) + "/src/lexicarta";
+  static int runs = 0;
+  const std::string outputFile = (std::filesystem::temp_directory_path() /
+                                  ("lexicarta-run-" + std::to_string(getpid()) + "-" + std::to_string(runs++) + ".out"))
+                                     .string();
+  GameRun run;
+  const pid_t pid = StartGame(arguments, outputFile);
+  const bool started = pid > 0;
   const ChildEnd end = started ? WaitOrKill(pid, limitSeconds) : ChildEnd{};
   run.exitCode = end.exitCode;
   std::ifstream in(outputFile);

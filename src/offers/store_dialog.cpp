@@ -88,6 +88,7 @@ void StoreDialog::Open() {
     UIAnimationUtility::ShrinkAndDestory(dialogRef.get(), 0.3f, nullptr, false);
     if (DialogController* d = DialogController::instance.get()) d->DestroyDialog(nullptr, black.get(), true, false);
   };
+  dialogs->OnBackKey(dialog, onExit);
   store->InitStore(onExit, [onExit] {
     onExit();
     Open();

@@ -45,7 +45,7 @@ void OnTap(SceneObject* object, std::function<void()> action) {
 }
 
 // Opens a dialog of the scene over a black screen that lets touches through, and answers
-// the action that shrinks it away and closes that black screen.
+// the action that shrinks it away and closes that black screen (the back key's action too).
 std::function<void()> OpenSceneDialog(DialogController& dialogs, SceneObject* dialog) {
   SceneObject* black = dialogs.CreateBlackScreen(false);
   dialogs.PlayDialogSound(true);
@@ -53,10 +53,12 @@ std::function<void()> OpenSceneDialog(DialogController& dialogs, SceneObject* di
   engine::Tweens::KillAll(dialog);
   UIAnimationUtility::ScaleAppear(dialog, 1.2f, 0.3f, true);
   Ref<SceneObject> dialogRef = dialog, blackRef = black;
-  return [dialogRef, blackRef] {
+  std::function<void()> close = [dialogRef, blackRef] {
     UIAnimationUtility::ShrinkAndDestory(dialogRef.get(), 0.3f, nullptr, false);
     if (DialogController* d = DialogController::instance.get()) d->DestroyDialog(nullptr, blackRef.get(), true, false);
   };
+  dialogs.OnBackKey(dialog, close);  // the back key closes it as its exit button does
+  return close;
 }
 
 bool IsVIP() { return CommonData::dbUser && CommonData::dbUser->IsVIP(); }

@@ -134,14 +134,13 @@ void SocialDialogs::OptionsDialog(const std::string& page) {
   dialogs->currDialog = dialog;
   Ref<SceneObject> dialogRef = dialog, blackRef = black;
   TextUtils::SetText(dialog->Find("ribbon/title_text"), Localized(shownPage ? page : "OPTIONS_TITLE"));
-  // A page's exit leads back to the main rows.
-  SceneObjectExtension::AddButtonListener(
-      dialog->Find("exit_butt"),
-      [dialogRef, blackRef, onPage = shownPage != nullptr] {
-        CloseDialog(dialogRef, blackRef);
-        if (onPage) OptionsDialog();
-      },
-      true);
+  // A page's exit, and the back key, lead back to the main rows.
+  const std::function<void()> exit = [dialogRef, blackRef, onPage = shownPage != nullptr] {
+    CloseDialog(dialogRef, blackRef);
+    if (onPage) OptionsDialog();
+  };
+  SceneObjectExtension::AddButtonListener(dialog->Find("exit_butt"), exit, true);
+  dialogs->OnBackKey(dialog, exit);
   if (SceneObject* contact = dialog->Find("contact_button")) {
     contact->SetActive(!shownPage);
     SceneObjectExtension::FaceReadingDirection(contact);

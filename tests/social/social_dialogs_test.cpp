@@ -154,6 +154,19 @@ TEST_F(SocialDialogsTest, APageOfRowsOpensFromUnderTheMainRowsAndLeadsBackToThem
   EXPECT_EQ(OptionRows().size(), 6u) << "the page's exit leads back to the main rows";
 }
 
+TEST_F(SocialDialogsTest, TheBackKeyLeavesAPageForTheMainRowsThenClosesTheOptions) {
+  SocialDialogs::optionsPages.push_back({"OPTIONS_TITLE", [] { return std::vector<SocialDialogs::OptionsRow>{}; }});
+  SocialDialogs::OptionsDialog("OPTIONS_TITLE");
+  Settle();
+  ASSERT_TRUE(DialogController::instance->HandleBackKey());
+  Settle();
+  EXPECT_EQ(OptionRows().size(), 6u) << "back on a page shows the main rows";
+  ASSERT_TRUE(DialogController::instance->HandleBackKey());
+  Settle(120);  // past its closing animation
+  EXPECT_FALSE(Newest("options_dialog")) << "back on the main rows closes the options";
+  EXPECT_FALSE(DialogController::instance->IsDialogActive());
+}
+
 class ReportTest : public SocialDialogsTest {
  protected:
   SceneObject* Report() { return DialogController::instance->reportDialog.get(); }

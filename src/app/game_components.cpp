@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "accounts/accounts_components.h"
+#include "app/social_wiring.h"
 #include "backend/backend_components.h"
 #include "fortune/fortune_components.h"
 #include "map/map_components.h"
@@ -11,6 +12,7 @@
 #include "player/prices.h"
 #include "puzzle/level_controller.h"
 #include "puzzle/puzzle_components.h"
+#include "social/social_components.h"
 #include "social/social_listeners.h"
 #include "ui/screen_controller.h"
 #include "ui/ui_components.h"
@@ -25,6 +27,7 @@ void WireSubsystems() {
     return std::nullopt;
   };
   ListenToSocialNews();
+  WireSocialHooks();
 }
 
 }  // namespace
@@ -34,6 +37,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   RegisterUiComponents(registry);
   RegisterBackendComponents(registry);
   RegisterPlayerComponents(registry);
+  RegisterSocialComponents(registry);
   RegisterOffersComponents(registry);
   RegisterPuzzleComponents(registry);
   RegisterAccountsComponents(registry);

@@ -2,9 +2,9 @@
 #include "app/game_manager.h"
 
 #include "accounts/auth_controller.h"
-#include "app/game_pending.h"
 #include "map/daily_level_controller.h"
 #include "map/path_creator.h"
+#include "social/dynamic_link_controller.h"
 #include "app/hud_controller.h"
 #include "backend/database_manager.h"
 #include "backend/db_paths.h"
@@ -212,7 +212,7 @@ void GameManager::MapOpened() {
   }
   MessagesAPI::GetMessages();
   if (Online()) CustomDialogAPI::GetDialogs();
-  game_pending::StartURLHandler();
+  if (DynamicLinkController::instance) DynamicLinkController::instance->StartURLHandler();
   OfferFreeSpin();
 }
 

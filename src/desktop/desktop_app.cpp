@@ -11,6 +11,7 @@
 
 #include "app/game_app.h"
 #include "app/game_manager.h"
+#include "app/social_wiring.h"
 #include "desktop/autoplay/autoplay.h"
 #include "desktop/desktop_services.h"
 #include "desktop/draw_target.h"
@@ -18,6 +19,7 @@
 #include "desktop/input_translator.h"
 #include "desktop/mixer_sound_player.h"
 #include "desktop/png_writer.h"
+#include "desktop/running_game.h"
 #include "desktop/scene_renderer.h"
 #include "desktop/sdl_session.h"
 #include "desktop/startup_paths.h"
@@ -33,6 +35,7 @@
 #include "platform/apple_sign_in_browser.h"
 #include "platform/facebook_device_login.h"
 #include "platform/adverts.h"
+#include "platform/deep_links.h"
 #include "platform/notifications_file.h"
 #include "platform/platform_services.h"
 #include "platform/prefs_store_sodium.h"
@@ -60,6 +63,8 @@ DesktopApp::DesktopApp(CommandLine options) : options_(std::move(options)) {
 }
 
 DesktopApp::~DesktopApp() {
+  if (target_ && !target_->IsHeadless()) SaveWindowPlace(dataDir_, PlaceOf(target_->Window(), windowed_));
+  running_.reset();             // no more links from other starts
   UninstallPlatformServices();  // while the runtime exists: analytics sends what has gathered
   runtime_.reset();             // then the game objects; they may still reach the desktop facilities
   UninstallFacilities();
@@ -105,6 +110,7 @@ int DesktopApp::LoadSettings() {
   if (options_.debug) settings.Set("debugMode", "true");
   settings.Set("dataDir", dataDir_);
   debug_ = settings.Bool("debugMode");
+  engine::SetDebugLogging(debug_);
   platform::Settings::Current() = settings;
   return kExitOk;
 }
@@ -122,6 +128,7 @@ int DesktopApp::FindContent() {
 
 int DesktopApp::ClearData(std::istream& in, bool interactive) {
   if (int code = FindContent(); code != kExitOk) return code;
+  if (!ClaimDataFolder()) return Fail(kExitFailed, "a game runs on " + dataDir_ + ": close it before clearing its data");
   if (!options_.assumeYes) {
     if (!interactive) return Fail(kExitBadStart, "--clear-data asks before it deletes; without a terminal add --yes");
     std::cout << "Delete the progress kept in " << dataDir_ << "? The copy in the cloud stays. [y/N] " << std::flush;
@@ -143,12 +150,13 @@ int DesktopApp::ClearData(std::istream& in, bool interactive) {
 int DesktopApp::Start() {
   if (int code = FindContent(); code != kExitOk) return code;
   if (!options_.autoplay.empty() && !debug_) return Fail(kExitBadStart, "--autoplay needs debug mode (--debug)");
+  if (!ClaimDataFolder()) return kExitOk;
 
   sdl_ = std::make_unique<SdlSession>(!options_.headless);
   if (!sdl_->Ok()) return Fail(kExitFailed, sdl_->Error());
   std::string error;
   target_ = options_.headless ? DrawTarget::OpenHeadless(options_.width, options_.height, error)
-                              : DrawTarget::OpenWindow(options_.width, options_.height, "Lexicarta", error);
+                              : DrawTarget::OpenWindow(WindowPlaceAtStart(), "Lexicarta", error);
   if (!target_) return Fail(kExitFailed, error + (options_.headless ? "" : " (without a display, use --headless)"));
 
   fonts_ = std::make_shared<FontLibrary>();
@@ -173,8 +181,57 @@ int DesktopApp::Start() {
   lex::GameStartOptions start;
   start.contentFolders = contentFolders_;
   if (!lex::StartGame(*runtime_, start, &error)) return Fail(kExitBadStart, "cannot start the game: " + error);
+  TakeLinks();
   lastFrameEnd_ = Now();
   return kExitOk;
+}
+
+WindowPlace DesktopApp::WindowPlaceAtStart() {
+  WindowPlace place;
+  if (std::optional<WindowPlace> kept = LoadWindowPlace(dataDir_); kept && !options_.sizeGiven) place = OnSomeDisplay(*kept);
+  else place.width = options_.width, place.height = options_.height;
+  windowed_ = place;
+  return place;
+}
+
+bool DesktopApp::HandleWindowKey(const SDL_Event& event) {
+  if (event.type != SDL_KEYDOWN || event.key.repeat) return false;
+  const SDL_Keycode key = event.key.keysym.sym;
+  if (key == SDLK_F2) {
+    lex::OpenComfortPage();
+    return true;
+  }
+  const bool altEnter = (key == SDLK_RETURN || key == SDLK_KP_ENTER) && (event.key.keysym.mod & KMOD_ALT);
+  if (key != SDLK_F11 && !altEnter) return false;
+  target_->ToggleFullScreen();
+  return true;
+}
+
+bool DesktopApp::ClaimDataFolder() {
+  RunningGame::Claim claim = RunningGame::Claim::Failed;
+  std::string error;
+  running_ = RunningGame::ClaimFolder(dataDir_, options_.link, &claim, &error);
+  if (claim == RunningGame::Claim::HandedOver) {
+    std::cout << "lexicarta: a game already runs on " << dataDir_
+              << (options_.link.empty() ? "" : "; it took the link") << "\n";
+    handedOver_ = true;
+    return false;
+  }
+  if (claim == RunningGame::Claim::Failed)
+    engine::LogWarning(kTag, "links from later starts will not reach this game: " + error);
+  return true;
+}
+
+void DesktopApp::TakeLinks() {
+  if (!options_.link.empty()) platform::DeepLinks::Get().Deliver(options_.link);
+  if (!running_) return;
+  std::weak_ptr<engine::MainThreadQueue> queue = runtime_->SharedQueue();
+  running_->Listen([queue](const std::string& url) {
+    std::shared_ptr<engine::MainThreadQueue> game = queue.lock();
+    if (!game) return;
+    if (url.empty()) game->Post([] { engine::LogInfo(kTag, "a second start came without a link"); });
+    else game->Post([url] { platform::DeepLinks::Get().Deliver(url); });
+  });
 }
 
 void DesktopApp::InstallFacilities() {
@@ -187,7 +244,9 @@ void DesktopApp::InstallFacilities() {
   platform::Capture::Install(std::make_unique<FrameCapture>([this] { return target_->ReadFrame(); }));
   platform::Share::Install(std::make_unique<DesktopShareSheet>(dataDir_, headless));
   // Headless runs (tests, servers) stay silent rather than play through the machine's speakers.
-  platform::Sound::Install(std::make_unique<MixerSoundPlayer>(contentFolders_, !headless));
+  auto sound = std::make_unique<MixerSoundPlayer>(contentFolders_, !headless);
+  sound_ = sound.get();
+  platform::Sound::Install(std::move(sound));
   facilitiesInstalled_ = true;
 }
 
@@ -266,7 +325,11 @@ void DesktopApp::PumpEvents() {
       quit_ = true;
     } else if (event.type == SDL_WINDOWEVENT) {
       switch (event.window.event) {
+        case SDL_WINDOWEVENT_MOVED:
+          windowed_ = PlaceOf(target_->Window(), windowed_);
+          break;
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
+          windowed_ = PlaceOf(target_->Window(), windowed_);
           std::string error;
           if (!target_->Refresh(error)) engine::LogError(kTag, error);
           engine::Vec2 pixels = target_->PixelSize();
@@ -286,7 +349,7 @@ void DesktopApp::PumpEvents() {
         default:
           break;
       }
-    } else {
+    } else if (!HandleWindowKey(event)) {
       input_->Handle(event);
     }
   }
@@ -372,7 +435,7 @@ int DesktopApp::RunAutoplay() {
 }
 
 int DesktopApp::Run() {
-  if (int code = Start(); code != kExitOk) return code;
+  if (int code = Start(); code != kExitOk || handedOver_) return code;
   int code = kExitOk;
   if (!options_.script.empty()) {
     ScriptRunner runner(*this, options_.script);

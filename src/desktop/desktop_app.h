@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "desktop/command_line.h"
+#include "desktop/mixer_sound_player.h"
 #include "desktop/scene_renderer.h"
 #include "desktop/script_runner.h"
 #include "desktop/startup_paths.h"
 #include "desktop/text/text_renderer.h"
+#include "desktop/window_place.h"
 
 namespace engine {
 class Runtime;
@@ -31,6 +33,7 @@ class TextureCache;
 class DrawingCache;
 class InputTranslator;
 class DesktopApplication;
+class RunningGame;
 
 // Exit codes of the lexicarta command.
 inline constexpr int kExitOk = 0;
@@ -66,6 +69,7 @@ class DesktopApp : public FrameDriver {
   double FixedStep() const override { return fixedStep_; }
   bool SaveScreenshot(const std::string& path, std::string& error) override;
   bool DebugMode() const override { return debug_; }
+  std::vector<std::string> TakeSoundsPlayed() override { return sound_ ? sound_->TakePlayed() : std::vector<std::string>{}; }
   bool QuitRequested() const override;
 
   TextCacheStats TextStats() const;
@@ -85,7 +89,14 @@ class DesktopApp : public FrameDriver {
   // Web requests, preferences, device id, connectivity, notifications, analytics and adverts.
   void InstallPlatformServices();
   void UninstallPlatformServices();
+  // One game per data folder: false when another game took this start (its link included).
+  bool ClaimDataFolder();
+  void TakeLinks();
   void PumpEvents();
+  // Where the window opens: --size, else where the player left it, else the default size.
+  WindowPlace WindowPlaceAtStart();
+  // F11 and Alt+Enter fill the screen or leave it; true when the event was one of them.
+  bool HandleWindowKey(const SDL_Event& event);
   void Draw();
   void Pace();
   // The bot over the levels of --autoplay; the exit code.
@@ -100,7 +111,9 @@ class DesktopApp : public FrameDriver {
   bool debug_ = false;
   double fixedStep_ = 0;
   bool quit_ = false;
+  bool handedOver_ = false;  // another game on the data folder took this start's link
   double lastFrameEnd_ = 0;
+  WindowPlace windowed_;  // the window's last place while it did not fill the screen
 
   // Declared in the order they are built; torn down in reverse (runtime first).
   std::unique_ptr<SdlSession> sdl_;
@@ -113,8 +126,10 @@ class DesktopApp : public FrameDriver {
   std::unique_ptr<SceneRenderer> sceneRenderer_;
   std::unique_ptr<server::EmbeddedServer> server_;
   std::unique_ptr<engine::Runtime> runtime_;
+  std::unique_ptr<RunningGame> running_;  // stops taking links before the runtime goes
   std::unique_ptr<InputTranslator> input_;
   DesktopApplication* application_ = nullptr;  // installed as the platform's application
+  MixerSoundPlayer* sound_ = nullptr;           // installed as the platform's sound player
   bool facilitiesInstalled_ = false;
   bool platformServicesInstalled_ = false;
 };

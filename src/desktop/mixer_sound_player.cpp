@@ -83,6 +83,7 @@ MixerSoundPlayer::MixerSoundPlayer(std::vector<std::string> contentFolders, bool
   Mix_AllocateChannels(kChannels);
   channelGroup_.assign(kChannels, "");
   channelVolume_.assign(kChannels, 0);
+  channelIsMusic_.assign(kChannels, false);
   device_ = true;
 }
 
@@ -100,15 +101,16 @@ void MixerSoundPlayer::Warn(const std::string& message) {
   if (logging_ && warned_.insert(message).second) engine::LogWarning(kTag, message);
 }
 
-const std::string* MixerSoundPlayer::ChooseFile(const SoundGroup& group, const std::string& groupName,
-                                                const std::string& variation) {
+const std::pair<std::string, std::string>* MixerSoundPlayer::ChooseVariation(const SoundGroup& group,
+                                                                               const std::string& groupName,
+                                                                               const std::string& variation) {
   if (group.variations.empty()) return nullptr;
   if (variation.empty()) {
     std::uniform_int_distribution<size_t> pick(0, group.variations.size() - 1);
-    return &group.variations[pick(random_)].second;
+    return &group.variations[pick(random_)];
   }
-  for (const auto& [name, file] : group.variations)
-    if (name == variation) return &file;
+  for (const auto& entry : group.variations)
+    if (entry.first == variation) return &entry;
   Warn("no variation \"" + variation + "\" in the sound group \"" + groupName + "\"");
   return nullptr;
 }
@@ -129,8 +131,13 @@ void MixerSoundPlayer::Play(const std::string& groupName, const std::string& var
     return;
   }
   const SoundGroup& group = it->second;
-  const std::string* file = ChooseFile(group, groupName, variation);
-  if (!file) return;
+  const auto* chosen = ChooseVariation(group, groupName, variation);
+  if (!chosen) return;
+  const std::string* file = &chosen->second;
+  if (engine::DebugLogging()) {
+    played_.push_back(groupName + "/" + chosen->first);
+    engine::LogDebug(kTag, "plays " + played_.back());
+  }
   if (!device_) {
     if (group.loop) silentLoops_.insert(groupName);
     return;
@@ -141,7 +148,13 @@ void MixerSoundPlayer::Play(const std::string& groupName, const std::string& var
   if (channel < 0 || channel >= kChannels) return;  // every channel busy: drop the sound
   channelGroup_[channel] = groupName;
   channelVolume_[channel] = std::clamp(group.volume * volume, 0.0f, 1.0f);
-  Mix_Volume(channel, muted_ ? 0 : static_cast<int>(channelVolume_[channel] * MIX_MAX_VOLUME));
+  channelIsMusic_[channel] = group.loop;
+  LevelChannel(channel);
+}
+
+void MixerSoundPlayer::LevelChannel(int channel) {
+  float level = channelVolume_[channel] * (channelIsMusic_[channel] ? MusicVolume() : EffectsVolume());
+  Mix_Volume(channel, muted_ ? 0 : static_cast<int>(std::clamp(level, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 
 void MixerSoundPlayer::Stop(const std::string& group) {
@@ -161,8 +174,13 @@ bool MixerSoundPlayer::IsPlaying(const std::string& group) const {
 void MixerSoundPlayer::SetMuted(bool muted) {
   muted_ = muted;
   if (!device_) return;
-  for (int channel = 0; channel < kChannels; ++channel)
-    Mix_Volume(channel, muted ? 0 : static_cast<int>(channelVolume_[channel] * MIX_MAX_VOLUME));
+  for (int channel = 0; channel < kChannels; ++channel) LevelChannel(channel);
+}
+
+void MixerSoundPlayer::SetVolumes(float music, float effects) {
+  platform::SoundPlayer::SetVolumes(music, effects);
+  if (!device_) return;
+  for (int channel = 0; channel < kChannels; ++channel) LevelChannel(channel);
 }
 
 }  // namespace desktop

@@ -1,28 +1,9 @@
 #include "puzzle/board_pending.h"
 
-#include "ui/game_behaviour.h"
 #include "platform/settings.h"
 
 namespace lex::board_pending {
 
-namespace {
-
-void NotBuilt(const std::string& what) {
-  Calls().push_back(what);
-  GameBehaviour::Debugy(what + " is not built yet");
-}
-
-}  // namespace
-
-std::vector<std::string>& Calls() {
-  static std::vector<std::string> calls;
-  return calls;
-}
-
 bool IsDebugMode() { return platform::Settings::Current().Bool("debugMode"); }
-
-void OpenCustomDialog() { NotBuilt("DialogController.OpenCustomDialog"); }
-void OpenRateDialog() { NotBuilt("DialogController.OpenRateDialog"); }
-void OpenLevelLeaderboard(int level) { NotBuilt("LeaderboardController level " + std::to_string(level)); }
 
 }  // namespace lex::board_pending

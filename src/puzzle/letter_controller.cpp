@@ -5,15 +5,18 @@
 #include <cstdlib>
 #include <random>
 
+#include "engine/resources.h"
 #include "engine/runtime.h"
 #include "engine/scene_object.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "platform/sound_player.h"
+#include "puzzle/answer_feedback.h"
 #include "puzzle/answer_rules.h"
 #include "puzzle/board_pending.h"
 #include "puzzle/board_ui.h"
 #include "puzzle/clue_controller.h"
+#include "puzzle/letter.h"
 #include "puzzle/level_db.h"
 #include "puzzle/player_progress.h"
 #include "puzzle/tutorial_controller.h"
@@ -21,7 +24,9 @@
 #include "platform/system_services.h"
 #include "player/player_api.h"
 #include "player/settings_prefs.h"
+#include "ui/comfort.h"
 #include "ui/dialog_controller.h"
+#include "ui/feedback_palette.h"
 #include "ui/text_utils.h"
 #include "ui/ui_animation_utility.h"
 #include "ui/vfx_ui.h"
@@ -35,6 +40,28 @@ const std::vector<std::string> LetterController::colors = {"#D1E9FF", "#F5D0FF",
                                                            "#FFFDD1", "#EDFFD1", "#D1FFE3"};
 
 namespace {
+
+constexpr const char* kSelectionMark = "selection_mark";
+constexpr float kSelectionMarkInset = 4;
+
+// A chosen tile's rim and corner dot, so the choice does not rest on colour alone.
+void ShowSelectionMark(engine::SceneObject* tileData, bool shown) {
+  engine::SceneObject* mark = tileData->Find(kSelectionMark);
+  engine::Runtime* runtime = tileData->OwnerRuntime();
+  if (!mark && (!shown || !runtime)) return;
+  if (!mark) {
+    mark = runtime->CreateObject(kSelectionMark, tileData, true);
+    auto* image = mark->AddComponent<engine::Image>();
+    image->sprite = runtime->Assets().GetSprite("UI/Board/selected_mark");
+    image->type = engine::Image::Type::Sliced;
+    image->raycastTarget = false;
+    image->color = FeedbackPalette::Of(Feedback::Selected, true);
+    mark->Layout().anchorMin = {0, 0};
+    mark->Layout().anchorMax = {1, 1};
+    mark->Layout().SetOffsets({kSelectionMarkInset, kSelectionMarkInset}, {-kSelectionMarkInset, -kSelectionMarkInset});
+  }
+  mark->SetActive(shown);
+}
 
 bool Contains(const std::vector<GridPos>& cells, GridPos pos) {
   return std::find(cells.begin(), cells.end(), pos) != cells.end();
@@ -167,13 +194,29 @@ void LetterController::CheckIfCorrect(const std::string& givenWord, bool didUseC
     CorrectAns(word);
   } else {
     correctAnsInRow = AnswerRules::StreakAfter(answer, correctAnsInRow, false);
-    if (UIAnimationUtility::instance) UIAnimationUtility::instance->PopupText("X", TextUtils::CorrectHebrewEnding(word), true, 0.5f);
+    // Each outcome shows its own way: "almost" has its dialog, a word found before points at its
+    // slot, only a plainly wrong word gets the red "X".
+    const bool alreadyFound = answer == "false" && IsFoundAnswer(word);
+    if (answer == "false" && !alreadyFound && UIAnimationUtility::instance)
+      UIAnimationUtility::instance->PopupFeedback(Feedback::Wrong, TextUtils::CorrectHebrewEnding(word));
     platform::Sound::Get().Play("WrongWord");
     Vibrate("failure");
-    for (const auto& tile : letterObjects) SetLetterColor(tile.get(), engine::Color::White());
+    AnswerFeedback::Show(answer == "almost" ? AnswerFeedback::Outcome::Almost
+                         : alreadyFound     ? AnswerFeedback::Outcome::AlreadyFound
+                                            : AnswerFeedback::Outcome::Wrong,
+                         letterObjects);
+    if (alreadyFound && Board()) Board()->NudgeFoundWord(word);
     if (ClueController::instance) ClueController::instance->RestoreClues();
   }
   ResetLetters();
+}
+
+bool LetterController::IsFoundAnswer(const std::string& word) {
+  BoardUI* board = Board();
+  if (!board || !board->currLevel) return false;
+  const auto& words = board->currLevel->words;
+  return std::find(words.begin(), words.end(), word) != words.end() &&
+         std::find(boardWords.begin(), boardWords.end(), word) == boardWords.end();
 }
 
 std::string LetterController::IsWordExists(const std::string& word) {
@@ -211,9 +254,11 @@ void LetterController::CorrectAns(const std::string& word) {
     if (board) board->RevealWordsearchImage(word);
   } else {
     for (GridPos pos : selectedPositions) markedPositions.push_back(pos);
+    for (GridPos pos : selectedPositions) SetClueMark(boardLetters.At(pos), false);  // found now, not just revealed
     if (board) board->RevealFillWord(word);
   }
   Vibrate("success");
+  if (UIAnimationUtility::instance) UIAnimationUtility::instance->PopupFeedback(Feedback::Right, TextUtils::CorrectHebrewEnding(word));
 
   if (IsLevelFinished()) {
     correctAnsInRow = AnswerRules::StreakAfter("true", correctAnsInRow, true);
@@ -271,6 +316,8 @@ void LetterController::RemoveLetter(int index) {
 }
 
 void LetterController::ResetLetters() {
+  for (const auto& tile : letterObjects)
+    if (engine::SceneObject* data = tile ? tile->Find("letterData") : nullptr) ShowSelectionMark(data, false);
   selectedLetters.clear();
   selectedPositions.clear();
   letterObjects.clear();
@@ -312,7 +359,10 @@ void LetterController::SetLetterColor(engine::SceneObject* letterObj, engine::Co
   engine::SceneObject* data = letterObj ? letterObj->Find("letterData") : nullptr;
   if (!data) return;
   if (auto* image = data->GetComponent<engine::Image>()) image->color = color.WithAlpha(1);
-  if (IsWordSearch()) return;
+  if (IsWordSearch()) return;  // the trace line shows the choice by its shape
+  const bool chosen = std::any_of(letterObjects.begin(), letterObjects.end(),
+                                  [letterObj](const engine::Ref<engine::SceneObject>& t) { return t.get() == letterObj; });
+  ShowSelectionMark(data, chosen && Comfort::Current().colourBlindSafe);
   engine::Text* text = TextOf(letterObj);
   if (!text) return;
   if (color.WithAlpha(1) == engine::Color::White()) {
@@ -371,6 +421,10 @@ void LetterController::SetDisabledLetter(GridPos pos) {
   if (engine::SceneObject* area = tile->Find("letterData/interactableArea")) area->SetActive(false);
   if (engine::Text* text = TextOf(tile)) text->text.clear();
   SetLetterColor(tile, "#CACACA");
+  Letter* letter = Letter::OfTile(tile);
+  engine::SceneObject* face = tile->Find("letterData");
+  if (letter && letter->letter_hole && face && face->GetComponent<engine::Image>())
+    face->GetComponent<engine::Image>()->sprite = letter->letter_hole;
 }
 
 // --- between levels
@@ -385,7 +439,14 @@ void LetterController::NewLevelReset() {
 }
 
 void LetterController::ResetAllLetterColors() {
-  for (engine::SceneObject* tile : boardLetters.All()) SetLetterColor(tile, engine::Color::White());
+  for (engine::SceneObject* tile : boardLetters.All()) {
+    SetLetterColor(tile, engine::Color::White());
+    SetClueMark(tile, false);
+  }
+}
+
+void LetterController::SetClueMark(engine::SceneObject* letterObj, bool shown) {
+  if (engine::SceneObject* mark = letterObj ? letterObj->Find("letterData/clue_mark") : nullptr) mark->SetActive(shown);
 }
 
 void LetterController::RemoveAllLines() {

@@ -5,6 +5,8 @@
 #include "puzzle/board_action.h"
 #include "puzzle/board_ui.h"
 #include "puzzle/clue_controller.h"
+#include "puzzle/keyboard_tracing.h"
+#include "puzzle/left_handed_bar.h"
 #include "puzzle/letter.h"
 #include "puzzle/letter_controller.h"
 #include "puzzle/level_controller.h"
@@ -35,16 +37,23 @@ void RegisterPuzzleComponents(engine::ComponentRegistry& registry) {
     c.boardGoldBG = f.SpriteField("boardGoldBG");
     c.fillBG = f.SpriteField("fillBG");
     c.fillGoldBG = f.SpriteField("fillGoldBG");
+    c.fillDoneBG = f.SpriteField("fillDoneBG");
+    c.fillDoneGoldBG = f.SpriteField("fillDoneGoldBG");
     c.frameBG = f.SpriteField("frameBG");
     c.frameGoldBG = f.SpriteField("frameGoldBG");
+    c.pictureFrameBG = f.SpriteField("pictureFrameBG");
+    c.pictureFrameGoldBG = f.SpriteField("pictureFrameGoldBG");
   });
   registry.Register<Letter>("Letter", [](Letter& c, engine::FieldReader& f) {
     c.letter_bg_0 = f.SpriteField("letter_bg_0");
+    c.letter_hole = f.SpriteField("letter_hole");
     c.letter_bg_1 = f.SpriteField("letter_bg_1");
   });
   registry.Register<LetterController>("LetterController", [](LetterController& c, engine::FieldReader& f) {
     c.wordSearchLinePrefab = f.TemplateField("wordSearchLinePrefab");
   });
+  registry.Register<KeyboardTracing>("KeyboardTracing");
+  registry.Register<LeftHandedBar>("LeftHandedBar");
   registry.Register<ClueController>("ClueController");
   registry.Register<TutorialController>("TutorialController", [](TutorialController& c, engine::FieldReader& f) {
     f.Object("tutorialCanvas", ObjectInto(c.tutorialCanvas));

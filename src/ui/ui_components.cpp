@@ -7,9 +7,12 @@
 #include "ui/butt_anim.h"
 #include "ui/camera_shake.h"
 #include "ui/dialog_controller.h"
+#include "ui/dialog_keys.h"
+#include "ui/portrait_column.h"
 #include "ui/localization_manager.h"
 #include "ui/localization_ui_text.h"
 #include "ui/screen_controller.h"
+#include "ui/scroll_list.h"
 #include "ui/sprite_fill.h"
 #include "ui/transitions_controller.h"
 #include "ui/ui_animation_utility.h"
@@ -58,6 +61,7 @@ void ReadDialogController(DialogController& d, FieldReader& f) {
   d.upgradeTutorial = f.TemplateField("upgradeTutorial");
   d.calendarDialog = f.TemplateField("calendarDialog");
   d.enlargeImageTutorial = f.TemplateField("enlargeImageTutorial");
+  d.wordMeaningCard = f.TemplateField("wordMeaningCard");
   d.promotionDialog = f.TemplateField("promotionDialog");
   d.welcomeDialog = f.TemplateField("welcomeDialog");
   d.optionsDialogRowPrefab = f.TemplateField("optionsDialogRowPrefab");
@@ -123,6 +127,13 @@ void RegisterUiComponents(engine::ComponentRegistry& registry) {
   registry.Register<CameraShake>("CameraShake", ReadCameraShake);
   registry.Register<ButtAnim>("ButtAnim");
   registry.Register<SpriteFill>("SpriteFill");
+  registry.Register<PortraitColumn>("PortraitColumn",
+                                    [](PortraitColumn& c, FieldReader& f) { c.maxWidth = f.Float("maxWidth", c.maxWidth); });
+  registry.Register<DialogKeys>("DialogKeys");
+  registry.Register<ScrollList>("ScrollList", [](ScrollList& c, FieldReader& f) {
+    ReadObject(f, "content", c.content);
+    c.wheelStep = f.Float("wheelStep", c.wheelStep);
+  });
 }
 
 }  // namespace lex

@@ -16,14 +16,13 @@ namespace fs = std::filesystem;
 class Demo : public testing::TestWithParam<std::string> {};
 
 TEST_P(Demo, ANewPlayerSignsUpPlaysLevelOneAndComesBackToTheMap) {
-  if (!fs::exists(fs::path(LEXICARTA_BINARY_DIR) / "src/lexicarta")) GTEST_SKIP() << "lexicarta is not built";
   testing_support::TempContent folder;
   const std::string script = (fs::path(LEXICARTA_CONTENT_DIR) / "scripts/demo" / ("first_level_" + GetParam() + ".txt")).string();
   // The script saves its screenshots beside the folder the game runs in.
   const fs::path before = fs::current_path();
   fs::current_path(folder.Path());
-  testing_support::GameRun run =
-      testing_support::RunGame("--headless --size 270x585 --data-dir " + folder.Path() + "/data --script " + script);
+  testing_support::GameRun run = testing_support::RunGame(
+      {"--headless", "--size", "270x585", "--data-dir", folder.Path() + "/data", "--script", script});
   fs::current_path(before);
   const size_t failure = run.output.find("lexicarta: ");
   ASSERT_EQ(run.exitCode, 0) << (failure == std::string::npos ? run.output : run.output.substr(failure));

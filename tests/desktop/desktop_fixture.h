@@ -11,6 +11,7 @@
 
 #include "desktop/desktop_app.h"
 #include "engine/scene_object.h"
+#include "support/run_game.h"
 #include "support/temp_content.h"
 
 namespace desktop_testing {
@@ -34,6 +35,7 @@ class Picture {
   int Width() const { return surface_ ? surface_->w : 0; }
   int Height() const { return surface_ ? surface_->h : 0; }
   Rgb At(int x, int y) const;
+  int AlphaAt(int x, int y) const;  // 0 to 255
   // Columns (x from `left` to `right`) that hold a pixel brighter than `threshold` between rows
   // `top` and `bottom`.
   std::vector<bool> InkColumns(int left, int top, int right, int bottom, int threshold = 128) const;
@@ -74,11 +76,9 @@ class SceneFixture {
   bool started_ = false;
 };
 
-struct CommandResult {
-  int exitCode = -1;
-  std::string output;  // standard output and error together
-};
-// Runs the built lexicarta command with these arguments.
-CommandResult RunLexicarta(const std::vector<std::string>& arguments);
+// Runs the built lexicarta command with these arguments: its exit code, and its standard output
+// and error together.
+using CommandResult = testing_support::GameRun;
+inline CommandResult RunLexicarta(const std::vector<std::string>& arguments) { return testing_support::RunGame(arguments); }
 
 }  // namespace desktop_testing

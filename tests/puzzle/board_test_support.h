@@ -92,7 +92,6 @@ class BoardTest : public testing::Test {
     auto recorded = std::make_unique<RecordingAdverts>();
     adverts = recorded.get();
     platform::Adverts::Install(std::move(recorded));
-    board_pending::Calls().clear();
     LevelAPI::levelLeaderboardLocal.clear();
     LevelPlayDialogs::alreadyShowBrainDialog = false;
     DatabaseManager::ResetForTests();
@@ -140,8 +139,7 @@ class BoardTest : public testing::Test {
   }
 
   // Presses the first cell, slides over the others and releases on the last, a frame apart.
-  void Trace(std::initializer_list<GridPos> cells) {
-    std::vector<GridPos> path(cells);
+  void Trace(const std::vector<GridPos>& path) {
     auto& input = game.runtime.Input();
     input.PointerDown(ScreenPoint(Tile(path.front().x, path.front().y)));
     game.Frames(1);
@@ -183,15 +181,6 @@ class BoardTest : public testing::Test {
     engine::SceneObject* target = open->Find(button);
     ASSERT_NE(target, nullptr) << dialog << "/" << button;
     target->GetComponent<engine::Button>()->Click();
-  }
-
-  bool Called(const std::string& call) const {
-    const auto& calls = board_pending::Calls();
-    return std::find(calls.begin(), calls.end(), call) != calls.end();
-  }
-  bool CalledStartingWith(const std::string& prefix) const {
-    const auto& calls = board_pending::Calls();
-    return std::any_of(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
   }
 
   // A level's best times as the cloud keeps them, with one other player's entry.

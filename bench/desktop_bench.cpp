@@ -123,19 +123,25 @@ struct IdleFigures {
 };
 
 // Frames of the settled screen drawn when only changes are drawn, and what all frames cost.
-IdleFigures OnlyChanges(desktop::DesktopApp& app, int frames) {
+// One frame of the scene, after the input it gives on that frame.
+void SceneFrame(desktop::DesktopApp& app, const bench::BenchScene& scene, int frame) {
+  if (scene.eachFrame) scene.eachFrame(app, frame);
+  app.RunFrame();
+}
+
+IdleFigures OnlyChanges(desktop::DesktopApp& app, const bench::BenchScene& scene, int frames) {
   app.SetRedrawEveryFrame(false);
   long long before = app.Figures().frames.framesDrawn;
   double start = ThreadCpuSeconds();
-  for (int i = 0; i < frames; ++i) app.RunFrame();
+  for (int i = 0; i < frames; ++i) SceneFrame(app, scene, i);
   return {app.Figures().frames.framesDrawn - before, (ThreadCpuSeconds() - start) * 1000 / frames};
 }
 
-double CpuMsPerDrawnFrame(desktop::DesktopApp& app, int frames) {
+double CpuMsPerDrawnFrame(desktop::DesktopApp& app, const bench::BenchScene& scene, int frames) {
   app.SetRedrawEveryFrame(true);
-  for (int i = 0; i < 30; ++i) app.RunFrame();
+  for (int i = 0; i < 30; ++i) SceneFrame(app, scene, i);
   double start = ThreadCpuSeconds();
-  for (int i = 0; i < frames; ++i) app.RunFrame();
+  for (int i = 0; i < frames; ++i) SceneFrame(app, scene, 30 + i);
   return (ThreadCpuSeconds() - start) * 1000 / frames;
 }
 
@@ -153,13 +159,13 @@ void MeasureScene(const bench::BenchScene& scene, int width, int height, const B
   if (app.Start() != desktop::kExitOk) Fail("the game did not start for " + scene.name);
   if (std::string why = scene.setUp(app); !why.empty()) Fail("scene " + scene.name + " did not show: " + why);
   std::printf("%s %s: %s\n", scene.name.c_str(), size.c_str(), scene.shows.c_str());
-  IdleFigures idle = OnlyChanges(app, 120);
+  IdleFigures idle = OnlyChanges(app, scene, 120);
   std::printf("  drawing only changes: %lld of 120 frames drawn%s, %.2f ms CPU per frame\n", idle.drawn,
               scene.settles ? "" : " (it changes by design)", idle.cpuMsPerFrame);
   std::string shot = ShotPath(options.shots.empty() ? TempFolder("shots") : options.shots, scene, width, height);
   SaveShot(app, shot);
   if (!options.compare.empty()) PrintComparison(scene, ShotPath(options.compare, scene, width, height), shot, allWithin);
-  double cpu = CpuMsPerDrawnFrame(app, options.frames);
+  double cpu = CpuMsPerDrawnFrame(app, scene, options.frames);
   desktop::FrontEndFigures f = app.Figures();
   std::printf("  drawing every frame: %.2f ms CPU per frame (%d frames, %zu draw items)\n", cpu, options.frames, f.drawItems);
   std::printf("  held: pictures %zu, %.1f MB; drawings at their size %.1f MB; texts %zu, %.1f MB (%.1f%% hits)\n",

@@ -1,10 +1,13 @@
 #include "screens/bench_scenes.h"
 
 #include <charconv>
+#include <cmath>
 #include <stdexcept>
 
 #include "desktop/desktop_app.h"
 #include "desktop/script_runner.h"
+#include "engine/input.h"
+#include "engine/runtime.h"
 #include "platform/debug_hooks.h"
 #include "puzzle/level_controller.h"
 
@@ -35,6 +38,27 @@ tap FortuneArea/wheel_group/spin_button
 wait 3.2
 expect FortuneArea/wheel_group/spin_vfx active
 )";
+
+// The map over the middle of the first island for a player on level 12, once it is built and the
+// camera has come to the player's node.
+const char* kMap = R"(
+until AuthCanvas active 15
+until IntroCanvas/intro missing 10
+call create_player Tester 100 12
+call show_map
+until Maps/map/united_kingdom/levels/node_12/sparkle active 20
+wait 3
+expect Maps active
+)";
+
+// A finger on the map, moved up and down over a third of the screen every two seconds, so the
+// camera follows it on every frame (it starts on the screen's centre, pressed by the set-up).
+void DragTheMap(desktop::DesktopApp& app, int frame) {
+  engine::Runtime& runtime = app.GameRuntime();
+  const engine::Vec2 screen = runtime.ScreenSize();
+  const float swing = static_cast<float>(std::sin(frame * 2 * 3.14159265 / 120)) * screen.y / 6;
+  runtime.Input().PointerMove({screen.x / 2, screen.y / 2 + swing});
+}
 
 // A level on the board, once the level content has come and the start banner has gone (it
 // stays six seconds).
@@ -112,6 +136,10 @@ const std::vector<BenchScene>& BenchScenes() {
       Board("vip-en", "the board of VIP level 4 of the English edition: an 8x8 word search", "en", "vip 4"),
       {"fortune-spin", "the fortune area: the wheel turning behind the open gates, the piggy bank below", "he",
        Script(kFortuneSpin, "fortune-spin"), false},
+      {"map", "the world map over the first island, a player on level 12 (the sea and the clouds move)", "he",
+       Script(kMap, "map"), false},
+      {"map-drag", "the world map while a finger drags it up and down, the camera following every frame", "he",
+       Script(std::string(kMap) + "press 540 960\n", "map-drag"), false, DragTheMap},
       {"dialog", "a general dialog (quit the game?) over the board of map level 24", "he",
        Script(BoardScript("map 24") + "call show_dialog general\nwait 2\nexpect DialogCanvas/general_dialog active\n",
               "dialog")},

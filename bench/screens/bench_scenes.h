@@ -3,8 +3,7 @@
 // lexicarta script format, with the debug hooks). A set-up that does not reach its scene answers
 // why, and the benchmark stops without a figure for it.
 //
-// To add a screen (the map while it scrolls), add an entry to BenchScenes() whose script ends
-// once that screen shows.
+// To add a screen, add an entry to BenchScenes() whose script ends once that screen shows.
 #pragma once
 
 #include <functional>
@@ -25,6 +24,8 @@ struct BenchScene {
   std::function<std::string(desktop::DesktopApp&)> setUp;
   // False for scenes that change every frame by design (a timer, a turning wheel): no idle count.
   bool settles = true;
+  // Input given before each measured frame (a finger dragging the map), frame numbers from 0.
+  std::function<void(desktop::DesktopApp&, int frame)> eachFrame = nullptr;
 };
 
 const std::vector<BenchScene>& BenchScenes();

@@ -6,6 +6,7 @@
 #include "app/social_wiring.h"
 #include "backend/backend_components.h"
 #include "fortune/fortune_components.h"
+#include "map/map_components.h"
 #include "offers/offers_components.h"
 #include "player/player_components.h"
 #include "player/prices.h"
@@ -41,6 +42,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   RegisterPuzzleComponents(registry);
   RegisterAccountsComponents(registry);
   RegisterFortuneComponents(registry);
+  RegisterMapComponents(registry);
   WireSubsystems();
 }
 

@@ -2,7 +2,8 @@
 #include "app/game_manager.h"
 
 #include "accounts/auth_controller.h"
-#include "app/game_pending.h"
+#include "map/daily_level_controller.h"
+#include "map/path_creator.h"
 #include "social/dynamic_link_controller.h"
 #include "app/hud_controller.h"
 #include "backend/database_manager.h"
@@ -174,7 +175,7 @@ engine::Step GameManager::InitGameIE() {
   SetPlayer();
   GetRemoteValues();
   SetHUD();
-  game_pending::SetDailyInterval(0);
+  if (DailyLevelController::instance) DailyLevelController::instance->SetDailyInterval(0);
   if (CommonData::dbUser && CommonData::dbUser->CurrentLevel() >= Prices::ADS_LEVEL && AdsController::instance)
     AdsController::instance->ShowBanner();
   if (TutorialController::instance) TutorialController::instance->ShutOffTutorial();
@@ -205,8 +206,10 @@ void GameManager::SetHUD() {
 }
 
 void GameManager::MapOpened() {
-  game_pending::CalculateLevelPathIE(initAgain);
-  game_pending::SetPlayerImage();
+  if (PathCreator* map = PathCreator::instance.get()) {
+    map->StartCoroutine(map->CalculateLevelPathIE(initAgain));
+    map->SetPlayerImage();
+  }
   MessagesAPI::GetMessages();
   if (Online()) CustomDialogAPI::GetDialogs();
   if (DynamicLinkController::instance) DynamicLinkController::instance->StartURLHandler();
@@ -224,11 +227,6 @@ void GameManager::OfferFreeSpin() {
                             if (ScreenController::instance)
                               ScreenController::instance->GoToFortuneArea([] { UserFortuneData::ChangeFortuneSpin(2); });
                           });
-}
-
-void GameManager::SetUpgradeItems() {
-  game_pending::SetUpgradeItems();
-  game_pending::AddStarsToAllIslands();
 }
 
 // --- the weekly reminder

@@ -53,8 +53,6 @@ class GameManager : public engine::ComponentOf<GameManager, GameBehaviour>, publ
   void NoInterent();
   void OnlineStatusChanged(bool isConnected);
   void OnInternetCheckComplete(bool isConnected, platform::Reachability reachability);
-  // Hands the upgrade record to the island upgrades (called while the map is built).
-  void SetUpgradeItems();
 
   // --- remote values and updates
   void GetRemoteValues();

@@ -12,7 +12,6 @@
 #include "engine/log.h"
 #include "platform/connectivity.h"
 #include "player/db_user.h"
-#include "player/not_built_yet.h"
 #include "player/prefs_manager.h"
 #include "player/prices.h"
 #include "player/settings_prefs.h"
@@ -172,7 +171,7 @@ void PlayerAPI::UpdateDailyTime() {
       CommonData::dbUser->SetDailyLevelTime(time);
       SaveUser();
     }
-    LogNotBuiltYet("DailyLevelController.SetDailyInterval");
+    dailyTimeUpdated.Invoke();
     if (!arrived || (CommonData::settingsPrefs && CommonData::settingsPrefs->DontShowNotifications())) return;
     platform::NotificationContent content = NotificationsUtils::PrepareNotificationContent(
         TextUtils::GetLocalText("DAILY_NOTIFICATION_TITLE"), TextUtils::GetLocalText("DAILY_NOTIFICATION_DESC"),

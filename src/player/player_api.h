@@ -33,6 +33,8 @@ class PlayerAPI {
   // should fly to the counter.
   static inline engine::Event<float> coinsChanged;
   static inline engine::Event<float> coinsGained;
+  // A daily level was started: the daily button counts down again.
+  static inline engine::Event<> dailyTimeUpdated;
 
   // --- persistence
   // Saves the current record on the device, then in the cloud (reconciling first after an

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/event.h"
@@ -99,6 +100,18 @@ class BoardUI : public engine::ComponentOf<BoardUI, GameBehaviour>, public Singl
   engine::Step FinishRegularLevelMapIE(float timeComplete);
   engine::Step CollapseBuilding();
   static std::string GenerateLoseTextID();
+
+  // --- the map, above the board: what a won level tells it and asks it
+  // After a won VIP level: brings the camera to the VIP island, then runs its callback. Unset
+  // (no map), the callback runs at once.
+  static inline std::function<void(std::function<void()>)> moveCameraToVIPIsland;
+  // The first and last one-based level of the island holding a one-based level; nothing on the
+  // sea or without a map.
+  static inline std::function<std::optional<std::pair<int, int>>(int)> islandLevelsOf;
+  // The VIP progress changed and should show on the VIP island.
+  static inline engine::Event<> vipDataChanged;
+  // A trigger for the VIP island's animator ("explosion" when its building collapses).
+  static inline engine::Event<const std::string&> vipIslandTriggered;
 
  private:
   static void PlaceBesideTitle(engine::SceneObject* mark, engine::SceneObject* title, bool rightToLeft);

@@ -276,8 +276,8 @@ engine::Step BoardUI::EndLevelDialogIE(float numOfCoinsAdded, float completeTime
 void BoardUI::VipFollowUp() {
   engine::Ref<BoardUI> self(this);
   GoToMap([self] {
-    pending::MoveCameraToVIPIsland([self] {
-      pending::SetVIPData();
+    auto arrived = [self] {
+      vipDataChanged.Invoke();
       int vipLevelNum = RecordVIPLevelNum();
       if (vipLevelNum == 1) OpenZorelDialog("ZOREL_VIP_2", false);
       else if (vipLevelNum == 2) OpenZorelDialog("ZOREL_VIP_31", true);
@@ -287,12 +287,14 @@ void BoardUI::VipFollowUp() {
           if (self) self->StartCoroutine(self->CollapseBuilding());
         });
       }
-    });
+    };
+    if (moveCameraToVIPIsland) moveCameraToVIPIsland(arrived);
+    else arrived();
   });
 }
 
 engine::Step BoardUI::CollapseBuilding() {
-  pending::TriggerVIPIsland("explosion");
+  vipIslandTriggered.Invoke("explosion");
   engine::Ref<CameraShake> shake = MainCameraShake();
   if (shake) {
     shake->shakeDuration = 4.5f;
@@ -315,8 +317,9 @@ engine::Step BoardUI::FinishRegularLevelMapIE(float timeComplete) {
   if (level == Prices::DAILY_LEVEL_LIMIT && Dialogs())
     Dialogs()->GeneralDialog(Localized("WELL_DONE"), Localized("DAILY_LEVEL_AVAILABLE"), false);
   if (!isReplayingLevel(true) && isRegularLevel()) LevelPlayDialogs::QuickBrainDialog(level, timeComplete);
-  if (auto island = pending::CurrentIslandLevels();
-      island && island->second == CurrentLevelIndex() &&
+  // The island of the level just won: the record's level index has moved past it already.
+  std::optional<std::pair<int, int>> island = islandLevelsOf ? islandLevelsOf(CurrentLevelIndex()) : std::nullopt;
+  if (island && island->second == CurrentLevelIndex() &&
       !(CommonData::settingsPrefs && CommonData::settingsPrefs->GetUserFortuneData().IsPiggyBroke())) {
     SpinGift(Localized("FINISH_ISLAND_SPIN"), [] {
       if (ScreenController::instance)

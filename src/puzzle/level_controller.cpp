@@ -134,6 +134,11 @@ engine::Step LevelController::LoadBundleFromServerIE() {
       else LogBundle("the level bundle could not be kept: " + error);
     }
   }
+  // Levels that came in while the download ran (the packed levels of a debug run) stay alone.
+  if (alreadyLoadedBundle) {
+    isDoneBundle = true;
+    co_return;
+  }
   alreadyLoadedBundle = true;
   co_await SerializeLevelsBundleIE(std::move(bundle));
 }
@@ -190,7 +195,7 @@ void LevelController::UpdateAndGoToMap(std::function<void()> callback) {
   ScreenController::instance->GoToMap([self, callback = std::move(callback)] {
     platform::Sound::Get().Play("NextLevel");
     if (self && RecordCurrentLevel() < self->GetLevelsCount()) {
-      pending::UpdateMapLevel();
+      mapLevelCompleted.Invoke();
       SocialDialogs::OpenCustomDialog(true);
     } else {
       if (DialogController::instance)

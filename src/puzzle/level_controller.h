@@ -11,8 +11,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "ui/game_behaviour.h"
+#include "engine/event.h"
 #include "engine/sprite.h"
+#include "ui/game_behaviour.h"
 #include "engine/step.h"
 #include "puzzle/level_catalogue.h"
 
@@ -44,6 +45,9 @@ class LevelController : public engine::ComponentOf<LevelController, GameBehaviou
   LevelPtr GetVIPLevelSO() const;
   void LoadLevel(LevelPtr levelToLoad, bool showAd = true, std::function<void()> callback = nullptr);
   void UpdateAndGoToMap(std::function<void()> callback);
+
+  // Back on the map after a won map level, with levels still to play: the map moves on a node.
+  static inline engine::Event<> mapLevelCompleted;
 
   // A picture of a level by its name in the bundle, read on first use.
   engine::Sprite GetLevelPicture(const std::string& name);

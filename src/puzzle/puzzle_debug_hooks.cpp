@@ -49,12 +49,13 @@ engine::Step LoadPackedBundleIE(engine::Ref<LevelController> levels) {
     co_return;
   }
   GameBehaviour::Debugy("load_level: the levels come from " + file);
+  levels->alreadyLoadedBundle = true;
   co_await levels->SerializeLevelsBundleIE(std::move(bundle));
 }
 
-// Waits for the level content (starting its download when nothing has, for at most a while:
-// without the start-up the remote values never come), then opens the level.
-engine::Step LoadWhenReadyIE(engine::Ref<LevelController> levels, std::string list, int number) {
+}  // namespace
+
+engine::Step LoadLevelContentIE(engine::Ref<LevelController> levels) {
   if (!levels->isDoneBundle) levels->StartCoroutine(levels->LoadBundleFromServerIE());
   engine::Runtime* runtime = engine::Runtime::Current();
   const double giveUpAt = runtime ? runtime->GameTime() + 10 : 0;
@@ -63,6 +64,14 @@ engine::Step LoadWhenReadyIE(engine::Ref<LevelController> levels, std::string li
   });
   if (!levels) co_return;
   if (!levels->alreadyLoadedBundle && levels->levels.empty()) co_await LoadPackedBundleIE(levels);
+  if (levels) levels->isDoneBundle = true;
+}
+
+namespace {
+
+// Waits for the level content, then opens the level.
+engine::Step LoadWhenReadyIE(engine::Ref<LevelController> levels, std::string list, int number) {
+  co_await LoadLevelContentIE(levels);
   if (!levels) co_return;
   const std::vector<LevelPtr>& chosen = list == "map" ? levels->levels : list == "daily" ? levels->dailyLevels : levels->vipLevels;
   if (number < 1 || number > static_cast<int>(chosen.size())) {

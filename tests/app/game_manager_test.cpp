@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "app/game_manager.h"
-#include "app/game_pending.h"
+#include "map/path_creator.h"
 #include "backend/json_form.h"
 #include "engine/ui/button.h"
 #include "engine/ui/input_field.h"
@@ -228,12 +228,12 @@ TEST_F(GameManagerTest, ADebugJumpRestartsTheSequenceAndRebuildsTheMapWithoutDow
   EXPECT_EQ(CommonData::dbUser->CurrentLevel(), 0);
 
   manager.isDebugMode = true;
-  game_pending::Calls().clear();
   manager.DebugLevelChanged();
   EXPECT_TRUE(manager.initAgain);
+  // The map is built again for the new level: its sixth node is the current one.
   ASSERT_TRUE(PumpUntil([&] {
-    auto& calls = game_pending::Calls();
-    return std::find(calls.begin(), calls.end(), "PathCreator.CalculateLevelPathIE(true)") != calls.end();
+    PathCreator* map = PathCreator::instance.get();
+    return map && map->levels.size() >= 6 && map->levels[5]->Find("sparkle")->ActiveSelf();
   }));
   EXPECT_EQ(CommonData::dbUser->CurrentLevel(), 5);
   EXPECT_TRUE(MapOpen());

@@ -32,7 +32,7 @@ TEST(ArtPictureSet, ManifestCoversTheGamesPicturesAndMatchesTheFiles) {
         "UI/Items/video_w_effect", "UI/Items/spin_w_effect", "UI/Items/large_chest_effect", "UI/Items/warning",
         "UI/black", "UI/Board/letter_tile", "UI/Board/word_slot_empty", "UI/Buttons/button_blue",
         "UI/Buttons/button_yellow", "UI/Dialogs/dialog_card", "UI/Items/star_filled", "UI/Items/star_empty",
-        "UI/Items/avatar_default", "Maps/Islands/israel", "Dialogs/Welcome/united_kingdom"})
+        "UI/Items/avatar_default", "Maps/Islands/israel_0", "Dialogs/Welcome/united_kingdom"})
     EXPECT_TRUE(sprites.contains(key)) << key;
   for (const auto& [key, entry] : sprites.items()) {
     fs::path file = images / entry["file"].get<std::string>();

@@ -106,6 +106,8 @@ TEST_F(LevelEnd, WinningAFirstPlayAdvancesTheRecordAndPaysTheStreak) {
   SetPlayer(20);
   LevelController::instance->levels.assign(30, Timed(60));
   OthersTimeOn(20);
+  int mapMovedOn = 0;
+  engine::Subscription hearing(LevelController::mapLevelCompleted, [&mapMovedOn] { ++mapMovedOn; });
   Organize(Timed(60));
   board().LevelFinished(7);
   EXPECT_FLOAT_EQ(board().startTime, -1);
@@ -119,7 +121,7 @@ TEST_F(LevelEnd, WinningAFirstPlayAdvancesTheRecordAndPaysTheStreak) {
   Tap("levelCompleteDialog", "enter_button");
   game.Seconds(1.5);  // back on the map
   EXPECT_EQ(ScreenController::currScreen, ScreenController::Screens::Maps);
-  EXPECT_TRUE(Called("PathCreator.UpdateMapLevel"));
+  EXPECT_EQ(mapMovedOn, 1);
   EXPECT_TRUE(CommonData::settingsPrefs->GetUserBrainData().has_value());
 }
 

@@ -92,7 +92,6 @@ class BoardTest : public testing::Test {
     auto recorded = std::make_unique<RecordingAdverts>();
     adverts = recorded.get();
     platform::Adverts::Install(std::move(recorded));
-    board_pending::Calls().clear();
     LevelAPI::levelLeaderboardLocal.clear();
     LevelPlayDialogs::alreadyShowBrainDialog = false;
     DatabaseManager::ResetForTests();
@@ -182,15 +181,6 @@ class BoardTest : public testing::Test {
     engine::SceneObject* target = open->Find(button);
     ASSERT_NE(target, nullptr) << dialog << "/" << button;
     target->GetComponent<engine::Button>()->Click();
-  }
-
-  bool Called(const std::string& call) const {
-    const auto& calls = board_pending::Calls();
-    return std::find(calls.begin(), calls.end(), call) != calls.end();
-  }
-  bool CalledStartingWith(const std::string& prefix) const {
-    const auto& calls = board_pending::Calls();
-    return std::any_of(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
   }
 
   // A level's best times as the cloud keeps them, with one other player's entry.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/run_game.h"
+#include "support/scene_dump_reading.h"
 #include "support/temp_content.h"
 
 namespace {
@@ -40,14 +41,6 @@ const std::map<std::string, std::string> kEndDialog = {
     {"vip_level_he", "DialogCanvas/success_dialog"},
     {"word_search_en", "DialogCanvas/levelCompleteDialog"},
 };
-
-// Whether an object at `path` is shown in the scene dump under `node`.
-bool Shown(const nlohmann::json& node, const std::string& path) {
-  if (node.value("path", "") == path && node.value("activeInHierarchy", false)) return true;
-  if (!node.contains("children")) return false;
-  const nlohmann::json& children = node["children"];
-  return std::any_of(children.begin(), children.end(), [&](const nlohmann::json& child) { return Shown(child, path); });
-}
 
 // The first line of the script that is neither empty nor a comment.
 std::string FirstCommand(const fs::path& script) {
@@ -79,8 +72,8 @@ TEST_P(PlayScript, PlaysItsLevelToTheEndOfLevelDialog) {
 
   nlohmann::json scene = nlohmann::json::parse(std::ifstream(dump), nullptr, false);
   ASSERT_TRUE(scene.is_object() && scene.contains("root")) << "no scene dump at " << dump;
-  EXPECT_TRUE(Shown(scene["root"], "BoardCanvas")) << "the board is not shown at the end";
-  EXPECT_TRUE(Shown(scene["root"], kEndDialog.at(name))) << kEndDialog.at(name) << " is not shown at the end";
+  EXPECT_TRUE(testing_support::ShownInDump(scene["root"], "BoardCanvas")) << "the board is not shown at the end";
+  EXPECT_TRUE(testing_support::ShownInDump(scene["root"], kEndDialog.at(name))) << kEndDialog.at(name) << " is not shown at the end";
 }
 
 INSTANTIATE_TEST_SUITE_P(Content, PlayScript, testing::ValuesIn(Scripts()),

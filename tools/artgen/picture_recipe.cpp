@@ -50,8 +50,12 @@ std::optional<PictureLayer> ParseLayer(const json& item, const TemplateVars& pal
   layer.vars = ResolveVars(item.value("vars", json::object()), palette);
   if (item.contains("rect")) {
     auto r = item.at("rect").get<std::array<double, 4>>();
-    if (r[2] <= 0 || r[3] <= 0 || r[0] < 0 || r[1] < 0 || r[0] + r[2] > recipe.width || r[1] + r[3] > recipe.height) {
-      error = "layer rect must lie inside the picture";
+    // A cropped layer may reach past the picture, which then shows the part of it inside.
+    const bool crop = item.value("crop", false);
+    const bool inside = r[0] >= 0 && r[1] >= 0 && r[0] + r[2] <= recipe.width && r[1] + r[3] <= recipe.height;
+    const bool overlaps = r[0] < recipe.width && r[1] < recipe.height && r[0] + r[2] > 0 && r[1] + r[3] > 0;
+    if (r[2] <= 0 || r[3] <= 0 || !(inside || (crop && overlaps))) {
+      error = crop ? "a cropped layer rect must overlap the picture" : "layer rect must lie inside the picture";
       return std::nullopt;
     }
     layer.rect = r;

@@ -21,6 +21,7 @@ constexpr const char* kUsage =
     "  catalogue sort|print|types|info|coins DIR [--until N]\n"
     "  bundle pack DIR --out FILE\n"
     "  bundle list FILE\n"
+    "  map simulate [--levels N | --edition he|en] [--content DIR]...\n"
     "See docs/editor.md.\n";
 
 }  // namespace
@@ -40,6 +41,7 @@ int RunEditor(const std::vector<std::string>& words, std::ostream& out, std::ost
   if (words[0] == "levels-file") return RunLevelsFileCommand(rest, out, err);
   if (words[0] == "catalogue") return RunCatalogueCommand(rest, out, err);
   if (words[0] == "bundle") return RunBundleCommand(rest, out, err);
+  if (words[0] == "map") return RunMapCommand(rest, out, err);
   err << "lexicarta-editor: unknown command " << words[0] << "\n" << kUsage;
   return kExitUsage;
 }

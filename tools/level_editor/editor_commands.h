@@ -15,6 +15,7 @@ int RunLevelCommand(const std::vector<std::string>& words, std::ostream& out, st
 int RunLevelsFileCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
 int RunCatalogueCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
 int RunBundleCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
+int RunMapCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
 
 struct CommandArgs;
 // level check and level difficulty; `args` holds the action as its first positional word.

@@ -56,7 +56,7 @@ void SeedPlayers(server::ServerContext& context, int64_t yearStart, int64_t* eve
     }
     txn->Commit();
     txn.reset();  // lets the next writer in
-    context.db->Write(records, nullptr);
+    context.db->Write(records);
   }
 }
 

@@ -31,7 +31,7 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 
 std::string UsageText() {
   return "usage: lexicarta [options]\n"
-         "  --headless            draw off-screen with no window (needs --frames or --script)\n"
+         "  --headless            draw off-screen with no window (needs --frames, --script or --autoplay)\n"
          "  --frames N            run N frames, then stop (after the script, when there is one)\n"
          "  --fixed-dt SECONDS    advance time by SECONDS per frame (headless default 1/60)\n"
          "  --screenshot FILE     save a PNG of the last frame\n"
@@ -39,6 +39,8 @@ std::string UsageText() {
          "  --data-dir DIR        the player's data folder\n"
          "  --lang he|en          the edition's language\n"
          "  --script FILE         drive the game with a script (docs/script-format.md)\n"
+         "  --autoplay DIR|all    play the levels of a folder, or every level, to their end (debug mode;\n"
+         "                        docs/autoplay.md)\n"
          "  --debug               debug mode (debug hooks, debug content)\n"
          "  --content DIR         a content folder (repeat for several; replaces the built-in ones)\n"
          "  --size WIDTHxHEIGHT   window or frame size in pixels (default 540x1170)\n"
@@ -107,6 +109,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
       if (!takeValue(line.dataDir)) return std::nullopt;
     } else if (option == "--script") {
       if (!takeValue(line.script)) return std::nullopt;
+    } else if (option == "--autoplay") {
+      if (!takeValue(line.autoplay)) return std::nullopt;
     } else if (option == "--lang") {
       if (!takeValue(line.language)) return std::nullopt;
       if (line.language != "he" && line.language != "en") {
@@ -132,8 +136,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
     error = "--yes only goes with --clear-data";
     return std::nullopt;
   }
-  if (line.headless && line.frames < 0 && line.script.empty() && !line.help && !line.clearData) {
-    error = "--headless needs --frames N or --script FILE (it would never end otherwise)";
+  if (line.headless && line.frames < 0 && line.script.empty() && line.autoplay.empty() && !line.help && !line.clearData) {
+    error = "--headless needs --frames N, --script FILE or --autoplay (it would never end otherwise)";
     return std::nullopt;
   }
   return line;

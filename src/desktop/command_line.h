@@ -16,6 +16,7 @@ struct CommandLine {
   std::string dataDir;
   std::string language;         // "he" or "en"; empty: the setting
   std::string script;
+  std::string autoplay;         // "all" or a folder of level sources: the bot plays them (debug mode)
   bool debug = false;
   std::vector<std::string> contentFolders;  // replaces the folders found next to the executable
   int width = 540, height = 1170;

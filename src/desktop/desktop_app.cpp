@@ -4,11 +4,14 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <thread>
 
 #include "app/game_app.h"
 #include "app/game_manager.h"
+#include "desktop/autoplay/autoplay.h"
 #include "desktop/desktop_services.h"
 #include "desktop/draw_target.h"
 #include "desktop/drawing_cache.h"
@@ -67,18 +70,38 @@ int DesktopApp::Fail(int code, const std::string& message) {
   return code;
 }
 
+// A script that states its edition runs in it; --lang may only say the same.
+int DesktopApp::TakeScriptLanguage(std::string& language) {
+  std::ifstream in(options_.script);
+  if (options_.script.empty() || !in) return kExitOk;  // the runner reports a script it cannot read
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string error;
+  std::optional<std::string> stated = ScriptLanguage(text.str(), error);
+  if (!stated) return Fail(kExitBadStart, options_.script + ": " + error);
+  if (stated->empty()) return kExitOk;
+  if (!language.empty() && language != *stated)
+    return Fail(kExitBadStart, options_.script + " is written for --lang " + *stated + ", not " + language);
+  language = *stated;
+  return kExitOk;
+}
+
 int DesktopApp::LoadSettings() {
   platform::Settings settings;  // built afresh, then it becomes the process's settings
   std::string error;
   for (const std::string& folder : contentFolders_)
     if (!settings.LoadFile(folder + "/settings.json", &error)) return Fail(kExitBadStart, error);
   dataDir_ = !options_.dataDir.empty() ? options_.dataDir : settings.String("dataDir", DefaultDataFolder());
+  // The bot's player would take the place of the one kept in the data folder.
+  if (!options_.autoplay.empty() && options_.dataDir.empty()) dataDir_ = scratchData_.Path();
   std::error_code ec;
   std::filesystem::create_directories(dataDir_, ec);
   if (!std::filesystem::is_directory(dataDir_, ec))
     return Fail(kExitBadStart, "cannot make the data folder " + dataDir_);
   if (!settings.LoadFile(dataDir_ + "/settings.json", &error)) return Fail(kExitBadStart, error);
-  if (!options_.language.empty()) settings.Set("language", options_.language);
+  std::string language = options_.language;
+  if (int code = TakeScriptLanguage(language); code != kExitOk) return code;
+  if (!language.empty()) settings.Set("language", language);
   if (options_.debug) settings.Set("debugMode", "true");
   settings.Set("dataDir", dataDir_);
   debug_ = settings.Bool("debugMode");
@@ -119,6 +142,7 @@ int DesktopApp::ClearData(std::istream& in, bool interactive) {
 
 int DesktopApp::Start() {
   if (int code = FindContent(); code != kExitOk) return code;
+  if (!options_.autoplay.empty() && !debug_) return Fail(kExitBadStart, "--autoplay needs debug mode (--debug)");
 
   sdl_ = std::make_unique<SdlSession>(!options_.headless);
   if (!sdl_->Ok()) return Fail(kExitFailed, sdl_->Error());
@@ -340,6 +364,13 @@ int DesktopApp::Finish(int code) {
   return code;
 }
 
+int DesktopApp::RunAutoplay() {
+  autoplay::AutoplayResult result = autoplay::Autoplay(*this, options_.autoplay, std::cout);
+  if (result.AllFinished()) return kExitOk;
+  // Levels that cannot be read are bad input; levels that cannot be finished are what the bot found.
+  return Fail(result.error.empty() ? kExitFailed : kExitBadStart, autoplay::FailureMessage(result));
+}
+
 int DesktopApp::Run() {
   if (int code = Start(); code != kExitOk) return code;
   int code = kExitOk;
@@ -348,9 +379,10 @@ int DesktopApp::Run() {
     std::string failure = runner.RunFile(options_.script);
     if (!failure.empty()) code = Fail(kExitFailed, failure);
   }
+  if (!options_.autoplay.empty() && code == kExitOk) code = RunAutoplay();
   if (options_.frames >= 0) {
     for (int i = 0; i < options_.frames && !QuitRequested(); ++i) RunFrame();
-  } else if (options_.script.empty()) {
+  } else if (options_.script.empty() && options_.autoplay.empty()) {
     while (!QuitRequested()) RunFrame();
   }
   return Finish(code);

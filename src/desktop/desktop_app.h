@@ -11,6 +11,7 @@
 #include "desktop/command_line.h"
 #include "desktop/scene_renderer.h"
 #include "desktop/script_runner.h"
+#include "desktop/startup_paths.h"
 #include "desktop/text/text_renderer.h"
 
 namespace engine {
@@ -77,6 +78,7 @@ class DesktopApp : public FrameDriver {
   int Fail(int code, const std::string& message);
   int FindContent();
   int LoadSettings();
+  int TakeScriptLanguage(std::string& language);
   void InstallFacilities();
   void UninstallFacilities();
   void StartBackend();
@@ -86,8 +88,12 @@ class DesktopApp : public FrameDriver {
   void PumpEvents();
   void Draw();
   void Pace();
+  // The bot over the levels of --autoplay; the exit code.
+  int RunAutoplay();
   int Finish(int code);
 
+  // Declared first, so it goes last: the embedded server keeps its data in it until the end.
+  ScratchFolder scratchData_;
   CommandLine options_;
   std::vector<std::string> contentFolders_;
   std::string dataDir_;

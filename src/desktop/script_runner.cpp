@@ -3,8 +3,11 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
+#include "desktop/autoplay/autoplay.h"
+#include "desktop/startup_paths.h"
 #include "engine/input.h"
 #include "engine/runtime.h"
 #include "engine/scene_dump.h"
@@ -13,6 +16,7 @@
 #include "engine/ui/text.h"
 #include "engine/world/camera.h"
 #include "platform/debug_hooks.h"
+#include "platform/settings.h"
 
 namespace desktop {
 
@@ -41,6 +45,8 @@ const engine::Text* TextOf(const engine::SceneObject& object) {
 }
 
 std::string Quote(const std::string& text) { return "\"" + text + "\""; }
+
+bool IsEdition(const std::string& word) { return word == "he" || word == "en"; }
 
 std::string FormatSeconds(double seconds) {
   std::ostringstream out;
@@ -79,6 +85,23 @@ std::optional<std::vector<std::string>> SplitScriptLine(const std::string& line,
     words.push_back(std::move(word));
   }
   return words;
+}
+
+std::optional<std::string> ScriptLanguage(const std::string& text, std::string& error) {
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    auto words = SplitScriptLine(line, error);
+    if (!words) return std::nullopt;
+    if (words->empty() || words->front().front() == '#') continue;
+    if (words->front() != "lang") return "";
+    if (words->size() != 2 || !IsEdition((*words)[1])) {
+      error = "lang is followed by he or en";
+      return std::nullopt;
+    }
+    return (*words)[1];
+  }
+  return "";
 }
 
 engine::Vec2 ReferenceToScreen(engine::Vec2 point, engine::Vec2 screen) {
@@ -208,8 +231,27 @@ std::string ScriptRunner::Call(const std::vector<std::string>& words) {
   return "";
 }
 
+std::string ScriptRunner::Language(const std::vector<std::string>& words) const {
+  if (words.size() != 2 || !IsEdition(words[1])) return "lang is followed by he or en";
+  if (commandRun_) return "lang comes before the first command";
+  std::string running = platform::Settings::Current().String("language", "he");
+  if (words[1] != running) return "the script is written for the " + words[1] + " edition, but the game runs the " + running + " one";
+  return "";
+}
+
+std::string ScriptRunner::Autoplay(const std::vector<std::string>& words) {
+  if (words.size() != 2) return "autoplay takes a folder of levels or all";
+  if (!driver_.DebugMode()) return "autoplay needs debug mode (--debug)";
+  // Its player would take the place of the one kept in the player's own data folder.
+  if (platform::Settings::Current().String("dataDir") == DefaultDataFolder())
+    return "autoplay plays with a player of its own: give the game a --data-dir of its own";
+  return autoplay::FailureMessage(autoplay::Autoplay(driver_, words[1], std::cout));
+}
+
 std::string ScriptRunner::RunLine(const std::vector<std::string>& words) {
   const std::string& command = words[0];
+  if (command == "lang") return Language(words);
+  commandRun_ = true;
   engine::InputRouter& input = driver_.GameRuntime().Input();
   auto extra = [&](size_t expected) {
     return words.size() > expected ? "too many words after " + command : std::string();
@@ -301,6 +343,7 @@ std::string ScriptRunner::RunLine(const std::vector<std::string>& words) {
   }
   if (command == "until") return Until(words);
   if (command == "call") return Call(words);
+  if (command == "autoplay") return Autoplay(words);
   return "unknown command \"" + command + "\"";
 }
 

@@ -1,7 +1,8 @@
 // The script runner: drives the game like a player from a line-based script (the format is in
 // docs/script-format.md): waits and frames, taps, presses, moves, releases and traces on scene
 // objects or reference-resolution points, the back key, typing, screenshots, scene dumps,
-// expectations on the scene tree and debug hooks. The first failing line stops the run.
+// expectations on the scene tree, debug hooks and the autoplay bot. A script may state the edition
+// it is written for. The first failing line stops the run.
 #pragma once
 
 #include <optional>
@@ -30,6 +31,10 @@ class FrameDriver {
   virtual bool DebugMode() const = 0;
   virtual bool QuitRequested() const = 0;
 };
+
+// The edition a script states with its `lang he|en` line before its first other command: "he",
+// "en", or "" when it states none. Nothing, with `error`, for a `lang` line of another form.
+std::optional<std::string> ScriptLanguage(const std::string& text, std::string& error);
 
 // Splits a script line into words; double quotes keep spaces (\" and \\ inside them).
 // Nothing and `error` for an unclosed quote.
@@ -63,11 +68,14 @@ class ScriptRunner {
   // error, or empty with `failure` telling how the scene differs (empty when it holds).
   std::string Check(const std::vector<std::string>& words, size_t first, size_t& used, std::string& failure);
   std::string Call(const std::vector<std::string>& words);
+  std::string Language(const std::vector<std::string>& words) const;
+  std::string Autoplay(const std::vector<std::string>& words);
 
   FrameDriver& driver_;
   std::string name_;
   engine::Vec2 pointer_;
   bool pointerDown_ = false;
+  bool commandRun_ = false;  // a command other than `lang` has run
 };
 
 }  // namespace desktop

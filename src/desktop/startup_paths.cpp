@@ -1,5 +1,7 @@
 #include "desktop/startup_paths.h"
 
+#include <stdlib.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -34,6 +36,19 @@ std::string DefaultDataFolder() {
   if (xdg && *xdg) return (fs::path(xdg) / "lexicarta").string();
   const char* home = std::getenv("HOME");
   return (fs::path(home && *home ? home : ".") / ".local" / "share" / "lexicarta").string();
+}
+
+const std::string& ScratchFolder::Path() {
+  if (!path_.empty()) return path_;
+  std::error_code ec;
+  std::string pattern = (fs::temp_directory_path(ec) / "lexicarta-data-XXXXXX").string();
+  if (!ec && ::mkdtemp(pattern.data())) path_ = pattern;
+  return path_;
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code ignored;
+  if (!path_.empty()) fs::remove_all(path_, ignored);
 }
 
 }  // namespace desktop

@@ -104,6 +104,7 @@ TEST_F(SignInTest, ALaterStartGoesStraightToTheMapWithTheSameAccountAndRecord) {
 
 TEST_F(SignInTest, ACloudRecordThatWasDeletedWipesTheDeviceAndAsksForANameAgain) {
   const std::string userId = SignUpDana();
+  EndRunAndLandItsWrites();
   Admin("DELETE", "/Users/" + userId + ".json");
   StartRun();
   ASSERT_TRUE(PumpUntil([this] { return FormShown(); }));
@@ -113,6 +114,7 @@ TEST_F(SignInTest, ACloudRecordThatWasDeletedWipesTheDeviceAndAsksForANameAgain)
 
 TEST_F(SignInTest, ANameChangedInTheCloudWipesTheDeviceAndTheCloudRecordIsLoaded) {
   const std::string userId = SignUpDana();
+  EndRunAndLandItsWrites();
   Admin("PATCH", "/Users/" + userId + ".json", {{"Username", "Noa"}, {"CurrentLevel", 7}});
   StartRun();
   ASSERT_TRUE(PumpUntil([this] { return MapOpen(); }));
@@ -174,6 +176,7 @@ TEST_F(SignInTest, AFailedLookupOnAFreshDeviceOffersNoFormThatCouldMakeASecondRe
 
 TEST_F(SignInTest, ABlockedRecordStaysOnTheSignInScreenWithTheMessage) {
   const std::string userId = SignUpDana();
+  EndRunAndLandItsWrites();
   Admin("PATCH", "/Users/" + userId + ".json", {{"BlockUser", true}});
   StartRun();
   ASSERT_TRUE(PumpUntil([this] { return DialogSays("USER_BLOCKED"); }));

@@ -198,6 +198,7 @@ TEST_F(GameManagerTest, TheFreeSpinGiftGoesOnlyToAPlayerFromLevelFifteenWhoNever
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("level " + std::to_string(c.currentLevel + 1));
+    EndRunAndLandItsWrites();
     Admin("PATCH", "/Users/" + userId + ".json", {{"CurrentLevel", c.currentLevel}, {"UpdateUser", true}});
     SettingsPrefs settings;
     UserFortuneData fortune(c.spins, c.broke, 0);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "desktop/command_line.h"
 #include "desktop/desktop_services.h"
 #include "desktop/script_runner.h"
@@ -10,7 +12,7 @@ TEST(CommandLine, ReadsEveryOption) {
   std::string error;
   auto line = ParseCommandLine({"--headless", "--frames", "120", "--fixed-dt=0.02", "--screenshot", "a.png",
                                 "--dump-scene", "a.json", "--data-dir", "/tmp/d", "--lang", "en", "--script", "s.txt",
-                                "--debug", "--content", "c1", "--content", "c2", "--size", "1080x1920"},
+                                "--autoplay", "all", "--debug", "--content", "c1", "--content", "c2", "--size", "1080x1920"},
                                error);
   ASSERT_TRUE(line) << error;
   EXPECT_TRUE(line->headless);
@@ -21,6 +23,7 @@ TEST(CommandLine, ReadsEveryOption) {
   EXPECT_EQ(line->dataDir, "/tmp/d");
   EXPECT_EQ(line->language, "en");
   EXPECT_EQ(line->script, "s.txt");
+  EXPECT_EQ(line->autoplay, "all");
   EXPECT_TRUE(line->debug);
   EXPECT_EQ(line->contentFolders, (std::vector<std::string>{"c1", "c2"}));
   EXPECT_EQ(line->width, 1080);
@@ -32,12 +35,20 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
       {"--bogus"},         {"--frames"},           {"--frames", "ten"},       {"--frames", "-1"},
       {"--fixed-dt", "0"}, {"--fixed-dt", "1e9"},  {"--lang", "fr"},          {"--size", "big"},
       {"--size", "10x10"}, {"--headless"},         {"--debug=yes"},           {"--screenshot="},
-      {"--yes"},           {"--clear-data=now"},
+      {"--yes"},           {"--clear-data=now"},   {"--autoplay"},
   };
   for (const auto& arguments : bad) {
     std::string error;
     EXPECT_FALSE(ParseCommandLine(arguments, error)) << arguments[0];
     EXPECT_FALSE(error.empty()) << arguments[0];
+  }
+}
+
+TEST(CommandLine, AHeadlessRunEndsWithItsFramesItsScriptOrTheBot) {
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {"--headless", "--frames", "1"}, {"--headless", "--script", "s.txt"}, {"--headless", "--autoplay", "all"}}) {
+    std::string error;
+    EXPECT_TRUE(ParseCommandLine(arguments, error)) << arguments[1] << ": " << error;
   }
 }
 
@@ -58,6 +69,26 @@ TEST(ScriptLine, SplitsWordsAndKeepsQuotedSpaces) {
             (std::vector<std::string>{"expect", "a", "text", R"(say "hi" \ ok)"}));
   EXPECT_EQ(*desktop::SplitScriptLine(R"(type "")", error), (std::vector<std::string>{"type", ""}));
   EXPECT_FALSE(desktop::SplitScriptLine(R"(type "open)", error));
+}
+
+TEST(ScriptLine, AScriptStatesItsEditionBeforeItsFirstCommand) {
+  struct Case {
+    const char* script;
+    std::optional<std::string> edition;
+  };
+  const Case cases[] = {
+      {"# The riddle\n\nlang en\nuntil AuthCanvas active\n", "en"},
+      {"lang he", "he"},
+      {"until AuthCanvas active\nlang en\n", ""},  // too late: the runner refuses the line
+      {"# nothing stated\n", ""},
+      {"lang fr\n", std::nullopt},
+      {"lang en he\n", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_EQ(desktop::ScriptLanguage(c.script, error), c.edition) << c.script;
+    EXPECT_EQ(error.empty(), c.edition.has_value()) << c.script;
+  }
 }
 
 TEST(ScriptLine, ReferencePointsFitTheScreenAndCentre) {

@@ -2,6 +2,7 @@
 // key does on each screen what the screens ask of it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "player/common_data.h"
@@ -27,6 +28,8 @@ TEST(Script, AFailingLineStopsTheRunWithItsLineNumber) {
       {"frames 1\njump 3\n", "script.txt:2: unknown command \"jump\""},
       {"tap Nowhere/button\n", "script.txt:1: tap: no object at Nowhere/button"},
       {"call load_level 3\n", "script.txt:1: call needs debug mode (--debug)"},
+      {"frames 1\nlang en\n", "script.txt:2: lang comes before the first command"},
+      {"autoplay all\n", "script.txt:1: autoplay needs debug mode (--debug)"},
   };
   for (const Case& c : cases) {
     std::string script = data.Path() + "/script.txt";
@@ -45,6 +48,38 @@ TEST(Script, APassingScriptEndsTheRunWell) {
   CommandResult run = RunLexicarta({"--headless", "--script", script, "--data-dir", data.Path()});
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_TRUE(Picture(shot).Ok());
+}
+
+TEST(Script, ItRunsInTheEditionItStates) {
+  testing_support::TempContent data;
+  std::string script = data.Path() + "/script.txt";
+  std::ofstream(script) << "# English\nlang en\nuntil AuthCanvas active\n";
+  CommandResult stated = RunLexicarta({"--headless", "--script", script, "--data-dir", data.Path()});
+  EXPECT_EQ(stated.exitCode, 0) << stated.output;
+  CommandResult other = RunLexicarta({"--headless", "--lang", "he", "--script", script, "--data-dir", data.Path()});
+  EXPECT_EQ(other.exitCode, 2) << other.output;
+  EXPECT_NE(other.output.find("script.txt is written for --lang en, not he"), std::string::npos) << other.output;
+}
+
+TEST(Script, TheBotLeavesThePlayersOwnDataFolderAlone) {
+  testing_support::TempContent home;
+  const char* before = std::getenv("XDG_DATA_HOME");
+  const std::string kept = before ? before : "";
+  ::setenv("XDG_DATA_HOME", home.Path().c_str(), 1);  // the player's own data folder, in a safe place
+  lex::CommonData::Reset();
+  desktop::CommandLine options = HeadlessOptions({LEXICARTA_CONTENT_DIR, LEXICARTA_GENERATED_DIR}, "");
+  options.width = 216;
+  options.height = 384;
+  options.debug = true;
+  {
+    desktop::DesktopApp app(options);
+    ASSERT_EQ(app.Start(), desktop::kExitOk);
+    EXPECT_EQ(desktop::ScriptRunner(app, "bot.txt").Run("autoplay all"),
+              "bot.txt:1: autoplay plays with a player of its own: give the game a --data-dir of its own");
+  }
+  lex::CommonData::Reset();
+  if (before) ::setenv("XDG_DATA_HOME", kept.c_str(), 1);
+  else ::unsetenv("XDG_DATA_HOME");
 }
 
 namespace {

@@ -37,7 +37,7 @@ TEST(Startup, BadOptionsAndMissingContentEndWithExitCodeTwo) {
   };
   const std::vector<Case> cases = {
       {{"--no-such-option"}, "usage: lexicarta"},
-      {{"--headless"}, "--headless needs --frames N or --script FILE"},
+      {{"--headless"}, "--headless needs --frames N, --script FILE or --autoplay"},
       {{"--headless", "--frames", "1", "--data-dir", data.Path(), "--content", data.Path() + "/nowhere"},
        "no content folder"},
       {{"--headless", "--frames", "1", "--data-dir", data.Path(), "--content", content.Path()},

@@ -1,10 +1,12 @@
 // The end-to-end scripts of content/scripts: each plays a shipped level headless, from the board
-// to its end-of-level dialog, through the game's own script runner. A script named *_he.txt runs
-// the Hebrew edition, *_en.txt the English one.
+// to its end-of-level dialog, through the game's own script runner. Each states its edition with
+// a `lang` line, and its name ends in it (*_he.txt, *_en.txt); the game runs the edition the
+// script states.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,15 @@ std::vector<std::string> Scripts() {
   return names;
 }
 
+// The first line of the script that is neither empty nor a comment.
+std::string FirstCommand(const fs::path& script) {
+  std::ifstream in(script);
+  std::string line;
+  while (std::getline(in, line))
+    if (!line.empty() && line.front() != '#') return line;
+  return "";
+}
+
 class PlayScript : public testing::TestWithParam<std::string> {};
 
 }  // namespace
@@ -34,8 +45,9 @@ TEST_P(PlayScript, PlaysItsLevelToTheEndOfLevelDialog) {
   std::string language = name.substr(name.rfind('_') + 1);
   testing_support::TempContent data;
   std::string script = (fs::path(LEXICARTA_CONTENT_DIR) / "scripts" / (name + ".txt")).string();
-  testing_support::GameRun run = testing_support::RunGame("--headless --debug --lang " + language + " --size 270x480 --data-dir " + data.Path() +
-                    " --script " + script);
+  ASSERT_EQ(FirstCommand(script), "lang " + language) << name << " does not state its edition first";
+  testing_support::GameRun run =
+      testing_support::RunGame("--headless --debug --size 270x480 --data-dir " + data.Path() + " --script " + script);
   std::string failures;
   for (size_t at = run.output.find("lexicarta: "); at != std::string::npos; at = run.output.find("lexicarta: ", at + 1))
     failures += run.output.substr(at, run.output.find('\n', at) - at) + "\n";

@@ -140,6 +140,16 @@ class LiveGameTest : public ::testing::Test {
     lex::CommonData::Reset();
   }
 
+  // Ends the run once every write it sent has reached the server, so that an operator's change
+  // made next is not overwritten by a save of the run still on its way (the old client finishes
+  // its open transfers as it goes).
+  void EndRunAndLandItsWrites() {
+    EndRun();
+    auto fresh = std::make_unique<InterceptedWeb>();
+    web = fresh.get();
+    platform::Web::Install(std::move(fresh));
+  }
+
   bool PumpUntil(const std::function<bool()>& done, double seconds = 20) {
     return testing_support::PumpUntil(run->runtime, done, seconds);
   }

@@ -511,6 +511,7 @@ class SqliteStore : public Store {
   };
   using Batch = std::vector<std::unique_ptr<WriteJob>>;
   void CommitLoop();
+  void RunAndTell(Batch& batch);
   void RunBatch(const Batch& batch);
 
   std::string file_;
@@ -520,6 +521,7 @@ class SqliteStore : public Store {
   std::mutex queueMutex_;
   std::condition_variable queued_;
   Batch queue_;
+  bool committing_ = false;  // a batch is being committed, on the committer or a caller
   bool closing_ = false;
   std::thread committer_;
   std::mutex readerMutex_;
@@ -531,12 +533,25 @@ class SqliteStore : public Store {
   std::thread checkpointer_;
 };
 
+// Group commit: whoever commits takes every write queued so far into one transaction, each in a
+// savepoint of its own, so one commit (and one write of the pages they share) serves them all.
+// A write that finds nobody committing is committed at once on the caller's thread, with no
+// hand-over; one that comes while a commit runs is queued, and the committer thread takes the
+// queue when that commit is done. Nobody waits for a commit that is not their own: each writer
+// hears its own outcome when its commit has landed.
 void SqliteStore::WriteLater(LaterWrite write) {
+  Batch batch;
   {
     std::lock_guard<std::mutex> lock(queueMutex_);
     queue_.push_back(std::make_unique<WriteJob>(WriteJob{std::move(write), false, nullptr}));
+    if (committing_) return;
+    committing_ = true;
+    batch.swap(queue_);
   }
-  queued_.notify_one();
+  RunAndTell(batch);
+  std::lock_guard<std::mutex> lock(queueMutex_);
+  committing_ = false;
+  if (!queue_.empty() || closing_) queued_.notify_one();
 }
 
 bool SqliteStore::Write(const std::string& scope, const std::function<bool(StoreTxn&)>& work,
@@ -544,22 +559,25 @@ bool SqliteStore::Write(const std::string& scope, const std::function<bool(Store
   return AwaitOutcome([&](Done done) { WriteLater(LaterWrite{scope, work, committed, notice, std::move(done)}); });
 }
 
-// Group commit: the committer takes every write queued so far into one transaction, each in a
-// savepoint of its own, so one commit (and one write of the pages they share) serves them all.
-// Writers do not wait for it: each hears its own outcome when the commit has landed.
 void SqliteStore::CommitLoop() {
   std::unique_lock<std::mutex> lock(queueMutex_);
   for (;;) {
-    queued_.wait(lock, [this] { return !queue_.empty() || closing_; });
+    queued_.wait(lock, [this] { return !committing_ && (!queue_.empty() || closing_); });
     if (queue_.empty()) return;
+    committing_ = true;
     Batch batch;
     batch.swap(queue_);
     lock.unlock();
-    RunBatch(batch);
-    for (const auto& job : batch) job->write.done(job->result, job->error);
-    batch.clear();  // the jobs' captures go outside the lock
+    RunAndTell(batch);
     lock.lock();
+    committing_ = false;
   }
+}
+
+void SqliteStore::RunAndTell(Batch& batch) {
+  RunBatch(batch);
+  for (const auto& job : batch) job->write.done(job->result, job->error);
+  batch.clear();  // the jobs' captures go outside the lock
 }
 
 void SqliteStore::RunBatch(const Batch& batch) {

@@ -121,7 +121,7 @@ struct PendingWrite {
 
 // Writes under the caller's rules and quota and answers once the commit has landed (401 when
 // the rules refuse), without holding up the thread that asked.
-void Commit(ServerContext& context, const std::shared_ptr<PendingWrite>& pending, Reply reply) {
+void Commit(ServerContext& context, const std::shared_ptr<PendingWrite>& pending, Response& response) {
   Change& change = pending->write.change;
   TreeDatabase::Steps steps;
   steps.authorize = [&context, pending](const std::vector<WriteOp>& kept, DataReader& current) {
@@ -138,7 +138,8 @@ void Commit(ServerContext& context, const std::shared_ptr<PendingWrite>& pending
   if (context.store->HasOtherProcesses()) steps.notice = context.changes->Notice(change);
   steps.onCommitted = [&context, pending] { context.changes->Publish(pending->write.change); };
   if (!pending->caller.admin) steps.quota = Quota{context.settings.accountQuotaBytes};
-  auto done = [&context, pending, reply](bool kept, std::exception_ptr error) {
+  // From here on the answer goes through the reply: whatever fails reaches `done`.
+  auto done = [&context, pending, reply = response.Later()](bool kept, std::exception_ptr error) {
     Response response;
     if (error)
       AnswerFailure(context, pending->label, error, response);
@@ -176,7 +177,7 @@ void HandleDatabase(ServerContext& context, const Request& request, Response& re
     if (write.ops.empty()) return Answer(pending->print, response, write.answer);
     pending->caller = std::move(caller);
     pending->label = request.method + " " + request.path;
-    Commit(context, pending, response.Later());
+    Commit(context, pending, response);
   } catch (const DbError& e) {
     response.Error(e.Status(), e.what());
   }

@@ -11,6 +11,7 @@
 #include "engine/log.h"
 #include "platform/connectivity.h"
 #include "platform/web_requests.h"
+#include "support/bench_main.h"
 
 namespace {
 
@@ -57,6 +58,9 @@ void BM_Parse50EntryLeaderboardPage(benchmark::State& state) {
   platform::Connectivity::Install(std::make_unique<Online>());
   platform::Web::Install(std::make_unique<PageAnswer>(body));
   const lex::DatabaseReference board("http://bench", "UserLeaderboard");
+  auto firstPage = lex::DatabaseManager::GetEndless<lex::UserLeaderboard>(-1, true, board, "CombinedLevelCoins", 50);
+  if (!firstPage.IsCompletedSuccessfully() || !firstPage.Result().list || firstPage.Result().list->size() != 50)
+    bench::Fail(state, "the page did not read as 50 entries");
   for (auto _ : state) {
     // Without a runtime the continuations run at once, so the page is ready on return.
     engine::Task<lex::EndLessObj<lex::UserLeaderboard>> page =
@@ -72,4 +76,4 @@ BENCHMARK(BM_Parse50EntryLeaderboardPage)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+LEXICARTA_BENCHMARK_MAIN()

@@ -1,5 +1,6 @@
 // Figures of the desktop front end on SDL's software renderer, headless:
-// - start-up to the first drawn frame, and resident memory after 300 frames of the main scene;
+// - start-up to the first drawn frame, and resident memory after the first 300 frames (five
+//   seconds of the studio intro; the screens' own figures follow);
 // - for each screen of bench/screens/bench_scenes.cpp at 540x1170 and 1080x1920: how many of 120
 //   frames of the settled screen are drawn when only changes are drawn (as the game runs), the
 //   main thread's CPU per frame when every frame is drawn, and what the caches hold;
@@ -102,7 +103,8 @@ void StartUpFigures(double mainStart, double processAge) {
   std::printf("start-up to the first drawn frame: %.1f ms from the process start, %.1f ms from main\n",
               (processAge + firstFrame) * 1000, firstFrame * 1000);
   for (int i = 1; i < 300; ++i) app.RunFrame();
-  std::printf("resident memory after 300 frames: %.1f MB (peak %.1f MB)\n\n", bench::StatusKilobytes("VmRSS:") / 1024.0,
+  std::printf("resident memory after the first 300 frames (five seconds of the studio intro), "
+              "Hebrew edition at 540x1170: %.1f MB (peak %.1f MB)\n\n", bench::StatusKilobytes("VmRSS:") / 1024.0,
               bench::StatusKilobytes("VmHWM:") / 1024.0);
 }
 

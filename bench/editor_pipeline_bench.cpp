@@ -15,6 +15,7 @@
 #include "tools/level_editor/bundle_packer.h"
 #include "tools/level_editor/editor_commands.h"
 #include "tools/level_editor/level_folder.h"
+#include "support/bench_main.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ void BM_OpenAndCatalogue420Levels(benchmark::State& state) {
   for (auto _ : state) {
     auto bundle = lex::LevelBundle::Open(BundleFile(), error);
     if (!bundle) {
-      state.SkipWithError(error.c_str());
+      bench::Fail(state, error);
       break;
     }
     lex::LevelCatalogue catalogue;
@@ -89,10 +90,8 @@ BENCHMARK(BM_OpenAndCatalogue420Levels)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   BundleFile();  // packed once, before any timing
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int status = bench::RunBenchmarks(argc, argv);
   fs::remove(BundleFile());
-  return 0;
+  return status;
 }

@@ -10,6 +10,7 @@
 #include "engine/ui/layout_components.h"
 #include "engine/ui/text.h"
 #include "engine/world/camera.h"
+#include "support/bench_main.h"
 
 using namespace engine;
 
@@ -66,4 +67,4 @@ BENCHMARK(BM_FindSixLevelPath);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+LEXICARTA_BENCHMARK_MAIN()

@@ -24,6 +24,7 @@
 #include "fortune/fortune_wheel_manager.h"
 #include "fortune/wheel_body.h"
 #include "platform/physics2d.h"
+#include "support/bench_main.h"
 
 namespace {
 
@@ -123,9 +124,5 @@ BENCHMARK(BM_SpinFromTorqueToRest)->Arg(0)->Arg(7)->Unit(benchmark::kMicrosecond
 
 int main(int argc, char** argv) {
   PrintLandings();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunBenchmarks(argc, argv);
 }

@@ -11,6 +11,7 @@
 
 #include "engine/log.h"
 #include "platform/prefs_store_sodium.h"
+#include "support/bench_main.h"
 
 namespace {
 
@@ -24,8 +25,11 @@ std::string BenchFolder(const std::string& name) {
 
 const std::string kRecord(2048, 'r');
 
-void Fill(platform::SodiumPrefsStore& store, int otherValues) {
-  for (int i = 0; i < otherValues; ++i) store.Write("Level_" + std::to_string(i), std::string(300, 'w'));
+// False when the store refuses a write (an unwritable folder): the figures would time failures.
+bool Fill(platform::SodiumPrefsStore& store, int otherValues) {
+  for (int i = 0; i < otherValues; ++i)
+    if (!store.Write("Level_" + std::to_string(i), std::string(300, 'w'))) return false;
+  return store.Write("User", kRecord);
 }
 
 void BM_SealedAtomicWrite2KB(benchmark::State& state) {
@@ -33,7 +37,7 @@ void BM_SealedAtomicWrite2KB(benchmark::State& state) {
   std::string folder = BenchFolder("write" + std::to_string(state.range(0)));
   {
     platform::SodiumPrefsStore store(folder);
-    Fill(store, static_cast<int>(state.range(0)));
+    if (!Fill(store, static_cast<int>(state.range(0)))) bench::Fail(state, "cannot write into " + folder);
     for (auto _ : state) benchmark::DoNotOptimize(store.Write("User", kRecord));
   }
   std::filesystem::remove_all(folder);
@@ -47,7 +51,7 @@ void BM_Read2KB(benchmark::State& state) {
   std::string folder = BenchFolder("read");
   {
     platform::SodiumPrefsStore store(folder);
-    store.Write("User", kRecord);
+    if (!Fill(store, 0) || store.Read("User").value != kRecord) bench::Fail(state, "cannot write into " + folder);
     for (auto _ : state) benchmark::DoNotOptimize(store.Read("User"));
   }
   std::filesystem::remove_all(folder);
@@ -57,4 +61,4 @@ BENCHMARK(BM_Read2KB)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+LEXICARTA_BENCHMARK_MAIN()

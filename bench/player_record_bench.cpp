@@ -16,6 +16,7 @@
 #include "player/db_user.h"
 #include "backend/json_form.h"
 #include "player/player_api.h"
+#include "support/bench_main.h"
 
 namespace {
 
@@ -59,6 +60,8 @@ void BM_SaveUserLocaly(benchmark::State& state) {
     for (int i = 0; i < state.range(0); ++i) store->Write("Level_" + std::to_string(i), std::string(300, 'w'));
     platform::Prefs::Install(std::move(store));
     lex::CommonData::dbUser = std::make_shared<lex::DBUser>(FullRecord());
+    lex::PlayerAPI::SaveUserLocaly();
+    if (!platform::Prefs::Get().HasKey("User")) bench::Fail(state, "the record was not saved into " + folder);
     for (auto _ : state) lex::PlayerAPI::SaveUserLocaly();
     lex::CommonData::Reset();
     platform::Prefs::Install(nullptr);
@@ -71,4 +74,4 @@ BENCHMARK(BM_SaveUserLocaly)->Arg(0)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+LEXICARTA_BENCHMARK_MAIN()

@@ -1,5 +1,8 @@
-// Figures of the board: laying out an 8x8 level (OrganizeBoard and the layout pass that places
-// its tiles), with the tiles of the previous board reused, and with every tile made anew.
+// Figures of the board: laying out an 8x8 level (OrganizeBoard and the first frame after it, in
+// which the new tiles start, their tweens begin and the layout pass places them), with the tiles
+// of the previous board reused, and with every tile made anew. The scene is the board canvas of
+// the game's main scene with its own templates and sprites; a board that did not lay out all 64
+// tiles and the three answers stops the run with an error.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -13,6 +16,8 @@
 #include "engine/scene_manager.h"
 #include "player/db_user.h"
 #include "puzzle/board_ui.h"
+#include "puzzle/letter_controller.h"
+#include "support/bench_main.h"
 
 using namespace lex;
 
@@ -43,20 +48,31 @@ struct Board {
     runtime.AdvanceFrame(1.0 / 60);
   }
   ~Board() { CommonData::Reset(); }
+
+  // Lays `level` out and runs the frame that follows, as the game does.
+  void LayOut(const LevelPtr& level) {
+    if (BoardUI::instance) BoardUI::instance->OrganizeBoard(level);
+    runtime.AdvanceFrame(1.0 / 60);
+  }
 };
+
+// Empty when the board shows `level` whole: every tile in place and every answer found in the grid.
+std::string Missing(const LevelPtr& level) {
+  if (!BoardUI::instance) return "the main scene has no board";
+  const TileGrid& tiles = LetterController::boardLetters;
+  for (int y = 0; y < level->lettersMatrix.Rows(); ++y)
+    for (int x = 0; x < level->lettersMatrix.Columns(); ++x)
+      if (!tiles.Contains({x, y}) || !tiles.At({x, y})) return "no tile at " + std::to_string(x) + "," + std::to_string(y);
+  if (BoardUI::instance->wordsIndexes.size() < level->words.size()) return "the answers were not placed";
+  return "";
+}
 
 void BM_OrganizeBoard8x8ReusingTiles(benchmark::State& state) {
   Board board;
   LevelPtr level = EightByEight();
-  BoardUI::instance->OrganizeBoard(level);
-  board.runtime.AdvanceFrame(1.0 / 60);
-  for (auto _ : state) {
-    BoardUI::instance->OrganizeBoard(level);
-    board.runtime.Layout().Run();
-    state.PauseTiming();
-    board.runtime.AdvanceFrame(1.0 / 60);
-    state.ResumeTiming();
-  }
+  board.LayOut(level);
+  if (std::string missing = Missing(level); !missing.empty()) bench::Fail(state, missing);
+  for (auto _ : state) board.LayOut(level);
 }
 BENCHMARK(BM_OrganizeBoard8x8ReusingTiles)->Unit(benchmark::kMillisecond);
 
@@ -64,17 +80,17 @@ void BM_OrganizeBoard8x8WithNewTiles(benchmark::State& state) {
   Board board;
   LevelPtr level = EightByEight(), tiny = EightByEight(1);
   tiny->words = {"A"};
+  board.LayOut(level);
+  if (std::string missing = Missing(level); !missing.empty()) bench::Fail(state, missing);
   for (auto _ : state) {
     state.PauseTiming();
-    BoardUI::instance->OrganizeBoard(tiny);  // leaves one tile, so the 8x8 board makes 63 anew
-    board.runtime.AdvanceFrame(1.0 / 60);
+    board.LayOut(tiny);  // leaves one tile, so the 8x8 board makes 63 anew
     state.ResumeTiming();
-    BoardUI::instance->OrganizeBoard(level);
-    board.runtime.Layout().Run();
+    board.LayOut(level);
   }
 }
 BENCHMARK(BM_OrganizeBoard8x8WithNewTiles)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+LEXICARTA_BENCHMARK_MAIN()

@@ -10,6 +10,7 @@
 
 #include "puzzle/level_bundle.h"
 #include "puzzle/level_catalogue.h"
+#include "support/bench_main.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ void BM_OpenBundle(benchmark::State& state) {
   std::string error;
   for (auto _ : state) {
     auto bundle = lex::LevelBundle::Open(BundleFile(), error);
-    if (!bundle) state.SkipWithError(error.c_str());
+    if (!bundle) bench::Fail(state, error);
     benchmark::DoNotOptimize(bundle);
   }
   state.counters["bundle MB"] = static_cast<double>(std::filesystem::file_size(BundleFile())) / 1e6;
@@ -58,6 +59,10 @@ void BM_OpenBundleAndFillCatalogue(benchmark::State& state) {
   std::string error;
   for (auto _ : state) {
     auto bundle = lex::LevelBundle::Open(BundleFile(), error);
+    if (!bundle) {
+      bench::Fail(state, error);
+      break;
+    }
     lex::LevelCatalogue catalogue;
     catalogue.AddBundleLevels(bundle->Levels());
     benchmark::DoNotOptimize(catalogue.levels.size());
@@ -68,8 +73,9 @@ BENCHMARK(BM_OpenBundleAndFillCatalogue)->Unit(benchmark::kMillisecond);
 void BM_VerifyBundlePictures(benchmark::State& state) {
   std::string error;
   auto bundle = lex::LevelBundle::Open(BundleFile(), error);
+  if (!bundle) bench::Fail(state, error);
   for (auto _ : state) {
-    if (!bundle->VerifyPictures(error)) state.SkipWithError(error.c_str());
+    if (!bundle->VerifyPictures(error)) bench::Fail(state, error);
   }
 }
 BENCHMARK(BM_VerifyBundlePictures)->Unit(benchmark::kMillisecond);
@@ -77,10 +83,8 @@ BENCHMARK(BM_VerifyBundlePictures)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   BundleFile();  // written once, before any timing
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int status = bench::RunBenchmarks(argc, argv);
   std::filesystem::remove(BundleFile());
-  return 0;
+  return status;
 }

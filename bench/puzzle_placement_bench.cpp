@@ -8,6 +8,7 @@
 
 #include "puzzle/level.h"
 #include "puzzle/word_placement.h"
+#include "support/bench_main.h"
 
 namespace {
 
@@ -105,4 +106,4 @@ BENCHMARK(BM_SetWordIndexesGivesUp)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+LEXICARTA_BENCHMARK_MAIN()

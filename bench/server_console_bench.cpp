@@ -24,6 +24,13 @@ constexpr int64_t kDayMs = 86400000;
 
 double Ms(Clock::time_point since) { return std::chrono::duration<double, std::milli>(Clock::now() - since).count(); }
 
+// Stops the run when an operation fails, so that its time is never printed as a figure.
+void Require(const server::console::OperationResult& result, const std::string& what) {
+  if (result.status == 200) return;
+  std::fprintf(stderr, "server_console_bench: %s answered %d: %s\n", what.c_str(), result.status, result.body.dump().c_str());
+  std::exit(1);
+}
+
 json Event(const std::string& uid, const char* name, int64_t time, int level, double seconds = 0) {
   json params{{"level_num", {{"int", level}}}};
   if (seconds > 0) params["complete_time"] = {{"double", seconds}};
@@ -56,7 +63,7 @@ void SeedPlayers(server::ServerContext& context, int64_t yearStart, int64_t* eve
     }
     txn->Commit();
     txn.reset();  // lets the next writer in
-    context.db->Write(records);
+    if (!context.db->Write(records)) Require({500, json{{"batch", batch}}}, "writing the player records");
   }
 }
 
@@ -103,7 +110,7 @@ int main(int argc, char** argv) {
   server::console::Actor actor{"bench", "cli"};
   for (const char* chart : {"players", "retention", "funnel", "difficulty", "coins", "daily"}) {
     json params{{"chart", chart}, {"days", 365}};
-    double ms = MedianMs([&] { server::console::RunOperation(context, actor, "stats.chart", {params, ""}); }, 15);
+    double ms = MedianMs([&] { Require(server::console::RunOperation(context, actor, "stats.chart", {params, ""}), chart); }, 15);
     std::printf("chart %-10s %7.2f ms (median of 15)\n", chart, ms);
   }
   std::mt19937 random(3);
@@ -112,7 +119,9 @@ int main(int argc, char** argv) {
     double ms = MedianMs([&] {
       int p = anyone(random);
       std::string q = std::string(by) == "userId" ? "player" + std::to_string(p) : std::string(by) == "deviceId" ? "device" + std::to_string(p) : "Player " + std::to_string(p);
-      server::console::RunOperation(context, actor, "players.find", {json{{"by", by}, {"q", q}}, ""});
+      server::console::OperationResult found = server::console::RunOperation(context, actor, "players.find", {json{{"by", by}, {"q", q}}, ""});
+      Require(found, "players.find by " + std::string(by));
+      if (found.body["players"].empty()) Require({404, json{{"q", q}}}, "players.find by " + std::string(by));
     }, 101);
     std::printf("player lookup by %-8s %6.3f ms (median of 101)\n", by, ms);
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ui/localization_manager.h"
+#include "support/bench_main.h"
 
 using lex::Language;
 using lex::LocalizationManager;
@@ -79,4 +80,4 @@ BENCHMARK(BM_BuildIndex);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+LEXICARTA_BENCHMARK_MAIN()

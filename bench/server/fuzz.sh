@@ -11,8 +11,8 @@ cd "$(dirname "$0")/../.."
 seconds="${1:-60}"
 out="build/fuzz"
 mkdir -p "$out"
-flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -I. $(pkg-config --cflags libpqxx libsodium))
-libs=($(pkg-config --libs libpqxx libsodium) -lsqlite3 -lpthread)
+flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -I. $(pkg-config --cflags libpqxx libpq libsodium))
+libs=($(pkg-config --libs libpqxx libpq libsodium) -lsqlite3 -lpthread)
 mapfile -t sources < <(ls server/http/request_parser.cpp server/http/http_message.cpp server/db/*.cpp \
   server/rules/*.cpp)
 echo "== building fuzz targets into $out"
@@ -37,11 +37,24 @@ for target in json_body rules; do
   seed "$target" deep_objects "$deep_objects"
 done
 seed request_parser deep_body "PUT /a.json HTTP/1.1"$'\r\n'"Content-Length: ${#deep_arrays}"$'\r\n\r\n'"$deep_arrays"
+# Each run's whole output goes to its log; the figures and any crash report are printed here.
+# A fuzzer that stops on a crash, a leak or a timeout exits non-zero, and so does this script;
+# the input that did it is kept as $out/fuzz_<target>-crash-<hash> (or -leak-, -timeout-).
+failed=()
 for target in request_parser path_query rules json_body; do
   echo "== fuzz_$target for ${seconds}s"
   mkdir -p "$out/corpus_$target"
   dict=()
-  [ "$target" = json_body ] || [ "$target" = rules ] && dict=(-dict=bench/server/fuzz/json.dict)
+  if [ "$target" = json_body ] || [ "$target" = rules ]; then dict=(-dict=bench/server/fuzz/json.dict); fi
+  log="$out/fuzz_$target.log"
+  status=0
   "$out/fuzz_$target" -max_total_time="$seconds" -max_len=1048576 "${dict[@]}" -print_final_stats=1 \
-    "$out/corpus_$target" 2>&1 | grep -E "^(stat::number_of_executed_units|stat::peak_rss_mb|==.*ERROR|SUMMARY)" || true
+    -artifact_prefix="$out/fuzz_$target-" "$out/corpus_$target" >"$log" 2>&1 || status=$?
+  grep -E "^(stat::number_of_executed_units|stat::peak_rss_mb|==.*ERROR|SUMMARY|artifact_prefix|Test unit written)" "$log" || true
+  if [ "$status" -ne 0 ]; then failed+=("fuzz_$target (exit $status, the whole output in $log)"); fi
 done
+if [ "${#failed[@]}" -gt 0 ]; then
+  printf '== found a fault: %s\n' "${failed[@]}" >&2
+  exit 1
+fi
+echo "== no fuzzer found a fault"

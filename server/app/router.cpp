@@ -87,11 +87,14 @@ static void Route(ServerContext& context, const Request& request, Response& resp
   if (path == "/v1/identities:verifyFacebook" || StartsWith(path, "/v1/apple/"))
     return HandleIdentities(context, request, response);
   if (path == "/v1/shortLinks") return HandleShortLinkCreate(context, request, response);
+  if (StartsWith(path, "/v1/shortLinks/")) return HandleShortLinkResolve(context, request, response);
+  if (path == "/v1/invitations:accept") return HandleInvitationAccept(context, request, response);
   if (StartsWith(path, "/v1/push/")) return HandlePush(context, request, response);
   if (path == "/v1/events") return HandleEvents(context, request, response);
   if (StartsWith(path, "/v1/adverts/")) return HandleAdverts(context, request, response);
   if (StartsWith(path, "/v0/b/")) return HandleStorage(context, request, response);
   if (EndsWith(path, ".json")) return HandleDatabase(context, request, response);
+  if (path == "/") return HandleLinkLanding(context, request, response);
   if (HandleShortLinkFollow(context, request, response)) return;
   NotFound(response);
 }

@@ -13,6 +13,11 @@ void HandleStorage(ServerContext& context, const Request& request, Response& res
 void HandleShortLinkCreate(ServerContext& context, const Request& request, Response& response);
 // False when the path is not a short link code.
 bool HandleShortLinkFollow(ServerContext& context, const Request& request, Response& response);
+// GET /v1/shortLinks/<code>: the long link of a code.
+void HandleShortLinkResolve(ServerContext& context, const Request& request, Response& response);
+// GET /?<query> on the link domain: the page that opens the game with that query.
+void HandleLinkLanding(ServerContext& context, const Request& request, Response& response);
+void HandleInvitationAccept(ServerContext& context, const Request& request, Response& response);
 void HandlePush(ServerContext& context, const Request& request, Response& response);
 void HandleEvents(ServerContext& context, const Request& request, Response& response);
 void HandleAdverts(ServerContext& context, const Request& request, Response& response);

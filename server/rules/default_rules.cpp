@@ -78,26 +78,13 @@ std::vector<std::pair<std::string, std::string>> RecordFields(const RecordBounds
   };
 }
 
-// Another player's only write: the invitation credit, every field kept but the coins, raised
-// by at most the invitation reward, and the flag that tells the owner's device to adopt it.
-std::string InvitationCredit(const std::vector<std::pair<std::string, std::string>>& fields) {
-  std::string rule =
-      "data.exists() && newData.exists() && newData.child('UpdateUser').val() == true && "
-      "newData.child('Coins').isNumber() && data.child('Coins').isNumber() && "
-      "newData.child('Coins').val() >= data.child('Coins').val() && "
-      "newData.child('Coins').val() <= data.child('Coins').val() + 150";
-  for (const auto& [field, check] : fields) {
-    if (field != "Coins" && field != "UpdateUser")
-      rule += " && newData.child('" + field + "').val() == data.child('" + field + "').val()";
-  }
-  return rule;
-}
-
 Rules PlayerRecords(const RecordBounds& bounds) {
   auto fields = RecordFields(bounds);
   Rules record = {
       {".read", Owner()},
-      {".write", "auth != null && (" + Owner() + " || " + InvitationCredit(fields) + ")"},
+      // Only the owner writes a record: the invitation credit is the server's own write
+      // (POST /v1/invitations:accept), so no player can touch another player's coins.
+      {".write", Owner()},
       {".validate", "!newData.exists() || newData.hasChildren()"},
   };
   for (const auto& [field, check] : fields) record[field] = Check(Optional(check));

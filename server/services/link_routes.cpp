@@ -1,9 +1,12 @@
 // Short links: a long invitation link gets a short code on the link domain; following the code
-// redirects to the long link. The same long link always gets the same code.
+// redirects to the long link, or, for a browser, answers the page that opens the game (or its
+// store page). The same long link always gets the same code. The game asks what a code stands
+// for when it is handed a short link itself.
 #include <sodium.h>
 
 #include "server/app/routes.h"
 #include "server/auth/secret_files.h"
+#include "server/services/link_landing.h"
 
 namespace server {
 
@@ -28,6 +31,22 @@ std::string CodeFor(const std::string& link, size_t length) {
   for (size_t i = 0; i < length; ++i) code.push_back(alphabet[digest[i] % 62]);
   return code;
 }
+
+// What was stored for a code: {"link":…,"info":…}, or nothing.
+std::optional<json> StoredLink(ServerContext& context, const std::string& code) {
+  if (!IsCode(code)) return std::nullopt;
+  std::optional<std::string> stored;
+  {
+    auto txn = context.store->BeginRead();
+    stored = txn->KvGet("links", code);
+  }
+  if (!stored) return std::nullopt;
+  json parsed = json::parse(*stored, nullptr, false);
+  if (!parsed.is_object() || !parsed.contains("link") || !parsed["link"].is_string()) return std::nullopt;
+  return parsed;
+}
+
+bool WantsPage(const Request& request) { return request.Header("accept").find("text/html") != std::string::npos; }
 
 bool IsWebLink(const std::string& link) {
   if (link.rfind("https://", 0) != 0 && link.rfind("http://", 0) != 0) return false;
@@ -79,20 +98,35 @@ void HandleShortLinkCreate(ServerContext& context, const Request& request, Respo
 
 bool HandleShortLinkFollow(ServerContext& context, const Request& request, Response& response) {
   if (request.method != "GET" || request.path.size() < 2) return false;
-  std::string code = request.path.substr(1);
-  if (!IsCode(code)) return false;
-  std::optional<std::string> stored;
-  {
-    auto txn = context.store->BeginRead();
-    stored = txn->KvGet("links", code);
-  }
+  std::optional<json> stored = StoredLink(context, request.path.substr(1));
   if (!stored) return false;
-  std::string link = json::parse(*stored).value("link", "");
+  std::string link = (*stored)["link"].get<std::string>();
+  if (WantsPage(request)) {
+    AnswerLinkLanding(response, AppLinkFor(link), StorePagesFor(stored->value("info", json::object())));
+    return true;
+  }
   response.status = 302;
   response.contentType = "text/plain";
   response.body = link;
   response.AddHeader("Location", link);
   return true;
+}
+
+void HandleShortLinkResolve(ServerContext& context, const Request& request, Response& response) {
+  if (request.method != "GET") return MethodNotAllowed(response);
+  const std::string prefix = "/v1/shortLinks/";
+  std::optional<json> stored = StoredLink(context, request.path.substr(prefix.size()));
+  if (!stored) return response.Error(404, "Unknown short link");
+  response.Json(200, json{{"link", (*stored)["link"]}}.dump());
+}
+
+void HandleLinkLanding(ServerContext& context, const Request& request, Response& response) {
+  if (request.method != "GET") return MethodNotAllowed(response);
+  const size_t query = request.target.find('?');
+  if (query == std::string::npos || query + 1 == request.target.size()) return NotFound(response);
+  std::string webLink = context.settings.linkScheme + "://" + context.LinkDomain() + "/" + request.target.substr(query);
+  if (!IsWebLink(webLink)) return response.Error(400, "Invalid link");
+  AnswerLinkLanding(response, AppLinkFor(webLink), StorePagesFor(json::object()));
 }
 
 }  // namespace server

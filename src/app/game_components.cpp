@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "accounts/accounts_components.h"
+#include "app/social_wiring.h"
 #include "backend/backend_components.h"
 #include "fortune/fortune_components.h"
 #include "offers/offers_components.h"
@@ -10,6 +11,7 @@
 #include "player/prices.h"
 #include "puzzle/level_controller.h"
 #include "puzzle/puzzle_components.h"
+#include "social/social_components.h"
 #include "social/social_listeners.h"
 #include "ui/screen_controller.h"
 #include "ui/ui_components.h"
@@ -24,6 +26,7 @@ void WireSubsystems() {
     return std::nullopt;
   };
   ListenToSocialNews();
+  WireSocialHooks();
 }
 
 }  // namespace
@@ -33,6 +36,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   RegisterUiComponents(registry);
   RegisterBackendComponents(registry);
   RegisterPlayerComponents(registry);
+  RegisterSocialComponents(registry);
   RegisterOffersComponents(registry);
   RegisterPuzzleComponents(registry);
   RegisterAccountsComponents(registry);

@@ -3,6 +3,7 @@
 
 #include "accounts/auth_controller.h"
 #include "app/game_pending.h"
+#include "social/dynamic_link_controller.h"
 #include "app/hud_controller.h"
 #include "backend/database_manager.h"
 #include "backend/db_paths.h"
@@ -208,7 +209,7 @@ void GameManager::MapOpened() {
   game_pending::SetPlayerImage();
   MessagesAPI::GetMessages();
   if (Online()) CustomDialogAPI::GetDialogs();
-  game_pending::StartURLHandler();
+  if (DynamicLinkController::instance) DynamicLinkController::instance->StartURLHandler();
   OfferFreeSpin();
 }
 

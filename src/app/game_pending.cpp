@@ -25,6 +25,5 @@ void SetPlayerImage() { NotBuilt("PathCreator.SetPlayerImage"); }
 void SetUpgradeItems() { NotBuilt("UpgradeItemsController.SetUpgradeItems"); }
 void AddStarsToAllIslands() { NotBuilt("UpgradeItemsController.AddStarsToAllIslands"); }
 void SetDailyInterval(int seconds) { NotBuilt("DailyLevelController.SetDailyInterval(" + std::to_string(seconds) + ")"); }
-void StartURLHandler() { NotBuilt("DynamicLinkController.StartURLHandler"); }
 
 }  // namespace lex::game_pending

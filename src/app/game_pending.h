@@ -1,6 +1,6 @@
 #pragma once
 // Calls from the start-up into parts that other subsystems are still building: the map's path
-// and picture, the island upgrades, the daily-level timer and the invitation-link handler.
+// and picture, the island upgrades and the daily-level timer.
 // Each logs that it is not built yet; each goes once its class lands.
 #include <string>
 #include <vector>
@@ -15,8 +15,6 @@ void SetUpgradeItems();
 void AddStarsToAllIslands();
 // DailyLevelController
 void SetDailyInterval(int seconds);
-// DynamicLinkController
-void StartURLHandler();
 
 // Every call above, in order, for tests to read.
 std::vector<std::string>& Calls();

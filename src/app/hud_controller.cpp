@@ -2,12 +2,15 @@
 
 #include "engine/log.h"
 #include "fortune/fortune_wheel_manager.h"
+#include "backend/custom_dialog.h"
 #include "offers/ads_controller.h"
+#include "offers/store_dialog.h"
 #include "player/common_data.h"
 #include "player/player_api.h"
 #include "player/prices.h"
 #include "player/settings_prefs.h"
 #include "puzzle/level_play_dialogs.h"
+#include "social/social_dialogs.h"
 #include "ui/remap.h"
 #include "ui/scene_object_extension.h"
 #include "ui/screen_controller.h"
@@ -23,6 +26,7 @@ void HUDController::Awake() {
   VFXUI::effectsCanvas = HUDCanvas;
   Listen();
   SetFortuneButtons();
+  SetSocialButtons();
 }
 
 void HUDController::Listen() {
@@ -42,6 +46,16 @@ void HUDController::Listen() {
   listening_.emplace_back(LevelPlayDialogs::brainPointsCredited, [this](const BrainData& brainData, float before) {
     UpdateBrain(brainData, before);
   });
+  listening_.emplace_back(SocialDialogs::customDialogShown,
+                          [this](const CustomDialog& customDialog) { AddPromotionEventButtons(customDialog); });
+}
+
+void HUDController::SetSocialButtons() {
+  SceneObjectExtension::AddButtonListener(FindInGroup(HUDTypes::GeneralButtons, "options_button"),
+                                          [] { SocialDialogs::OptionsDialog(); }, true);
+  SceneObjectExtension::AddButtonListener(FindInGroup(HUDTypes::GeneralButtons, "leaderboard_button"),
+                                          [] { SocialDialogs::OpenUserLeaderboard("General"); }, true);
+  SceneObjectExtension::AddButtonListener(GetHUD(HUDTypes::CoinsContainer), [] { StoreDialog::Open(); }, true);
 }
 
 void HUDController::ShowScreenLayout(ScreenController::Screens screen) {

@@ -67,6 +67,8 @@ class HUDController : public engine::ComponentOf<HUDController, GameBehaviour>, 
   // The fortune button opens the fortune area, its exit goes back to the map (set when the HUD
   // wakes).
   void SetFortuneButtons();
+  // The options and leaderboard buttons, and the coin counter that opens the store.
+  void SetSocialButtons();
 
   // --- coins
   // The counter slides to the new balance.

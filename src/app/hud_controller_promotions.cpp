@@ -6,12 +6,13 @@
 #include "ui/screen_controller.h"
 #include "backend/custom_dialog.h"
 #include "engine/log.h"
-#include "player/not_built_yet.h"
 #include "player/prices.h"
 #include "player/settings_db.h"
 #include "player/settings_prefs.h"
 #include "player/time_handler.h"
+#include "engine/ui/button.h"
 #include "social/event_controller.h"
+#include "social/social_dialogs.h"
 #include "ui/dialog_controller.h"
 #include "app/hud_controller.h"
 #include "ui/scene_object_extension.h"
@@ -49,15 +50,24 @@ void HUDController::AddPromotionEventButtons(const CustomDialog& customDialog) {
   if (!icon) return;
   icon->SetName(title);
   icon->SetActive(false);  // shown once its picture has arrived
+  engine::Ref<SceneObject> iconRef = icon;
   SceneObjectExtension::AddButtonListener(
       icon,
-      [title] {
+      [title, customDialog, iconRef] {
         EventController::PromotionHUDIconClick(title);
-        // Opens the server dialog (with a loading dialog and the icon unclickable until it is up).
-        LogNotBuiltYet("DialogController.OpenCustomDialog (from the promotion icon)");
+        DialogController* dialogs = DialogController::instance.get();
+        if (!dialogs || !iconRef) return;
+        DialogController::DialogAndBlack loading = dialogs->LoadingDialog();
+        engine::Ref<SceneObject> loadingDialog = loading.first, loadingBlack = loading.second;
+        auto* button = iconRef->GetComponent<engine::Button>();
+        if (button) button->interactable = false;
+        SocialDialogs::OpenCustomDialog(false, customDialog, [iconRef, loadingDialog, loadingBlack] {
+          if (DialogController* d = DialogController::instance.get())
+            d->DestroyDialog(loadingDialog.get(), loadingBlack.get(), false, true);
+          if (auto* b = iconRef ? iconRef->GetComponent<engine::Button>() : nullptr) b->interactable = true;
+        });
       },
       true);
-  engine::Ref<SceneObject> iconRef = icon;
   engine::Ref<HUDController> self = this;
   StartCoroutine(SpriteUtils::SetImageFromURLIE(
       icon->Find("icon_img"), *customDialog.icon,

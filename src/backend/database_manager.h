@@ -29,11 +29,13 @@
 
 namespace lex {
 
-// One page of an ordered list: the paging position reached and the page's records.
+// One page of an ordered list: the paging position reached, the page's records and, beside
+// them in the same order, their keys.
 template <class T>
 struct EndLessObj {
   float lastSavedVal = 0;
   std::optional<std::vector<T>> list;
+  std::vector<std::string> keys;
 };
 
 // The children of a database answer, in query order; the values live in `document`.
@@ -233,23 +235,29 @@ engine::Task<EndLessObj<T>> DatabaseManager::ReadPage(float lastSavedVal, bool r
   engine::TaskSource<EndLessObj<T>> result;
   Query(dbRef, query)
       .ContinueWith(
-          [result, fromPosition, fromLowest, orderChildName](const engine::Task<DatabaseAnswer>& answer) mutable {
+          [result, fromPosition, fromLowest, orderChildName, position, count](const engine::Task<DatabaseAnswer>& answer) mutable {
             if (!answer.IsCompletedSuccessfully()) {
               engine::LogError("database", "page read failed: " + answer.Error());
               result.SetResult(EndLessObj<T>{});
               return;
             }
             DatabaseAnswer found = answer.Result();
-            if (found.children.empty() || (fromPosition && found.children.size() < 2)) {
+            // Entries come in ascending order. The entry at the old position was shown already
+            // and goes; but the position is a single float, and when it rounded past that entry
+            // the page starts with a new one, so the extra entry at the far end goes instead
+            // (and only when the page is full: a short page has nothing extra).
+            auto& entries = found.children;
+            if (fromPosition && !entries.empty()) {
+              const JsonValue& boundary = fromLowest ? *entries.front().second : *entries.back().second;
+              const std::optional<double> value = OrderingValue(boundary, orderChildName);
+              const bool shownBefore = value && static_cast<float>(*value) == position;
+              const bool full = static_cast<int>(entries.size()) == count;
+              const bool dropLowest = shownBefore == fromLowest;
+              if (shownBefore || full) entries.erase(dropLowest ? entries.begin() : entries.end() - 1);
+            }
+            if (entries.empty()) {
               result.SetResult(EndLessObj<T>{});
               return;
-            }
-            // Entries come in ascending order; the one at the old position was shown already.
-            if (fromPosition) {
-              if (fromLowest)
-                found.children.erase(found.children.begin());
-              else
-                found.children.pop_back();
             }
             EndLessObj<T> page;
             page.list.emplace();
@@ -262,6 +270,7 @@ engine::Task<EndLessObj<T>> DatabaseManager::ReadPage(float lastSavedVal, bool r
                 return;
               }
               page.list->push_back(std::move(*record));
+              page.keys.push_back(key);
             }
             const JsonValue& edge = fromLowest ? *found.children.back().second : *found.children.front().second;
             std::optional<double> reached = OrderingValue(edge, orderChildName);

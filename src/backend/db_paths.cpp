@@ -14,6 +14,7 @@ std::string_view DBPaths::PathName(Paths path) {
     case Paths::LevelLeaderboard: return "LevelLeaderboard";
     case Paths::UserLeaderboard: return "UserLeaderboard";
     case Paths::VIPUserLeaderboard: return "VIPUserLeaderboard";
+    case Paths::UserMessages: return "UserMessages";
   }
   return {};
 }

@@ -22,11 +22,12 @@ class DBPaths {
     CustomDialogs,
     LevelLeaderboard,
     UserLeaderboard,
-    VIPUserLeaderboard
+    VIPUserLeaderboard,
+    UserMessages  // the operators' replies to one player's reports, by player
   };
   static constexpr Paths kAllPaths[] = {Paths::Users,           Paths::UserItems,         Paths::Reports,
                                         Paths::Messages,        Paths::CustomDialogs,     Paths::LevelLeaderboard,
-                                        Paths::UserLeaderboard, Paths::VIPUserLeaderboard};
+                                        Paths::UserLeaderboard, Paths::VIPUserLeaderboard, Paths::UserMessages};
 
   static std::string_view PathName(Paths path);
   static void InitPaths(const DatabaseReference& bRef);

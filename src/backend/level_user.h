@@ -15,6 +15,8 @@ class LevelUser {
   float completeTime = 0;  // seconds
   double createdAt = 0;    // server time in milliseconds (0 in entries made only on the device)
   std::optional<std::string> photoURL;
+  // The entry's key: the player it belongs to (not part of its JSON form).
+  std::string userId;
 
   static LevelUser ForReading() { return {}; }
   template <class Self, class V>

@@ -18,6 +18,8 @@ class UserLeaderboard {
   double combinedLevelCoins = 0;
   std::optional<std::string> photoURL;
   bool isVIP = false;
+  // The entry's key: the player it belongs to (not part of its JSON form).
+  std::string userId;
 
   static UserLeaderboard ForReading() { return {}; }
   template <class Self, class V>

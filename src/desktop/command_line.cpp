@@ -30,7 +30,9 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 }  // namespace
 
 std::string UsageText() {
-  return "usage: lexicarta [options]\n"
+  return "usage: lexicarta [options] [LINK]\n"
+         "  LINK                  a link that opens the game (lexicarta://... or one of our link domain);\n"
+         "                        a game already running on the data folder takes it and this start ends\n"
          "  --headless            draw off-screen with no window (needs --frames, --script or --autoplay)\n"
          "  --frames N            run N frames, then stop (after the script, when there is one)\n"
          "  --fixed-dt SECONDS    advance time by SECONDS per frame (headless default 1/60)\n"
@@ -127,6 +129,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
         error = "--size is WIDTHxHEIGHT in pixels (64 to 8192 each), not \"" + value + "\"";
         return std::nullopt;
       }
+    } else if (option.rfind("-", 0) != 0 && option.find("://") != std::string::npos && line.link.empty()) {
+      line.link = option;
     } else {
       error = "unknown option \"" + arguments[i] + "\"";
       return std::nullopt;

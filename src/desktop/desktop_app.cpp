@@ -18,6 +18,7 @@
 #include "desktop/input_translator.h"
 #include "desktop/mixer_sound_player.h"
 #include "desktop/png_writer.h"
+#include "desktop/running_game.h"
 #include "desktop/scene_renderer.h"
 #include "desktop/sdl_session.h"
 #include "desktop/startup_paths.h"
@@ -33,6 +34,7 @@
 #include "platform/apple_sign_in_browser.h"
 #include "platform/facebook_device_login.h"
 #include "platform/adverts.h"
+#include "platform/deep_links.h"
 #include "platform/notifications_file.h"
 #include "platform/platform_services.h"
 #include "platform/prefs_store_sodium.h"
@@ -60,6 +62,7 @@ DesktopApp::DesktopApp(CommandLine options) : options_(std::move(options)) {
 }
 
 DesktopApp::~DesktopApp() {
+  running_.reset();             // no more links from other starts
   UninstallPlatformServices();  // while the runtime exists: analytics sends what has gathered
   runtime_.reset();             // then the game objects; they may still reach the desktop facilities
   UninstallFacilities();
@@ -105,6 +108,7 @@ int DesktopApp::LoadSettings() {
   if (options_.debug) settings.Set("debugMode", "true");
   settings.Set("dataDir", dataDir_);
   debug_ = settings.Bool("debugMode");
+  engine::SetDebugLogging(debug_);
   platform::Settings::Current() = settings;
   return kExitOk;
 }
@@ -122,6 +126,7 @@ int DesktopApp::FindContent() {
 
 int DesktopApp::ClearData(std::istream& in, bool interactive) {
   if (int code = FindContent(); code != kExitOk) return code;
+  if (!ClaimDataFolder()) return Fail(kExitFailed, "a game runs on " + dataDir_ + ": close it before clearing its data");
   if (!options_.assumeYes) {
     if (!interactive) return Fail(kExitBadStart, "--clear-data asks before it deletes; without a terminal add --yes");
     std::cout << "Delete the progress kept in " << dataDir_ << "? The copy in the cloud stays. [y/N] " << std::flush;
@@ -143,6 +148,7 @@ int DesktopApp::ClearData(std::istream& in, bool interactive) {
 int DesktopApp::Start() {
   if (int code = FindContent(); code != kExitOk) return code;
   if (!options_.autoplay.empty() && !debug_) return Fail(kExitBadStart, "--autoplay needs debug mode (--debug)");
+  if (!ClaimDataFolder()) return kExitOk;
 
   sdl_ = std::make_unique<SdlSession>(!options_.headless);
   if (!sdl_->Ok()) return Fail(kExitFailed, sdl_->Error());
@@ -173,8 +179,36 @@ int DesktopApp::Start() {
   lex::GameStartOptions start;
   start.contentFolders = contentFolders_;
   if (!lex::StartGame(*runtime_, start, &error)) return Fail(kExitBadStart, "cannot start the game: " + error);
+  TakeLinks();
   lastFrameEnd_ = Now();
   return kExitOk;
+}
+
+bool DesktopApp::ClaimDataFolder() {
+  RunningGame::Claim claim = RunningGame::Claim::Failed;
+  std::string error;
+  running_ = RunningGame::ClaimFolder(dataDir_, options_.link, &claim, &error);
+  if (claim == RunningGame::Claim::HandedOver) {
+    std::cout << "lexicarta: a game already runs on " << dataDir_
+              << (options_.link.empty() ? "" : "; it took the link") << "\n";
+    handedOver_ = true;
+    return false;
+  }
+  if (claim == RunningGame::Claim::Failed)
+    engine::LogWarning(kTag, "links from later starts will not reach this game: " + error);
+  return true;
+}
+
+void DesktopApp::TakeLinks() {
+  if (!options_.link.empty()) platform::DeepLinks::Get().Deliver(options_.link);
+  if (!running_) return;
+  std::weak_ptr<engine::MainThreadQueue> queue = runtime_->SharedQueue();
+  running_->Listen([queue](const std::string& url) {
+    std::shared_ptr<engine::MainThreadQueue> game = queue.lock();
+    if (!game) return;
+    if (url.empty()) game->Post([] { engine::LogInfo(kTag, "a second start came without a link"); });
+    else game->Post([url] { platform::DeepLinks::Get().Deliver(url); });
+  });
 }
 
 void DesktopApp::InstallFacilities() {
@@ -187,7 +221,9 @@ void DesktopApp::InstallFacilities() {
   platform::Capture::Install(std::make_unique<FrameCapture>([this] { return target_->ReadFrame(); }));
   platform::Share::Install(std::make_unique<DesktopShareSheet>(dataDir_, headless));
   // Headless runs (tests, servers) stay silent rather than play through the machine's speakers.
-  platform::Sound::Install(std::make_unique<MixerSoundPlayer>(contentFolders_, !headless));
+  auto sound = std::make_unique<MixerSoundPlayer>(contentFolders_, !headless);
+  sound_ = sound.get();
+  platform::Sound::Install(std::move(sound));
   facilitiesInstalled_ = true;
 }
 
@@ -372,7 +408,7 @@ int DesktopApp::RunAutoplay() {
 }
 
 int DesktopApp::Run() {
-  if (int code = Start(); code != kExitOk) return code;
+  if (int code = Start(); code != kExitOk || handedOver_) return code;
   int code = kExitOk;
   if (!options_.script.empty()) {
     ScriptRunner runner(*this, options_.script);

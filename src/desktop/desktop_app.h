@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "desktop/command_line.h"
+#include "desktop/mixer_sound_player.h"
 #include "desktop/scene_renderer.h"
 #include "desktop/script_runner.h"
 #include "desktop/startup_paths.h"
@@ -31,6 +32,7 @@ class TextureCache;
 class DrawingCache;
 class InputTranslator;
 class DesktopApplication;
+class RunningGame;
 
 // Exit codes of the lexicarta command.
 inline constexpr int kExitOk = 0;
@@ -66,6 +68,7 @@ class DesktopApp : public FrameDriver {
   double FixedStep() const override { return fixedStep_; }
   bool SaveScreenshot(const std::string& path, std::string& error) override;
   bool DebugMode() const override { return debug_; }
+  std::vector<std::string> TakeSoundsPlayed() override { return sound_ ? sound_->TakePlayed() : std::vector<std::string>{}; }
   bool QuitRequested() const override;
 
   TextCacheStats TextStats() const;
@@ -85,6 +88,9 @@ class DesktopApp : public FrameDriver {
   // Web requests, preferences, device id, connectivity, notifications, analytics and adverts.
   void InstallPlatformServices();
   void UninstallPlatformServices();
+  // One game per data folder: false when another game took this start (its link included).
+  bool ClaimDataFolder();
+  void TakeLinks();
   void PumpEvents();
   void Draw();
   void Pace();
@@ -100,6 +106,7 @@ class DesktopApp : public FrameDriver {
   bool debug_ = false;
   double fixedStep_ = 0;
   bool quit_ = false;
+  bool handedOver_ = false;  // another game on the data folder took this start's link
   double lastFrameEnd_ = 0;
 
   // Declared in the order they are built; torn down in reverse (runtime first).
@@ -113,8 +120,10 @@ class DesktopApp : public FrameDriver {
   std::unique_ptr<SceneRenderer> sceneRenderer_;
   std::unique_ptr<server::EmbeddedServer> server_;
   std::unique_ptr<engine::Runtime> runtime_;
+  std::unique_ptr<RunningGame> running_;  // stops taking links before the runtime goes
   std::unique_ptr<InputTranslator> input_;
   DesktopApplication* application_ = nullptr;  // installed as the platform's application
+  MixerSoundPlayer* sound_ = nullptr;           // installed as the platform's sound player
   bool facilitiesInstalled_ = false;
   bool platformServicesInstalled_ = false;
 };

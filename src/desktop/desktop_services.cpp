@@ -94,4 +94,24 @@ void DesktopShareSheet::SharePicture(const std::vector<unsigned char>& png, cons
   if (!headless_) LaunchOpener(lastPicture_);
 }
 
+void DesktopShareSheet::ShareText(const std::string& text) {
+  lastText = text;
+  std::string mail = "mailto:?body=";
+  const char* hex = "0123456789ABCDEF";
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      mail += static_cast<char>(c);
+    } else {
+      mail += '%';
+      mail += hex[c >> 4];
+      mail += hex[c & 15];
+    }
+  }
+  if (headless_) {
+    engine::LogInfo("Share", "headless, not opening the mail program for: " + text);
+    return;
+  }
+  LaunchOpener(mail);
+}
+
 }  // namespace desktop

@@ -67,6 +67,8 @@ class DesktopShareSheet : public platform::ShareSheet {
   DesktopShareSheet(std::string dataDir, bool headless) : dataDir_(std::move(dataDir)), headless_(headless) {}
   // Saves <data>/shared/share-<time>.png and .txt (the text), then opens the picture.
   void SharePicture(const std::vector<unsigned char>& png, const std::string& text) override;
+  // Opens the desktop's mail program with the text as the message (headless runs only log).
+  void ShareText(const std::string& text) override;
   const std::string& LastSavedPicture() const { return lastPicture_; }
 
  private:

@@ -53,6 +53,14 @@ bool InputTranslator::Handle(const SDL_Event& event) {
       else input.PointerUp(at, id);
       return true;
     }
+    case SDL_MOUSEWHEEL: {
+      if (event.wheel.which == SDL_TOUCH_MOUSEID) return false;
+      int x = 0, y = 0;
+      SDL_GetMouseState(&x, &y);
+      const float notches = static_cast<float>(event.wheel.y) * (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1);
+      input.Scroll(target_.WindowToPixels(static_cast<float>(x), static_cast<float>(y)), notches);
+      return true;
+    }
     case SDL_KEYDOWN: {
       SDL_Keycode key = event.key.keysym.sym;
       SDL_Keymod mods = static_cast<SDL_Keymod>(event.key.keysym.mod);

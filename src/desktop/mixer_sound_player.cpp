@@ -100,15 +100,16 @@ void MixerSoundPlayer::Warn(const std::string& message) {
   if (logging_ && warned_.insert(message).second) engine::LogWarning(kTag, message);
 }
 
-const std::string* MixerSoundPlayer::ChooseFile(const SoundGroup& group, const std::string& groupName,
-                                                const std::string& variation) {
+const std::pair<std::string, std::string>* MixerSoundPlayer::ChooseVariation(const SoundGroup& group,
+                                                                               const std::string& groupName,
+                                                                               const std::string& variation) {
   if (group.variations.empty()) return nullptr;
   if (variation.empty()) {
     std::uniform_int_distribution<size_t> pick(0, group.variations.size() - 1);
-    return &group.variations[pick(random_)].second;
+    return &group.variations[pick(random_)];
   }
-  for (const auto& [name, file] : group.variations)
-    if (name == variation) return &file;
+  for (const auto& entry : group.variations)
+    if (entry.first == variation) return &entry;
   Warn("no variation \"" + variation + "\" in the sound group \"" + groupName + "\"");
   return nullptr;
 }
@@ -129,8 +130,13 @@ void MixerSoundPlayer::Play(const std::string& groupName, const std::string& var
     return;
   }
   const SoundGroup& group = it->second;
-  const std::string* file = ChooseFile(group, groupName, variation);
-  if (!file) return;
+  const auto* chosen = ChooseVariation(group, groupName, variation);
+  if (!chosen) return;
+  const std::string* file = &chosen->second;
+  if (engine::DebugLogging()) {
+    played_.push_back(groupName + "/" + chosen->first);
+    engine::LogDebug(kTag, "plays " + played_.back());
+  }
   if (!device_) {
     if (group.loop) silentLoops_.insert(groupName);
     return;

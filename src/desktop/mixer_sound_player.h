@@ -45,15 +45,21 @@ class MixerSoundPlayer : public platform::SoundPlayer {
   void SetLogging(bool on) override { logging_ = on; }
 
   bool HasDevice() const { return device_; }
+  // The sounds asked for since the last call, oldest first, as "Group/variation"; kept while
+  // debug logging is on, which also writes each to the log.
+  std::vector<std::string> TakePlayed() { return std::exchange(played_, {}); }
   const std::map<std::string, SoundGroup>& Groups() const { return groups_; }
 
  private:
-  const std::string* ChooseFile(const SoundGroup& group, const std::string& groupName, const std::string& variation);
+  // The variation to play (its name and file), or nullptr.
+  const std::pair<std::string, std::string>* ChooseVariation(const SoundGroup& group, const std::string& groupName,
+                                                             const std::string& variation);
   Mix_Chunk* Load(const std::string& file);
   void Warn(const std::string& message);
 
   std::string Resolve(const std::string& relative) const;
 
+  std::vector<std::string> played_;
   std::vector<std::string> folders_;
   std::map<std::string, SoundGroup> groups_;
   std::map<std::string, Mix_Chunk*> chunks_;      // by file; null when it could not be read

@@ -231,6 +231,26 @@ std::string ScriptRunner::Call(const std::vector<std::string>& words) {
   return "";
 }
 
+// "expect sound GROUP [VARIATION]": the sound has played since the last sound this command
+// matched; that one and everything before it are then used up, so lines in a row check order.
+std::string ScriptRunner::ExpectSound(const std::vector<std::string>& words) {
+  if (words.size() < 3 || words.size() > 4) return "expect sound needs a sound group and optionally a variation";
+  if (!driver_.DebugMode()) return "expect sound needs debug mode (--debug), where sounds are recorded";
+  for (std::string& played : driver_.TakeSoundsPlayed()) sounds_.push_back(std::move(played));
+  const std::string& group = words[2];
+  for (size_t i = 0; i < sounds_.size(); ++i) {
+    const std::string& played = sounds_[i];
+    bool sameGroup = played.compare(0, group.size() + 1, group + "/") == 0;
+    if (!sameGroup || (words.size() == 4 && played != group + "/" + words[3])) continue;
+    sounds_.erase(sounds_.begin(), sounds_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    return "";
+  }
+  std::string heard;
+  for (const std::string& played : sounds_) heard += (heard.empty() ? "" : ", ") + played;
+  return "expected sound " + group + (words.size() == 4 ? "/" + words[3] : "") + ": not played (since then: " +
+         (heard.empty() ? "nothing" : heard) + ")";
+}
+
 std::string ScriptRunner::Language(const std::vector<std::string>& words) const {
   if (words.size() != 2 || !IsEdition(words[1])) return "lang is followed by he or en";
   if (commandRun_) return "lang comes before the first command";
@@ -334,6 +354,7 @@ std::string ScriptRunner::RunLine(const std::vector<std::string>& words) {
                                       : engine::WriteSceneDump(driver_.GameRuntime(), words[1], &error);
     return ok ? "" : command + ": " + error;
   }
+  if (command == "expect" && words.size() > 1 && words[1] == "sound") return ExpectSound(words);
   if (command == "expect") {
     size_t used = 0;
     std::string failure;

@@ -30,6 +30,9 @@ class FrameDriver {
   virtual bool SaveScreenshot(const std::string& path, std::string& error) = 0;
   virtual bool DebugMode() const = 0;
   virtual bool QuitRequested() const = 0;
+  // The sounds asked for since the last call, oldest first, as "Group/variation" (recorded in
+  // debug mode only).
+  virtual std::vector<std::string> TakeSoundsPlayed() = 0;
 };
 
 // The edition a script states with its `lang he|en` line before its first other command: "he",
@@ -68,6 +71,7 @@ class ScriptRunner {
   // error, or empty with `failure` telling how the scene differs (empty when it holds).
   std::string Check(const std::vector<std::string>& words, size_t first, size_t& used, std::string& failure);
   std::string Call(const std::vector<std::string>& words);
+  std::string ExpectSound(const std::vector<std::string>& words);
   std::string Language(const std::vector<std::string>& words) const;
   std::string Autoplay(const std::vector<std::string>& words);
 
@@ -75,6 +79,7 @@ class ScriptRunner {
   std::string name_;
   engine::Vec2 pointer_;
   bool pointerDown_ = false;
+  std::vector<std::string> sounds_;  // played and not yet matched by "expect sound"
   bool commandRun_ = false;  // a command other than `lang` has run
 };
 

@@ -106,6 +106,18 @@ SDL_Surface* TextureCache::Decode(const engine::SpriteData& sprite) {
   return IMG_Load(sprite.file.c_str());
 }
 
+// Every pixel white, keeping its alpha: the picture's outline, to be tinted.
+SDL_Surface* TextureCache::Silhouette(SDL_Surface* decoded) {
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(decoded);
+  if (!argb) return nullptr;
+  for (int y = 0; y < argb->h; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(argb->pixels) + y * argb->pitch);
+    for (int x = 0; x < argb->w; ++x) row[x] |= 0x00FFFFFF;
+  }
+  return argb;
+}
+
 const SpriteTexture* TextureCache::Keep(uint64_t id, SDL_Surface* surface) {
   SpriteTexture picture;
   if (surface) {
@@ -142,6 +154,7 @@ const SpriteTexture* TextureCache::Get(const engine::SpriteData& sprite) {
     return it->second.picture.texture ? &it->second.picture : nullptr;
   }
   SDL_Surface* surface = Decode(sprite);
+  if (surface && sprite.silhouette) surface = Silhouette(surface);
   if (!surface) {
     std::string source = sprite.file.empty() ? "its bytes" : sprite.file;
     engine::LogWarning(kTag, "cannot read the picture of \"" + sprite.key + "\" from " + source + ": " + IMG_GetError());

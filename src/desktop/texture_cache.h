@@ -46,6 +46,7 @@ class TextureCache {
     long long lastFrame = 0;
   };
   SDL_Surface* Decode(const engine::SpriteData& sprite);
+  static SDL_Surface* Silhouette(SDL_Surface* decoded);
   const SpriteTexture* Keep(uint64_t id, SDL_Surface* surface);
   void Evict();
 

@@ -27,6 +27,7 @@ enum PointerEventKind : uint32_t {
   kPointerExit = 1 << 3,
   kPointerClick = 1 << 4,
   kPointerDrag = 1 << 5,
+  kPointerScroll = 1 << 6,  // the mouse wheel; the event's delta.y is in notches, up positive
 };
 
 // Bits naming the engine's component kinds, so lookups by kind need no dynamic cast.
@@ -76,6 +77,7 @@ class Component : public Tracked {
   virtual void OnPointerExit(PointerEvent&) {}
   virtual void OnPointerClick(PointerEvent&) {}
   virtual void OnDrag(PointerEvent&) {}
+  virtual void OnScroll(PointerEvent&) {}
 
  protected:
   void AddKindBits(uint32_t bits) { kindBits_ |= bits; }

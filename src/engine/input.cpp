@@ -49,6 +49,9 @@ void InputRouter::SetFocusedField(InputField* field) { focused_ = field; }
 void InputRouter::PointerDown(Vec2 screen, int id) { pending_.push_back({Pending::Kind::Down, screen, id, {}}); }
 void InputRouter::PointerMove(Vec2 screen, int id) { pending_.push_back({Pending::Kind::Move, screen, id, {}}); }
 void InputRouter::PointerUp(Vec2 screen, int id) { pending_.push_back({Pending::Kind::Up, screen, id, {}}); }
+void InputRouter::Scroll(Vec2 screen, float notches) {
+  pending_.push_back({Pending::Kind::Scroll, screen, 0, {}, notches});
+}
 void InputRouter::BackKey() { pending_.push_back({Pending::Kind::Back, {}, 0, {}}); }
 void InputRouter::TypeText(std::string text) { pending_.push_back({Pending::Kind::Text, {}, 0, std::move(text)}); }
 void InputRouter::Backspace() { pending_.push_back({Pending::Kind::Backspace, {}, 0, {}}); }
@@ -103,6 +106,7 @@ void InputRouter::Dispatch() {
       case Pending::Kind::Text: if (focused_) focused_->Type(e.text); break;
       case Pending::Kind::Backspace: if (focused_) focused_->Backspace(); break;
       case Pending::Kind::Return: if (focused_) focused_->Submit(); break;
+      case Pending::Kind::Scroll: HandleScroll(e); break;
     }
   }
 }
@@ -140,6 +144,16 @@ void InputRouter::HandleMove(const Pending& e) {
   PointerEvent event = MakeEvent(e, hit);
   UpdateHover(hit, event);
   if (held_ && dragTarget_) Deliver(dragTarget_.get(), kPointerDrag, [&](Component& c) { c.OnDrag(event); });
+}
+
+void InputRouter::HandleScroll(const Pending& e) {
+  SceneObject* hit = HitTest(e.position);
+  PointerEvent event;
+  event.position = e.position;
+  event.delta = {0, e.notches};
+  event.worldPosition = WorldPointUnderPointer();
+  event.hit = hit;
+  Deliver(FindHandler(hit, kPointerScroll), kPointerScroll, [&](Component& c) { c.OnScroll(event); });
 }
 
 void InputRouter::HandleUp(const Pending& e) {

@@ -2,7 +2,8 @@
 // at the start of the next frame. Pointer events go to the topmost touch area under the pointer
 // (a UI graphic that catches touches) and up its parents to the first component that listens:
 // down, up (to the object that took the down), click (down and up on the same object), enter and
-// exit as the pointer moves, drag while pressed. Game code can also poll the state per frame.
+// exit as the pointer moves, drag while pressed, and the mouse wheel to the first listener under
+// the pointer. Game code can also poll the state per frame.
 #pragma once
 
 #include <string>
@@ -34,6 +35,8 @@ class InputRouter {
   void PointerDown(Vec2 screen, int pointerId = 0);
   void PointerMove(Vec2 screen, int pointerId = 0);
   void PointerUp(Vec2 screen, int pointerId = 0);
+  // The mouse wheel turned by `notches` (up positive) with the pointer at `screen`.
+  void Scroll(Vec2 screen, float notches);
   void BackKey();
   void TypeText(std::string text);
   void Backspace();
@@ -60,14 +63,16 @@ class InputRouter {
 
  private:
   struct Pending {
-    enum class Kind { Down, Move, Up, Back, Text, Backspace, Return } kind;
+    enum class Kind { Down, Move, Up, Back, Text, Backspace, Return, Scroll } kind;
     Vec2 position;
     int pointerId = 0;
     std::string text;
+    float notches = 0;
   };
   void HandleDown(const Pending& e);
   void HandleMove(const Pending& e);
   void HandleUp(const Pending& e);
+  void HandleScroll(const Pending& e);
   void UpdateHover(SceneObject* hit, PointerEvent& event);
   PointerEvent MakeEvent(const Pending& e, SceneObject* hit);
 

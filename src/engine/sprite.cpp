@@ -61,4 +61,13 @@ Sprite MakeSprite(std::string name, std::vector<unsigned char> bytes, Vec2 pivot
   return sprite;
 }
 
+Sprite SilhouetteOf(const Sprite& sprite) {
+  if (!sprite || sprite->silhouette) return sprite;
+  auto outline = std::make_shared<SpriteData>(*sprite);
+  outline->id = NextSpriteId();
+  outline->key = sprite->key + "#silhouette";
+  outline->silhouette = true;
+  return outline;
+}
+
 }  // namespace engine

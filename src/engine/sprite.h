@@ -21,6 +21,9 @@ struct SpriteData {
   Vec2 pivot{0.5f, 0.5f};
   float pixelsPerUnit = 100;
   float border[4] = {0, 0, 0, 0};  // nine-slice insets in pixels: left, bottom, right, top
+  // Drawn as its outline only: every pixel white at its own alpha, so a tint gives a clean
+  // one-colour silhouette.
+  bool silhouette = false;
 
   bool HasBorder() const { return border[0] > 0 || border[1] > 0 || border[2] > 0 || border[3] > 0; }
   Vec2 WorldSize() const { return pixelSize * (1.0f / pixelsPerUnit); }
@@ -37,5 +40,8 @@ bool ReadPictureSize(const unsigned char* bytes, size_t size, Vec2& out);
 // A sprite over encoded picture bytes (a download, a bundle entry); nullptr when the bytes are
 // not a picture.
 Sprite MakeSprite(std::string name, std::vector<unsigned char> bytes, Vec2 pivot = {0.5f, 0.5f});
+
+// The same picture as a silhouette (a sprite of its own); the sprite itself when it is one.
+Sprite SilhouetteOf(const Sprite& sprite);
 
 }  // namespace engine

@@ -1,4 +1,5 @@
-// Registers the component kinds of the adverts code (AdsController), so scene files can name them.
+// Registers the component kinds of the offers code (AdsController, StoreDialog), so scene files can
+// name them.
 #pragma once
 
 namespace engine {

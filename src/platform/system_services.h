@@ -58,6 +58,8 @@ class ShareSheet {
     (void)png;
     lastText = text;
   }
+  // Shares a text on its own (an invitation link).
+  virtual void ShareText(const std::string& text) { lastText = text; }
   std::string lastText;
 };
 

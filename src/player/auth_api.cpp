@@ -73,7 +73,7 @@ engine::Step CreateUserIE(std::shared_ptr<DBUser> user, bool changeUserId,
       result.SetResult(nullptr);
       co_return;
     }
-    CommonData::isRegistering = true;
+    CommonData::SetRegistering(user->UserId());
   }
   IsAuthenticated(user);
   result.SetResult(user);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "backend/cloud_session.h"
@@ -28,6 +29,8 @@ class CommonData : public CloudSession {
   static inline std::shared_ptr<std::vector<CustomDialog>> customDialogs;
   static inline int currLevelPlaying = 1;
   static inline bool shouldUpdate = false;
+  // This run created the current player record (AuthAPI.CreateUser); it goes false as soon as
+  // another record becomes current, so an account change cannot pass for a new player.
   static inline bool isRegistering = false;
 
   // The record properties: reading is reading the field; setting the player record or the
@@ -35,10 +38,15 @@ class CommonData : public CloudSession {
   static void SetDBUser(std::shared_ptr<DBUser> user);
   static void SetSettingsPrefs(std::shared_ptr<SettingsPrefs> settings) { settingsPrefs = std::move(settings); }
   static void SetDBUpgradeItem(std::shared_ptr<DBUpgradeItem> items);
+  // The record `userId` was created in this run.
+  static void SetRegistering(const std::string& userId);
 
   static bool IsAndroid();
   // Back to the state of a fresh process (tests, and a wipe of local data).
   static void Reset();
+
+ private:
+  static inline std::string registeredUserId_;
 };
 
 }  // namespace lex

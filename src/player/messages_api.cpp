@@ -5,6 +5,8 @@
 #include "backend/game_step.h"
 #include "backend/message.h"
 #include "platform/system_services.h"
+#include "player/common_data.h"
+#include "player/db_user.h"
 #include "player/prefs_manager.h"
 #include "ui/dialog_controller.h"
 
@@ -16,6 +18,21 @@ bool Contains(const std::optional<std::string>& text, const char* part) {
   return text && text->find(part) != std::string::npos;
 }
 
+// The messages of one list that are new to this device and meant for it, each shown in its
+// own general dialog and remembered.
+void ShowNew(const std::vector<Message>& list, std::vector<Message>& shown) {
+  const platform::Application& app = platform::App::Get();
+  for (const Message& message : list) {
+    if (!message.show || MessagesAPI::IsExistOnPrefs(message.messageId)) continue;
+    if (!MessagesAPI::IsEligible(message, app.PlatformName(), app.Version())) continue;
+    if (DialogController::instance)
+      DialogController::instance->GeneralDialog(message.title.value_or(""), message.desc.value_or(""), false);
+    PrefsManager::SaveObject(MessagesAPI::GetKey(message.messageId), &message);
+    shown.push_back(message);
+  }
+}
+
+// The operators' messages for everyone, then their replies to this player's reports.
 engine::Step GetMessagesIE(engine::TaskSource<std::vector<Message>> result) {
   std::vector<Message> shown;
   std::optional<DatabaseReference> messages = DBPaths::GetPath(DBPaths::Paths::Messages);
@@ -24,14 +41,12 @@ engine::Step GetMessagesIE(engine::TaskSource<std::vector<Message>> result) {
     co_return;
   }
   std::optional<std::vector<Message>> list = co_await DatabaseManager::GetListData<Message>(*messages);
-  const platform::Application& app = platform::App::Get();
-  for (const Message& message : list.value_or(std::vector<Message>())) {
-    if (!message.show || MessagesAPI::IsExistOnPrefs(message.messageId)) continue;
-    if (!MessagesAPI::IsEligible(message, app.PlatformName(), app.Version())) continue;
-    if (DialogController::instance)
-      DialogController::instance->GeneralDialog(message.title.value_or(""), message.desc.value_or(""), false);
-    PrefsManager::SaveObject(MessagesAPI::GetKey(message.messageId), &message);
-    shown.push_back(message);
+  ShowNew(list.value_or(std::vector<Message>()), shown);
+  std::optional<DatabaseReference> replies = DBPaths::GetPath(DBPaths::Paths::UserMessages);
+  const std::string userId = CommonData::dbUser ? CommonData::dbUser->UserId() : std::string();
+  if (replies && !userId.empty()) {
+    std::optional<std::vector<Message>> mine = co_await DatabaseManager::GetListData<Message>(*replies, userId);
+    ShowNew(mine.value_or(std::vector<Message>()), shown);
   }
   result.SetResult(std::move(shown));
 }

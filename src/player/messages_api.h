@@ -1,5 +1,6 @@
-// MessagesAPI: the operators' messages ("Messages"), each shown once per device in a general
-// dialog and then remembered under "Messages_<id>".
+// MessagesAPI: the operators' messages ("Messages") and their replies to the player's reports
+// ("UserMessages" / userId), each shown once per device in a general dialog and then
+// remembered under "Messages_<id>" (reply ids start far above the others, so they never meet).
 #pragma once
 
 #include <string>
@@ -16,7 +17,8 @@ class MessagesAPI {
   MessagesAPI() = delete;
   static constexpr const char* key = "Messages";
 
-  // Shows the new messages meant for this device; answers the ones shown, in list order.
+  // Shows the new messages meant for this device, those for everyone first; answers the ones
+  // shown, in list order.
   static engine::Task<std::vector<Message>> GetMessages();
   static std::string GetKey(int messageId);
   static bool IsExistOnPrefs(int messageId);

@@ -17,6 +17,7 @@
 #include "player/prices.h"
 #include "player/settings_prefs.h"
 #include "player/notifications_utils.h"
+#include "ui/save_notice.h"
 #include "ui/text_utils.h"
 
 namespace lex {
@@ -74,7 +75,12 @@ engine::Task<bool> PlayerAPI::UpdateUserRemotly(const DBUser& currUser) {
     engine::LogWarning(kLog, "the player record has no place in the cloud yet");
     return engine::Task<bool>::FromResult(false);
   }
-  return DatabaseManager::SetData(*users, currUser, currUser.UserId());
+  engine::Task<bool> write = DatabaseManager::SetData(*users, currUser, currUser.UserId());
+  // The player hears, calmly, while progress stays on the device only.
+  write.ContinueWith([](const engine::Task<bool>& done) {
+    SaveNotice::Report(SaveNotice::Store::Cloud, !done.IsFaulted() && done.Result());
+  });
+  return write;
 }
 
 void PlayerAPI::SaveUserLocaly() { PrefsManager::SaveObject(USER, CommonData::dbUser); }
@@ -238,6 +244,8 @@ engine::Task<std::optional<std::vector<UserLeaderboard>>> PlayerAPI::GetLeaderbo
         EndLessObj<UserLeaderboard> page = read.Result();
         lastValLeaderboard = NextPagingPosition(page.lastSavedVal, lastValLeaderboard);
         if (page.list && page.list->empty()) page.list.reset();
+        for (size_t i = 0; page.list && i < page.list->size() && i < page.keys.size(); ++i)
+          (*page.list)[i].userId = page.keys[i];
         result.SetResult(std::move(page.list));
       });
   return result.GetTask();

@@ -2,6 +2,7 @@
 
 #include "engine/log.h"
 #include "platform/prefs_store.h"
+#include "ui/save_notice.h"
 
 namespace lex {
 
@@ -16,9 +17,10 @@ void PrefsManager::RemoveAll() {
 }
 
 bool PrefsManager::SaveText(const std::string& key, const std::string& text) {
-  if (platform::Prefs::Get().Write(key, text)) return true;
-  engine::LogError("prefs", "could not store \"" + key + "\"");
-  return false;
+  const bool saved = platform::Prefs::Get().Write(key, text);
+  if (!saved) engine::LogError("prefs", "could not store \"" + key + "\"");
+  SaveNotice::Report(SaveNotice::Store::Disk, saved);
+  return saved;
 }
 
 std::optional<std::string> PrefsManager::GetText(const std::string& key) {

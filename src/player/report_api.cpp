@@ -10,7 +10,8 @@
 
 namespace lex {
 
-void ReportAPI::SaveOnline(double currTime, const std::string& reportText, std::function<void()> callback) {
+void ReportAPI::SaveOnline(double currTime, const std::string& reportText, std::function<void()> callback,
+                           std::function<void()> onFailed) {
   std::optional<DatabaseReference> reports = DBPaths::GetPath(DBPaths::Paths::Reports);
   const std::shared_ptr<DBUser> user = CommonData::dbUser;
   if (!Prices::SEND_REPORTS || !user || user->UserId().empty() || !reports) {
@@ -24,9 +25,11 @@ void ReportAPI::SaveOnline(double currTime, const std::string& reportText, std::
   report.desc = reportText;
   report.dbUser = user;
   report.os = app.PlatformName();
-  DatabaseManager::SetData(*reports, report, user->UserId()).ContinueWith([callback](const engine::Task<bool>& write) {
-    if (!write.IsFaulted() && callback) callback();
-  });
+  DatabaseManager::SetData(*reports, report, user->UserId())
+      .ContinueWith([callback, onFailed](const engine::Task<bool>& write) {
+        if (!write.IsFaulted() && callback) callback();
+        if (write.IsFaulted() && onFailed) onFailed();
+      });
 }
 
 }  // namespace lex

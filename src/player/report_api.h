@@ -11,8 +11,9 @@ class ReportAPI {
   ReportAPI() = delete;
 
   // Writes a report of `reportText` at the server time `currTime`, then calls `callback`
-  // whether it was written or not (but not after a service error).
-  static void SaveOnline(double currTime, const std::string& reportText, std::function<void()> callback);
+  // whether it was written or not (but not after a service error, which calls `onFailed`).
+  static void SaveOnline(double currTime, const std::string& reportText, std::function<void()> callback,
+                         std::function<void()> onFailed = nullptr);
 };
 
 }  // namespace lex

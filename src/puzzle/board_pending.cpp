@@ -21,10 +21,6 @@ std::vector<std::string>& Calls() {
 
 bool IsDebugMode() { return platform::Settings::Current().Bool("debugMode"); }
 
-void OpenCustomDialog() { NotBuilt("DialogController.OpenCustomDialog"); }
-void OpenRateDialog() { NotBuilt("DialogController.OpenRateDialog"); }
-void OpenLevelLeaderboard(int level) { NotBuilt("LeaderboardController level " + std::to_string(level)); }
-
 void UpdateMapLevel() { NotBuilt("PathCreator.UpdateMapLevel"); }
 void MoveCameraToVIPIsland(std::function<void()> arrived) {
   NotBuilt("PathCreator.MoveCameraToVIPIsland");

@@ -1,6 +1,6 @@
 #pragma once
 // Calls from the board and its dialogs into parts that are still being built elsewhere: the
-// start-up's debug switch, the custom, rate and leaderboard dialogs, and the map. Each gives the
+// start-up's debug switch and the map. Each gives the
 // short behaviour the board needs where it is short, and otherwise logs that it is not built
 // yet. Each goes once its class lands.
 #include <functional>
@@ -13,11 +13,6 @@ namespace lex::board_pending {
 
 // GameManager.isDebugMode: the "debugMode" setting.
 bool IsDebugMode();
-
-// --- dialogs of later parts
-void OpenCustomDialog();
-void OpenRateDialog();
-void OpenLevelLeaderboard(int level);
 
 // --- the map
 void UpdateMapLevel();

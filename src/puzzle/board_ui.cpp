@@ -27,6 +27,7 @@
 #include "puzzle/utf8_letters.h"
 #include "ui/dialog_controller.h"
 #include "ui/localization_manager.h"
+#include "ui/scene_object_extension.h"
 #include "ui/screen_controller.h"
 #include "ui/text_utils.h"
 #include "ui/ui_animation_utility.h"
@@ -94,10 +95,30 @@ void BoardUI::Awake() {
     if (!board) return std::nullopt;
     return board->isRegularLevel() && !board->isReplayingLevel(false);
   };
-  // Leaving a timed level for the map loses it.
+  UIAnimationUtility::popupArea = [] { return instance ? instance->PopupArea() : std::nullopt; };
+  ScreenController::timedLevelOnBoard = [] { return instance && instance->ClockRunsOrWaits(); };
+  // Leaving a timed level for the map loses it, also while its clock waits for the banner.
   leavingForMap_ = engine::Subscription(ScreenController::leavingForMap, [this] {
-    if (startTime != -1) PlayerHadQuitTimeStage();
+    LevelPlayDialogs::CloseLevelBanner();
+    if (ClockRunsOrWaits()) {
+      timerWaitsForBanner_ = false;
+      PlayerHadQuitTimeStage();
+    }
   });
+}
+
+// Floating messages stay over the grid: from its bottom up to the word slots (or, in word
+// search, to the top of the board), clear of the question and the slots.
+std::optional<engine::Rect> BoardUI::PopupArea() const {
+  engine::SceneObject* letters = GetBoardItem(BoardItems::LettersContainer);
+  engine::SceneObject* fill = GetBoardItem(BoardItems::WordFillContainer);
+  engine::SceneObject* board = GetBoardItem(BoardItems::BoardContainer);
+  if (!letters || !board || !Object()->ActiveInHierarchy()) return std::nullopt;
+  engine::Vec2 grid[4], top[4];
+  letters->WorldCorners(grid);
+  (fill && fill->ActiveInHierarchy() ? fill : board)->WorldCorners(top);
+  const float topY = fill && fill->ActiveInHierarchy() ? top[0].y : top[1].y;
+  return engine::Rect{grid[0].x, grid[0].y, grid[2].x - grid[0].x, topY - grid[0].y};
 }
 
 float BoardUI::Now() const {
@@ -169,10 +190,12 @@ void BoardUI::OrganizeBoard(LevelPtr levelToLoad) {
   currLevel = std::move(levelToLoad);
   currGameType = currLevel->levelType;
   startTime = -1;  // a timer starts with its own level only
+  timerWaitsForBanner_ = false;
   LetterController::ResetLetters();
 
   SetSprite(background.get(), currLevel->isGoldLevel ? boardGoldBG : boardBG);
   SetSprite(Child(GetBoardItem(BoardItems::BoardContainer), "frame"), currLevel->isGoldLevel ? frameGoldBG : frameBG);
+  SetSprite(Child(GetBoardItem(BoardItems::ScreenContainer), "frame"), currLevel->isGoldLevel ? pictureFrameGoldBG : pictureFrameBG);
 
   LayOutLettersContainer();
   for (auto& item : boardItems) Show(item.get(), false);
@@ -180,15 +203,16 @@ void BoardUI::OrganizeBoard(LevelPtr levelToLoad) {
 
   engine::SceneObject* letters = GetBoardItem(BoardItems::LettersContainer);
   engine::SceneObject* fill = GetBoardItem(BoardItems::WordFillContainer);
+  // The slots take the height their rows need; the grid gets what is left below them.
+  const float fillHeight = OrganizeFill(currLevel->words);
   if (!IsWordSearchGame() && letters && fill) {
-    letters->Layout().SetOffsets(letters->Layout().OffsetMin(), {0, -(fill->RectSize().y + 30)});
+    letters->Layout().SetOffsets(letters->Layout().OffsetMin(), {0, -(fillHeight + 30)});
     Show(fill, true);
   }
   Show(letters, true);
 
   OrganizeScreen();
   OrganizeLetters(currLevel->lettersMatrix);
-  OrganizeFill(currLevel->words);
   LetterController::NewLevelReset();
   SetBottomContainer();
   std::string title = SetLevelTitle();
@@ -251,6 +275,7 @@ void BoardUI::OrganizeScreen() {
 
   engine::SceneObject* screenImage = screen->Find("screen_image");
   engine::SceneObject* pictures = screen->Find("wordsearch_container");
+  ShowCardText();
   if (IsWordSearchGame()) {
     Show(screenImage, false);
     OrganizeWordsearchPictures();
@@ -270,6 +295,20 @@ void BoardUI::OrganizeScreen() {
   }
   Show(screenImage, true);
   Show(pictures, false);
+}
+
+// A card is written out as text rather than shown as its picture: it stays sharp at every size
+// and its blanks take the words as they are found. The picture stays underneath, unseen, as the
+// target of the tap that enlarges it.
+void BoardUI::ShowCardText() {
+  engine::SceneObject* screen = GetBoardItem(BoardItems::ScreenContainer);
+  engine::SceneObject* clueText = Child(screen, "clue_text");
+  const bool card = !currLevel->cardText.empty();
+  clueCard_ = card ? ClueCard(currLevel->cardText, currLevel->words) : ClueCard();
+  Show(clueText, card);
+  if (card) TextUtils::SetText(clueText, clueCard_.Text());
+  if (auto* image = Child(screen, "screen_image") ? Child(screen, "screen_image")->GetComponent<engine::Image>() : nullptr)
+    image->color = card ? engine::Color::Clear() : engine::Color::White();
 }
 
 engine::Color BoardUI::WordsearchPictureTint() const {
@@ -297,7 +336,8 @@ void BoardUI::OrganizeWordsearchPictures() {
   for (int i = 0; i < n && i < static_cast<int>(currLevel->words.size()); ++i) {
     engine::SceneObject* cell = pictures->CreateChild(currLevel->words[i], true);
     auto* image = cell->AddComponent<engine::Image>();
-    image->sprite = LevelPicture(currLevel->wordsearchImages[i]);
+    // A picture not found yet shows as a clean silhouette in the tint; found, in its colours.
+    image->sprite = engine::SilhouetteOf(LevelPicture(currLevel->wordsearchImages[i]));
     image->preserveAspect = true;
     image->color = tint;
     std::string name = currLevel->wordsearchImages[i];
@@ -319,8 +359,10 @@ void BoardUI::SetImage(const engine::Sprite& sprite, float margin, bool saveAspe
 }
 
 void BoardUI::EnlargeImage(const std::string& levelImage) {
-  if (levelImage.empty()) return;
-  if (Dialogs()) Dialogs()->EnlargedImageDialog(LevelPicture(levelImage));
+  if (levelImage.empty() || !Dialogs()) return;
+  // The level's card shows as it reads now, its found words written in.
+  const bool card = currLevel && levelImage == currLevel->levelImage && !currLevel->cardText.empty();
+  Dialogs()->EnlargedImageDialog(LevelPicture(levelImage), card ? clueCard_.Text() : "");
 }
 
 void BoardUI::OrganizeLetters(const LettersMatrix& lettersMatrix) {
@@ -366,32 +408,80 @@ void BoardUI::OrganizeLetters(const LettersMatrix& lettersMatrix) {
                     2 * margin + spacing.y * float(rows - 1) + size * float(rows)});
 }
 
-void BoardUI::OrganizeFill(const std::vector<std::string>& words) {
+float BoardUI::OrganizeFill(const std::vector<std::string>& words) {
   engine::SceneObject* fill = GetBoardItem(BoardItems::WordFillContainer);
-  if (!fill) return;
+  engine::SceneObject* board = GetBoardItem(BoardItems::BoardContainer);
+  if (!fill || !board) return 0;
   ClearChildren(fill);
+  fill->SetLocalScale({1, 1, 1});
+  std::vector<int> counts;
+  for (const std::string& word : words) counts.push_back(static_cast<int>(CountLetters(word)));
+  // A lone answer gets large boxes; many share a taller strip of smaller ones.
+  const bool single = words.size() == 1;
+  const bool rightToLeft = !words.empty() && HasHebrewLetters(words.front());
+  // Boxes and tiles share the board: a layout is worth the smaller of its boxes (which may be a
+  // little smaller than tiles) and the tiles it leaves the grid.
+  const engine::Vec2 area = board->RectSize();
+  const int columns = std::max(currLevel->lettersMatrix.Columns(), 1), rows = std::max(currLevel->lettersMatrix.Rows(), 1);
+  auto worth = [area, columns, rows](const SlotLayout& layout) {
+    float tile = std::min((area.x - 30 - 15 * float(columns - 1)) / float(columns),
+                          (area.y - layout.height - 30 - 30 - 15 * float(rows - 1)) / float(rows));
+    return std::min(layout.box * 1.4f, tile);
+  };
+  slotLayout_ = LayOutSlots(counts, fill->RectSize().x, area.y * (single ? 0.2f : 0.32f), single ? 132.0f : 96.0f,
+                            rightToLeft, worth);
+  if (!slotLayout_.fits) Debugy("[board] the word slots of " + currLevel->name + " overflow the board");
+  for (size_t i = 0; i < words.size(); ++i) MakeSlot(words[i], slotLayout_.words[i], rightToLeft);
+  fill->SetSize({fill->RectSize().x, slotLayout_.height});
+  return slotLayout_.height;
+}
+
+// One slot: a row of empty boxes, one per letter, and over them the found word's filled boxes,
+// hidden until the word is found.
+void BoardUI::MakeSlot(const std::string& word, const SlotLayout::Word& place, bool rightToLeft) {
+  engine::SceneObject* slot = engine::Instantiate(wordFillPrefab, GetBoardItem(BoardItems::WordFillContainer));
+  if (!slot) return;
   const bool gold = currLevel->isGoldLevel;
-  size_t letterCount = 0;
-  for (const std::string& word : words) {
-    letterCount += CountLetters(word);
-    engine::SceneObject* slot = engine::Instantiate(wordFillPrefab, fill);
-    if (!slot) continue;
-    slot->SetName(word);
-    SetSprite(slot, gold ? fillGoldBG : fillBG);
-    TextUtils::SetText(slot->Find("word_size_tester"), word);
-    TextUtils::SetText(slot->Find("word_fill_color/word_text"), TextUtils::CorrectHebrewEnding(word));
-    // A found word fills its slot in white, or in gold on gold levels.
-    if (auto* filled = Child(slot, "word_fill_color"); filled && filled->GetComponent<engine::Image>())
-      filled->GetComponent<engine::Image>()->color = gold ? Hex("#FFD36B") : engine::Color::White();
-    if (auto* text = Child(slot, "word_fill_color/word_text"); text && text->GetComponent<engine::Text>())
-      text->GetComponent<engine::Text>()->color = Hex(gold ? "#936A00" : TextUtils::MAIN_TXT_COLOR);
-    Show(slot->Find("word_fill_color"), false);
+  const float box = slotLayout_.box;
+  slot->SetName(word);
+  slot->Layout().anchoredPosition = {place.x, -float(place.row) * (box + slotLayout_.rowGap)};
+  slot->SetSize({place.width, box});
+  const std::string shown = TextUtils::CorrectHebrewEnding(word);
+  TextUtils::SetText(slot->Find("word_size_tester"), word);
+  TextUtils::SetText(slot->Find("word_fill_color/word_text"), shown);
+  const std::vector<std::string> letters = SplitLetters(shown);
+  const engine::Color textColor = Hex(gold ? "#936A00" : TextUtils::MAIN_TXT_COLOR);
+  for (int i = 0; i < static_cast<int>(letters.size()); ++i) {
+    float x = slotLayout_.LetterX(i, static_cast<int>(letters.size()), rightToLeft);
+    AddLetterBox(slot->Find("boxes"), x, box, gold ? fillGoldBG : fillBG, "", textColor);
+    AddLetterBox(slot->Find("word_fill_color/letters"), x, box, gold ? fillDoneGoldBG : fillDoneBG, letters[i], textColor);
   }
-  // Slots follow the reading order of the words.
-  if (auto* row = fill->GetComponent<engine::HorizontalLayoutGroup>())
-    row->reverseArrangement = !words.empty() && HasHebrewLetters(words.front());
-  float scale = letterCount > 35 ? 0.68f : 1.0f;
-  fill->SetLocalScale({scale, scale, 1});
+  Show(slot->Find("word_fill_color"), false);
+}
+
+void BoardUI::AddLetterBox(engine::SceneObject* parent, float x, float size, const engine::Sprite& sprite,
+                           const std::string& letter, engine::Color textColor) {
+  if (!parent) return;
+  engine::SceneObject* box = parent->CreateChild("box_" + std::to_string(parent->ChildCount()), true);
+  box->Layout().anchorMin = box->Layout().anchorMax = {0, 1};
+  box->Layout().pivot = {0, 1};
+  box->Layout().anchoredPosition = {x, 0};
+  box->SetSize({size, size});
+  auto* image = box->AddComponent<engine::Image>();
+  image->sprite = sprite;
+  image->type = engine::Image::Type::Sliced;
+  image->raycastTarget = false;
+  if (letter.empty()) return;
+  engine::SceneObject* text = box->CreateChild("letter", true);
+  text->Layout().anchorMin = {0, 0};
+  text->Layout().anchorMax = {1, 1};
+  text->Layout().sizeDelta = {0, 0};
+  auto* label = text->AddComponent<engine::Text>();
+  label->fontSize = size * 0.6f;
+  label->bold = true;
+  label->wrap = false;
+  label->color = textColor;
+  label->text = letter;
 }
 
 void BoardUI::SetBottomContainer() {
@@ -422,11 +512,26 @@ void BoardUI::SetBottomContainer() {
 }
 
 std::string BoardUI::SetLevelTitle() {
-  Show(Child(boardCanvas.get(), "BoardSafe/vip_title"), isVIPLevel());
   std::string title = TextUtils::GetLocalText(isVIPLevel() ? "FLOOR" : "LEVEL_TITLE") + " " +
                       std::to_string(GetCurrentLevelOfAnyType(true));
-  TextUtils::SetText(Child(boardCanvas.get(), "BoardSafe/level_title_text"), title);
+  engine::SceneObject* titleText = Child(boardCanvas.get(), "BoardSafe/level_title_text");
+  TextUtils::SetText(titleText, title);
+  engine::SceneObject* vipMark = Child(boardCanvas.get(), "BoardSafe/vip_title");
+  Show(vipMark, isVIPLevel());
+  if (isVIPLevel()) PlaceBesideTitle(vipMark, titleText, HasHebrewLetters(title));
   return title;
+}
+
+// The VIP mark follows the title on its line, where a reader of the edition ends it: under the
+// title the kind pill leaves it no room.
+void BoardUI::PlaceBesideTitle(engine::SceneObject* mark, engine::SceneObject* title, bool rightToLeft) {
+  const engine::Text* text = title ? title->GetComponent<engine::Text>() : nullptr;
+  if (!mark || !text) return;
+  constexpr float kGap = 18;
+  const float titleWidth = std::min(text->PreferredSize(0).x, title->RectSize().x);
+  const float offset = titleWidth / 2 + kGap + mark->RectSize().x / 2;
+  const engine::Vec2 titleCentre = title->Layout().anchoredPosition - engine::Vec2{0, title->RectSize().y / 2};
+  mark->Layout().anchoredPosition = {titleCentre.x + (rightToLeft ? -offset : offset), titleCentre.y + mark->RectSize().y / 2};
 }
 
 void BoardUI::SetLevelTypeTitle() {
@@ -453,7 +558,7 @@ void BoardUI::SetTutorial() {
   if (!isDailyStage()) {
     if (isRegularLevel() && TutorialController::IsTutorialLevel() && TutorialController::instance)
       TutorialController::instance->StartTutorial(true);
-    if (isTimeLimited()) startTime = Now();
+    if (isTimeLimited()) timerWaitsForBanner_ = true;
     return;
   }
   ShowPictureArea(false);
@@ -477,6 +582,8 @@ void BoardUI::StartDailyLevel() {
     if (!self) return;
     self->ShowPictureArea(true);
     if (self->isTimeLimited()) {
+      // The start dialog told the level; the player plays from here.
+      LevelPlayDialogs::CloseLevelBanner();
       self->startTime = self->Now();
       PlayerAPI::NextDailyLevel();
     }
@@ -491,15 +598,49 @@ void BoardUI::RevealFillWord(const std::string& word) {
   slot->SetName(slot->Name() + "_done");
   TextUtils::SetText(slot->Find("word_text"), TextUtils::CorrectHebrewEnding(word));
   UIAnimationUtility::ScaleAppear(slot, 1.2f, 0.3f, true);
+  OfferMeaning(slot->Parent(), word);
+  if (clueCard_.Fill(word)) {
+    engine::SceneObject* clueText = Child(GetBoardItem(BoardItems::ScreenContainer), "clue_text");
+    TextUtils::SetText(clueText, clueCard_.Text());
+    UIAnimationUtility::ScaleAppearByVal(clueText, {1, 1, 1}, 0.06f, 0.2f);
+  }
 }
 
 void BoardUI::RevealWordsearchImage(const std::string& word) {
   engine::SceneObject* picture = Child(GetBoardItem(BoardItems::ScreenContainer), ("wordsearch_container/" + word).c_str());
   if (!picture) return;
+  if (auto* image = picture->GetComponent<engine::Image>(); image && currLevel) {
+    const auto& words = currLevel->words;
+    size_t index = static_cast<size_t>(std::find(words.begin(), words.end(), word) - words.begin());
+    if (index < currLevel->wordsearchImages.size()) image->sprite = LevelPicture(currLevel->wordsearchImages[index]);
+  }
   UIAnimationUtility::ScaleAppear(picture, 1.2f, 0.3f, false);
   UIAnimationUtility::SetColor(picture, engine::Color::White(), 0.5f);
+  OfferMeaning(picture, word);
   engine::SceneObject* hud = VFXUI::effectsCanvas.get();
   if (hud && VFXUI::instance) UIAnimationUtility::AddUIPrefabAnim(hud, VFXUI::instance->FireworkYellow, picture->Position());
+}
+
+std::string BoardUI::MeaningOf(const std::string& word) const {
+  if (!currLevel) return "";
+  const auto& words = currLevel->words;
+  auto at = std::find(words.begin(), words.end(), word);
+  size_t index = static_cast<size_t>(at - words.begin());
+  return at != words.end() && index < currLevel->wordMeanings.size() ? currLevel->wordMeanings[index] : "";
+}
+
+// A found word tells its meaning when tapped (a found picture too, instead of opening large).
+void BoardUI::OfferMeaning(engine::SceneObject* target, const std::string& word) {
+  std::string meaning = MeaningOf(word);
+  if (!target || meaning.empty()) return;
+  SceneObjectExtension::SetTapAction(target, [word, meaning] { LevelPlayDialogs::WordMeaningCard(word, meaning); });
+}
+
+void BoardUI::NudgeFoundWord(const std::string& word) {
+  engine::SceneObject* found = IsWordSearchGame()
+                                   ? Child(GetBoardItem(BoardItems::ScreenContainer), ("wordsearch_container/" + word).c_str())
+                                   : Child(GetBoardItem(BoardItems::WordFillContainer), word.c_str());
+  if (found) UIAnimationUtility::ScaleAppearByVal(found, found->LocalScale(), 0.18f, 0.18f);
 }
 
 void BoardUI::ShakeHintButton() {

@@ -7,6 +7,7 @@
 // levels, ends won and lost levels and computes the coin rewards.
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@
 #include "engine/sprite.h"
 #include "engine/step.h"
 #include "engine/template.h"
+#include "puzzle/clue_card.h"
 #include "puzzle/level_catalogue.h"
+#include "puzzle/slot_layout.h"
 #include "puzzle/word_placement.h"
 #include "ui/game_behaviour.h"
 
@@ -44,9 +47,12 @@ class BoardUI : public engine::ComponentOf<BoardUI, GameBehaviour>, public Singl
   engine::Template wordFillPrefab;
   std::vector<WordIndexes> wordsIndexes;
   engine::Sprite boardBG, boardGoldBG;
-  engine::Sprite fillBG, fillGoldBG;
+  engine::Sprite fillBG, fillGoldBG;  // a letter box of a word not found yet
+  engine::Sprite fillDoneBG, fillDoneGoldBG;  // a letter box of a found word
   // The frame around the grid, normal and gold.
   engine::Sprite frameBG, frameGoldBG;
+  // The frame around the picture area, in the same theme as the grid's.
+  engine::Sprite pictureFrameBG, pictureFrameGoldBG;
   float levelStartTime = 0;
   float hintShakeTime = 0;
   float totalCoinsLevelEarned = 0;
@@ -63,6 +69,8 @@ class BoardUI : public engine::ComponentOf<BoardUI, GameBehaviour>, public Singl
   bool isVIPLevel() const { return currLevel && currLevel->isVIP; }
   bool isRegularLevel() const { return !isDailyStage() && !isVIPLevel(); }
   bool isTimeLimited(bool checkNextStage = false) const;
+  // A timed level's clock is running, or set to start once the start banner goes.
+  bool ClockRunsOrWaits() const { return startTime != -1 || timerWaitsForBanner_; }
   bool isReplayingLevel(bool lowerOne = false) const;
   int GetCurrentLevelOfAnyType(bool toAddOne) const;
   static std::string GetLevelTypeText(const Level* level);
@@ -72,6 +80,10 @@ class BoardUI : public engine::ComponentOf<BoardUI, GameBehaviour>, public Singl
   void EnlargeImage(const std::string& levelImage);
   void RevealFillWord(const std::string& word);
   void RevealWordsearchImage(const std::string& word);
+  // Points at where a word found before stands: its slot, or its picture in word search.
+  void NudgeFoundWord(const std::string& word);
+  // The level's short meaning of an answer; empty when it has none.
+  std::string MeaningOf(const std::string& word) const;
   engine::Sprite GetButtonSprite() const;
   void ShakeHintButton();
 
@@ -89,12 +101,19 @@ class BoardUI : public engine::ComponentOf<BoardUI, GameBehaviour>, public Singl
   static std::string GenerateLoseTextID();
 
  private:
+  static void PlaceBesideTitle(engine::SceneObject* mark, engine::SceneObject* title, bool rightToLeft);
   void ResetSizes();
   void LayOutLettersContainer();
   void OrganizeScreen();
   void OrganizeWordsearchPictures();
+  void ShowCardText();
+  void OfferMeaning(engine::SceneObject* target, const std::string& word);
   void OrganizeLetters(const LettersMatrix& lettersMatrix);
-  void OrganizeFill(const std::vector<std::string>& words);
+  // Lays the word slots out and answers the height they take.
+  float OrganizeFill(const std::vector<std::string>& words);
+  void MakeSlot(const std::string& word, const SlotLayout::Word& place, bool rightToLeft);
+  static void AddLetterBox(engine::SceneObject* parent, float x, float size, const engine::Sprite& sprite,
+                           const std::string& letter, engine::Color textColor);
   void SetBottomContainer();
   void SetLevelTypeTitle();
   // False, with the error dialog open, when the level's words cannot be placed.
@@ -106,8 +125,13 @@ class BoardUI : public engine::ComponentOf<BoardUI, GameBehaviour>, public Singl
   engine::Color WordsearchPictureTint() const;
   void VipFollowUp();
   float Now() const;
+  std::optional<engine::Rect> PopupArea() const;
 
   engine::Subscription leavingForMap_;
+  // A timed level's clock starts when the start banner goes (Update).
+  bool timerWaitsForBanner_ = false;
+  ClueCard clueCard_;
+  SlotLayout slotLayout_;
 };
 
 }  // namespace lex

@@ -5,11 +5,13 @@
 #include <random>
 
 #include "ui/screen_controller.h"
+#include "engine/input.h"
 #include "engine/runtime.h"
 #include "engine/scene_object.h"
 #include "platform/sound_player.h"
 #include "player/prices.h"
 #include "puzzle/board_pending.h"
+#include "social/social_dialogs.h"
 #include "puzzle/board_ui.h"
 #include "puzzle/letter_controller.h"
 #include "puzzle/level_controller.h"
@@ -75,6 +77,16 @@ int CurrentLevelIndex() { return RecordCurrentLevel(); }
 void BoardUI::Update() {
   if (!currLevel) return;
   const float now = Now();
+  // The banner lies over the grid, never over the question, and lets touches through: the
+  // first touch puts it away and goes on to the tile under it.
+  engine::Runtime* runtime = Object()->OwnerRuntime();
+  if (runtime && runtime->Input().PointerWentDown()) LevelPlayDialogs::CloseLevelBanner();
+  // The clock of a timed level starts once the start banner has gone, so the whole limit is
+  // left for the question and the grid.
+  if (timerWaitsForBanner_ && !LevelPlayDialogs::IsLevelBannerUp()) {
+    timerWaitsForBanner_ = false;
+    startTime = now;
+  }
   if (startTime > -1) {
     float timeLeft = currLevel->timeLimit - (now - startTime);
     TextUtils::SetText(timeLeftText.get(), GetTimeLeftString(timeLeft));
@@ -119,7 +131,8 @@ void BoardUI::TimeOver(bool success, std::function<void()> callback, bool showWi
     return;
   }
 
-  OpenZorelDialog(GenerateLoseTextID(), true, std::move(callback));
+  // A player who left the level is told so, not that the time ran out.
+  OpenZorelDialog(hasQuit ? "ZOREL_LEFT_TIMED_LEVEL" : GenerateLoseTextID(), true, std::move(callback));
   if (isVIPLevel()) {
     TimeHandler::GetTime([](double now) {
       if (now > 0 && CommonData::settingsPrefs) CommonData::settingsPrefs->SetVIPTimeOfWrongAns(now);
@@ -130,7 +143,7 @@ void BoardUI::TimeOver(bool success, std::function<void()> callback, bool showWi
 
   SettingsPrefs* settings = CommonData::settingsPrefs.get();
   if (CurrentLevelIndex() > 15 && !hasQuit) {
-    pending::OpenCustomDialog();
+    SocialDialogs::OpenCustomDialog(true);
     if (settings) settings->SetQuestionWrongTimes(settings->QuestionWrongTimes() + 1);
     if (Prices::HELP_IF_WRONG_3_TIMES && settings && settings->QuestionWrongTimes() % 3 == 0) {
       if (Dialogs())
@@ -298,7 +311,7 @@ engine::Step BoardUI::FinishRegularLevelMapIE(float timeComplete) {
   if (level == 7) OpenZorelDialog("ZOREL_LEVEL_6_1", false);
   if (level == Prices::RATE_DIALOG_LEVEL_START ||
       (Prices::RATE_DIALOG_EVERY_LEVELS > 0 && level % Prices::RATE_DIALOG_EVERY_LEVELS == 0))
-    pending::OpenRateDialog();
+    SocialDialogs::OpenRateDialog();
   if (level == Prices::DAILY_LEVEL_LIMIT && Dialogs())
     Dialogs()->GeneralDialog(Localized("WELL_DONE"), Localized("DAILY_LEVEL_AVAILABLE"), false);
   if (!isReplayingLevel(true) && isRegularLevel()) LevelPlayDialogs::QuickBrainDialog(level, timeComplete);

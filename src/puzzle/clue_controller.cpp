@@ -92,6 +92,7 @@ void ClueController::ShowClue() {
 
   if (board->IsWordSearchGame()) SetWordsearchColor(tile, currColor);
   else LetterController::SetLetterColor(tile, currColor);
+  LetterController::SetClueMark(tile, true);  // revealed, which is not yet found
   clueInds.push_back(path[currInd]);
 
   if (currInd + 1 == static_cast<int>(CountLetters(*currWord))) {

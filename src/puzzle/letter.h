@@ -20,6 +20,7 @@ class Letter : public engine::ComponentOf<Letter, GameBehaviour> {
   engine::Ref<engine::SceneObject> interactableArea;
   engine::Sprite letter_bg_1;  // word-search tile
   engine::Sprite letter_bg_0;  // tile of the other kinds
+  engine::Sprite letter_hole;  // a cell of no answer: a hole in the board, not a tile
   std::string letter;
   GridPos letterPos;
 

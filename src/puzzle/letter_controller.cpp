@@ -10,10 +10,12 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "platform/sound_player.h"
+#include "puzzle/answer_feedback.h"
 #include "puzzle/answer_rules.h"
 #include "puzzle/board_pending.h"
 #include "puzzle/board_ui.h"
 #include "puzzle/clue_controller.h"
+#include "puzzle/letter.h"
 #include "puzzle/level_db.h"
 #include "puzzle/player_progress.h"
 #include "puzzle/tutorial_controller.h"
@@ -167,13 +169,29 @@ void LetterController::CheckIfCorrect(const std::string& givenWord, bool didUseC
     CorrectAns(word);
   } else {
     correctAnsInRow = AnswerRules::StreakAfter(answer, correctAnsInRow, false);
-    if (UIAnimationUtility::instance) UIAnimationUtility::instance->PopupText("X", TextUtils::CorrectHebrewEnding(word), true, 0.5f);
+    // Each outcome shows its own way: "almost" has its dialog, a word found before points at its
+    // slot, only a plainly wrong word gets the red "X".
+    const bool alreadyFound = answer == "false" && IsFoundAnswer(word);
+    if (answer == "false" && !alreadyFound && UIAnimationUtility::instance)
+      UIAnimationUtility::instance->PopupText("X", TextUtils::CorrectHebrewEnding(word), true, 0.5f);
     platform::Sound::Get().Play("WrongWord");
     Vibrate("failure");
-    for (const auto& tile : letterObjects) SetLetterColor(tile.get(), engine::Color::White());
+    AnswerFeedback::Show(answer == "almost" ? AnswerFeedback::Outcome::Almost
+                         : alreadyFound     ? AnswerFeedback::Outcome::AlreadyFound
+                                            : AnswerFeedback::Outcome::Wrong,
+                         letterObjects);
+    if (alreadyFound && Board()) Board()->NudgeFoundWord(word);
     if (ClueController::instance) ClueController::instance->RestoreClues();
   }
   ResetLetters();
+}
+
+bool LetterController::IsFoundAnswer(const std::string& word) {
+  BoardUI* board = Board();
+  if (!board || !board->currLevel) return false;
+  const auto& words = board->currLevel->words;
+  return std::find(words.begin(), words.end(), word) != words.end() &&
+         std::find(boardWords.begin(), boardWords.end(), word) == boardWords.end();
 }
 
 std::string LetterController::IsWordExists(const std::string& word) {
@@ -211,6 +229,7 @@ void LetterController::CorrectAns(const std::string& word) {
     if (board) board->RevealWordsearchImage(word);
   } else {
     for (GridPos pos : selectedPositions) markedPositions.push_back(pos);
+    for (GridPos pos : selectedPositions) SetClueMark(boardLetters.At(pos), false);  // found now, not just revealed
     if (board) board->RevealFillWord(word);
   }
   Vibrate("success");
@@ -371,6 +390,10 @@ void LetterController::SetDisabledLetter(GridPos pos) {
   if (engine::SceneObject* area = tile->Find("letterData/interactableArea")) area->SetActive(false);
   if (engine::Text* text = TextOf(tile)) text->text.clear();
   SetLetterColor(tile, "#CACACA");
+  Letter* letter = Letter::OfTile(tile);
+  engine::SceneObject* face = tile->Find("letterData");
+  if (letter && letter->letter_hole && face && face->GetComponent<engine::Image>())
+    face->GetComponent<engine::Image>()->sprite = letter->letter_hole;
 }
 
 // --- between levels
@@ -385,7 +408,14 @@ void LetterController::NewLevelReset() {
 }
 
 void LetterController::ResetAllLetterColors() {
-  for (engine::SceneObject* tile : boardLetters.All()) SetLetterColor(tile, engine::Color::White());
+  for (engine::SceneObject* tile : boardLetters.All()) {
+    SetLetterColor(tile, engine::Color::White());
+    SetClueMark(tile, false);
+  }
+}
+
+void LetterController::SetClueMark(engine::SceneObject* letterObj, bool shown) {
+  if (engine::SceneObject* mark = letterObj ? letterObj->Find("letterData/clue_mark") : nullptr) mark->SetActive(shown);
 }
 
 void LetterController::RemoveAllLines() {

@@ -71,6 +71,8 @@ class LetterController : public engine::ComponentOf<LetterController, GameBehavi
   std::string IsWordExists(const std::string& word);
   void CorrectAns(const std::string& word);
   static bool IsLevelFinished() { return boardWords.empty(); }
+  // An answer of the level that is found already.
+  static bool IsFoundAnswer(const std::string& word);
   // Every placement's path of the word, in placement order; empty when there is none.
   static std::vector<std::vector<GridPos>> GetWordIndexes(const std::string& word);
   static void RemoveIndexesWord(const std::string& word, const std::vector<GridPos>& userInds);
@@ -89,6 +91,8 @@ class LetterController : public engine::ComponentOf<LetterController, GameBehavi
   void SetLetterLine(engine::SceneObject* letterObj);
   void AddToLine(engine::SceneObject* start, engine::SceneObject* end);
   static void SetDisabledLetter(GridPos pos);
+  // The ring of a letter that a clue revealed.
+  static void SetClueMark(engine::SceneObject* letterObj, bool shown);
 
   // --- between levels
   static void NewLevelReset();

@@ -100,6 +100,10 @@ class Level {
   // A short meaning of each answer in the level's language, in the order of `words`, shown when a
   // player taps a revealed word; empty when the level carries none.
   std::vector<std::string> wordMeanings;
+  // The text of `levelImage` when the editor drew it as a card (the bundle carries it beside the
+  // picture): the board writes it out itself and fills its blanks as words are found. Empty for
+  // other pictures.
+  std::string cardText;
 
   // Editor operations.
 

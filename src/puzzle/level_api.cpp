@@ -42,6 +42,7 @@ engine::Task<bool> LevelAPI::SaveLevelTimeRemotly(int levelNum, float completeTi
   LevelUser entry;
   entry.username = user->Username();
   entry.completeTime = completeTime;
+  entry.userId = user->UserId();
   if (!user->PhotoUrl().empty()) entry.photoURL = user->PhotoUrl();
   if (!UpdateCachedBoard(levelNum, entry)) return engine::Task<bool>::FromResult(false);
 
@@ -74,6 +75,8 @@ engine::Task<std::optional<std::vector<LevelUser>>> LevelAPI::GetLeaderboard(boo
                                                    boards->Child(std::to_string(level)), sortBy, count)
       .ContinueWith([result, level](const engine::Task<EndLessObj<LevelUser>>& read) mutable {
         EndLessObj<LevelUser> page = read.Result();
+        for (size_t i = 0; page.list && i < page.list->size() && i < page.keys.size(); ++i)
+          (*page.list)[i].userId = page.keys[i];
         const bool stuck = page.lastSavedVal == lastValLeaderboard && lastValLeaderboard != 0;
         lastValLeaderboard = stuck ? lastValLeaderboard + 1 : page.lastSavedVal;
         if (!levelLeaderboardLocal.count(level))

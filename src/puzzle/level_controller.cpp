@@ -16,6 +16,7 @@
 #include "puzzle/level_bundle.h"
 #include "puzzle/player_progress.h"
 #include "puzzle/text_file.h"
+#include "social/social_dialogs.h"
 #include "backend/database_manager.h"
 #include "offers/ads_controller.h"
 #include "ui/dialog_controller.h"
@@ -190,7 +191,7 @@ void LevelController::UpdateAndGoToMap(std::function<void()> callback) {
     platform::Sound::Get().Play("NextLevel");
     if (self && RecordCurrentLevel() < self->GetLevelsCount()) {
       pending::UpdateMapLevel();
-      pending::OpenCustomDialog();
+      SocialDialogs::OpenCustomDialog(true);
     } else {
       if (DialogController::instance)
         DialogController::instance->GeneralDialog(TextUtils::GetLocalText("OOPS_DIALOG_TITLE"),

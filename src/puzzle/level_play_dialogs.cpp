@@ -8,8 +8,10 @@
 #include "engine/scene_object.h"
 #include "engine/tweens.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "engine/world/animator.h"
 #include "offers/ads_controller.h"
 #include "platform/sound_player.h"
 #include "player/brain_manager.h"
@@ -17,12 +19,12 @@
 #include "player/player_api.h"
 #include "player/prices.h"
 #include "player/settings_prefs.h"
-#include "puzzle/board_pending.h"
 #include "puzzle/board_ui.h"
 #include "puzzle/letter_controller.h"
 #include "puzzle/level_api.h"
 #include "puzzle/level_controller.h"
 #include "social/event_controller.h"
+#include "social/social_dialogs.h"
 #include "ui/dialog_controller.h"
 #include "ui/scene_object_extension.h"
 #include "ui/sprite_utils.h"
@@ -35,7 +37,6 @@ namespace lex {
 namespace {
 
 using engine::SceneObject;
-namespace pending = board_pending;
 
 std::string Localized(const std::string& key) { return TextUtils::GetLocalText(key); }
 
@@ -83,6 +84,7 @@ void LevelPlayDialogs::OpenLevelDialog(int level, std::function<void()> callback
     close();
   });
   OnTap(dialog->Find("exit_butt"), close);
+  self->OnBackKey(dialog, close);
 
   engine::Ref<SceneObject> topUsers = dialog->Find("top_users");
   Show(topUsers.get(), false);
@@ -127,17 +129,19 @@ engine::Step LevelPlayDialogs::SetLevelTopUsers(engine::Ref<SceneObject> created
   Show(topUsers.get(), true);
 }
 
-void LevelPlayDialogs::OpenLevelLeaderboard(int level) {  // the leaderboard dialog comes with its own part
-  pending::OpenLevelLeaderboard(level == -1 ? LevelController::GetLevel() : level);
+void LevelPlayDialogs::OpenLevelLeaderboard(int level) {
+  SocialDialogs::OpenLeaderboard("CompleteTime", level == -1 ? LevelController::GetLevel() : level);
 }
 
 // --- the start banner and the level complete dialog
 
 engine::Step LevelPlayDialogs::LevelDialogIE(std::string levelTitle, std::string levelType, engine::Color levelTypeColor,
                                              std::string words) {
+  CloseLevelBanner();
   DialogController* dialogs = DialogController::instance.get();
   engine::Ref<SceneObject> banner = dialogs ? dialogs->CopyDialog(DialogController::Dialogs::LevelDialog) : nullptr;
   if (!banner) co_return;
+  levelBanner = banner;
   TextUtils::SetText(banner->Find("level_title_text"), levelTitle);
   SceneObject* kind = banner->Find("game_type_text");
   TextUtils::SetText(kind, levelType);
@@ -145,9 +149,28 @@ engine::Step LevelPlayDialogs::LevelDialogIE(std::string levelTitle, std::string
   TextUtils::SetText(banner->Find("words_text"), words);
   banner->SetActive(true);
   co_await engine::WaitSeconds(1);
+  if (!banner || banner->IsDestroyPending()) co_return;
   platform::Sound::Get().Play("LevelStart", "", 0.5f);
   co_await engine::WaitSeconds(5);
-  if (banner) engine::Destroy(banner.get());
+  if (banner && banner.get() == levelBanner.get()) CloseLevelBanner();
+}
+
+bool LevelPlayDialogs::IsLevelBannerUp() { return levelBanner && !levelBanner->IsDestroyPending(); }
+
+void LevelPlayDialogs::CloseLevelBanner() {
+  engine::Ref<SceneObject> banner = IsLevelBannerUp() ? levelBanner : nullptr;
+  levelBanner = nullptr;
+  if (!banner) return;
+  // It fades out quickly rather than vanish: the animator that showed it lets go first.
+  if (auto* animator = banner->GetComponent<engine::Animator>()) animator->SetEnabled(false);
+  auto* group = banner->GetComponent<engine::CanvasGroup>();
+  if (!group) {
+    engine::Destroy(banner.get());
+    return;
+  }
+  engine::Tweens::Fade(group, 0, 0.2f).SetTarget(banner.get()).OnComplete([banner] {
+    if (banner) engine::Destroy(banner.get());
+  });
 }
 
 void LevelPlayDialogs::LevelCompleteDialog(float timeCompleted, float coinsEarned, std::function<void()> callback) {
@@ -161,13 +184,15 @@ void LevelPlayDialogs::LevelCompleteDialog(float timeCompleted, float coinsEarne
   TextUtils::SetText(dialog->Find("coin_container/coin_text"), TextUtils::ShortestDecimal(coinsEarned));
   TextUtils::SetText(dialog->Find("ribbon/title_text"), Localized("FANTASTIC"));
   engine::Ref<SceneObject> dialogRef(dialog), blackRef(black);
-  OnTap(dialog->Find("enter_button"), [self, dialogRef, blackRef, callback] {
+  auto goOn = [self, dialogRef, blackRef, callback] {
     if (callback) callback();
     if (!self || !dialogRef) return;
     Show(dialogRef->Find("fireworks_vfx"), false);
     UIAnimationUtility::ShrinkAndDestory(dialogRef.get(), 0.3f, nullptr, false);
     self->DestroyDialog(nullptr, blackRef.get(), true, false);
-  });
+  };
+  OnTap(dialog->Find("enter_button"), goOn);
+  self->OnBackKey(dialog, goOn);  // the level is over: the back key goes on as the button does
 }
 
 // --- the enlarged picture
@@ -201,7 +226,37 @@ void LevelPlayDialogs::EnlargeImageTutorial(SceneObject* imageObj) {
       self->EnlargedImageDialog(picture);
       self->DestroyDialog(tutorial.get(), black.get());
     });
+    self->OnBackKey(tutorial.get(), [self, tutorial, black] {
+      if (self) self->DestroyDialog(tutorial.get(), black.get());
+    });
   });
+}
+
+// --- the meaning of a found word
+
+void LevelPlayDialogs::WordMeaningCard(const std::string& word, const std::string& meaning) {
+  engine::Ref<DialogController> self = DialogController::instance;
+  if (!self || meaning.empty() || self->IsDialogExists("word_meaning_card")) return;
+  engine::Ref<SceneObject> black = self->CreateBlackScreen(true);
+  engine::Ref<SceneObject> card = self->CopyDialog(self->wordMeaningCard);
+  if (!card) {
+    self->DestroyDialog(nullptr, black.get(), false);
+    return;
+  }
+  self->PlayDialogSound(true);
+  self->currDialog = card.get();
+  TextUtils::SetText(card->Find("word_text"), TextUtils::CorrectHebrewEnding(word));
+  TextUtils::SetText(card->Find("meaning_text"), meaning);
+  // A tap anywhere puts the card away.
+  auto close = [self, card, black] {
+    if (!self || !card || card->IsDestroyPending()) return;
+    UIAnimationUtility::ShrinkAndDestory(card.get(), 0.25f);
+    self->DestroyDialog(nullptr, black.get());
+  };
+  OnTap(black.get(), close);
+  OnTap(card.get(), close);
+  self->OnBackKey(card.get(), close);
+  UIAnimationUtility::ScaleAppear(card.get(), 1.1f, 0.25f, true);
 }
 
 // --- brain points
@@ -355,6 +410,7 @@ void LevelPlayDialogs::BrainDialog() {
     TextUtils::SetText(dialog->Find("brain/brain_desc/gift_desc_container/gift_desc"), Localized("FILL_ALL_TO_WIN"));
   }
   OnTap(dialog->Find("exit_butt"), close);
+  self->OnBackKey(dialog.get(), close);
 
   struct Category {
     const char* node;

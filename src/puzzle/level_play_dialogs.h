@@ -37,12 +37,17 @@ class LevelPlayDialogs {
                                        std::vector<LevelTopUser> topUsersList, int level);
   // The leaderboard of a level's completion times; -1 is the player's current level.
   static void OpenLevelLeaderboard(int level = -1);
-  // The banner shown while a board is laid out; it goes by itself after 6 s.
+  // The banner shown while a board is laid out, over the grid and under every dialog; it goes
+  // by itself after 6 s, or when the player touches the board (BoardUI).
   static engine::Step LevelDialogIE(std::string levelTitle, std::string levelType, engine::Color levelTypeColor,
                                     std::string words);
+  static bool IsLevelBannerUp();
+  static void CloseLevelBanner();
   static void LevelCompleteDialog(float timeCompleted, float coinsEarned, std::function<void()> callback);
   // The hint that the level picture opens large when tapped.
   static void EnlargeImageTutorial(engine::SceneObject* imageObj);
+  // The small card of a found word's meaning; nothing without a meaning or while one is open.
+  static void WordMeaningCard(const std::string& word, const std::string& meaning);
   static void BrainDialog();
   // Credits the brain points of a finished level; a brain level-up opens the brain dialog.
   static void QuickBrainDialog(int level, float completeTime);
@@ -70,6 +75,9 @@ class LevelPlayDialogs {
   static inline engine::Event<const BrainData&, float> brainPointsCredited;
   // A brain level-up has opened the brain dialog and its gift is not taken yet.
   static inline bool alreadyShowBrainDialog = false;
+
+ private:
+  static inline engine::Ref<engine::SceneObject> levelBanner;
 };
 
 }  // namespace lex

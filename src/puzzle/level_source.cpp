@@ -523,6 +523,7 @@ ordered_json LevelRecord(const Level& level) {
   for (const Field& field : kFields) {
     if (field.use == FieldUse::Game) record[std::string(field.name)] = field.write(level);
   }
+  if (!level.cardText.empty()) record["cardText"] = level.cardText;
   return record;
 }
 
@@ -533,9 +534,9 @@ bool LevelFromRecord(const json& record, Level& level, std::string& error) {
   }
   Level read;
   for (const auto& [key, value] : record.items()) {
-    if (key == "name") {
-      if (!ReadValue(value, read.name, error)) {
-        error = "field \"name\": " + error;
+    if (key == "name" || key == "cardText") {
+      if (!ReadValue(value, key == "name" ? read.name : read.cardText, error)) {
+        error = "field \"" + key + "\": " + error;
         return false;
       }
       continue;

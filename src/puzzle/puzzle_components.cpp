@@ -35,11 +35,16 @@ void RegisterPuzzleComponents(engine::ComponentRegistry& registry) {
     c.boardGoldBG = f.SpriteField("boardGoldBG");
     c.fillBG = f.SpriteField("fillBG");
     c.fillGoldBG = f.SpriteField("fillGoldBG");
+    c.fillDoneBG = f.SpriteField("fillDoneBG");
+    c.fillDoneGoldBG = f.SpriteField("fillDoneGoldBG");
     c.frameBG = f.SpriteField("frameBG");
     c.frameGoldBG = f.SpriteField("frameGoldBG");
+    c.pictureFrameBG = f.SpriteField("pictureFrameBG");
+    c.pictureFrameGoldBG = f.SpriteField("pictureFrameGoldBG");
   });
   registry.Register<Letter>("Letter", [](Letter& c, engine::FieldReader& f) {
     c.letter_bg_0 = f.SpriteField("letter_bg_0");
+    c.letter_hole = f.SpriteField("letter_hole");
     c.letter_bg_1 = f.SpriteField("letter_bg_1");
   });
   registry.Register<LetterController>("LetterController", [](LetterController& c, engine::FieldReader& f) {

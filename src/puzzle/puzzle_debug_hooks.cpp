@@ -1,6 +1,8 @@
 #include "puzzle/puzzle_debug_hooks.h"
 
+#include <algorithm>
 #include <charconv>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "player/db_user.h"
 #include "player/player_api.h"
 #include "puzzle/board_ui.h"
+#include "puzzle/letter.h"
 #include "puzzle/letter_controller.h"
 #include "puzzle/level_bundle.h"
 #include "puzzle/level_controller.h"
@@ -95,17 +98,16 @@ std::string CreatePlayerHook(const Arguments& args) {
   return "";
 }
 
-std::string TraceAnswerHook(const Arguments& args) {
-  if (!args.empty()) return "trace_answer takes no arguments";
+// Presses on the first tile, slides over the others and lets go, as a finger would; the events
+// reach the game at the next frame.
+std::string TraceTiles(const std::vector<GridPos>& cells) {
   engine::Runtime* runtime = engine::Runtime::Current();
   engine::Camera* camera = runtime ? runtime->MainCamera() : nullptr;
-  if (!camera || !BoardUI::instance || LetterController::boardWords.empty()) return "no answer is left on the board";
-  std::vector<std::vector<GridPos>> placements = LetterController::GetWordIndexes(LetterController::boardWords.front());
-  if (placements.empty()) return "the first answer has no placement";
+  if (!camera || cells.empty()) return "there is nothing to trace";
   std::vector<engine::Vec2> points;
-  for (GridPos cell : placements.front()) {
+  for (GridPos cell : cells) {
     engine::SceneObject* tile = LetterController::boardLetters.At(cell);
-    if (!tile) return "a tile of the answer is missing";
+    if (!tile) return "a tile to trace is missing";
     points.push_back(camera->WorldToScreenPoint(tile->Position(), runtime->ScreenSize()));
   }
   engine::InputRouter& input = runtime->Input();
@@ -115,12 +117,47 @@ std::string TraceAnswerHook(const Arguments& args) {
   return "";
 }
 
+// "trace_answer": the first unfound answer along its first placement; "trace_answer all":
+// every unfound answer, one after another (a word listed twice along its second placement).
+std::string TraceAnswerHook(const Arguments& args) {
+  const bool all = args.size() == 1 && args[0] == "all";
+  if (!args.empty() && !all) return "trace_answer takes nothing, or \"all\"";
+  if (all && BoardUI::instance && LetterController::boardWords.empty()) return "";  // all found already
+  if (!BoardUI::instance || LetterController::boardWords.empty()) return "no answer is left on the board";
+  std::vector<std::string> words = LetterController::boardWords;
+  if (!all) words.resize(1);
+  std::map<std::string, size_t> traced;
+  for (const std::string& word : words) {
+    std::vector<std::vector<GridPos>> placements = LetterController::GetWordIndexes(word);
+    size_t which = traced[word]++;
+    if (placements.empty()) return "the answer " + word + " has no placement";
+    if (std::string error = TraceTiles(placements[std::min(which, placements.size() - 1)]); !error.empty()) return error;
+  }
+  return "";
+}
+
+// A tap on one playable tile: a release after a single tile is a wrong answer.
+std::string TraceWrongHook(const Arguments& args) {
+  if (!args.empty()) return "trace_wrong takes no arguments";
+  for (engine::SceneObject* tile : LetterController::boardLetters.All()) {
+    engine::SceneObject* area = tile ? tile->Find("letterData/interactableArea") : nullptr;
+    const Letter* letter = Letter::OfTile(tile);
+    const auto& marked = LetterController::markedPositions;
+    if (!area || !area->ActiveSelf() || !letter ||
+        std::find(marked.begin(), marked.end(), letter->letterPos) != marked.end())
+      continue;
+    return TraceTiles({letter->letterPos});
+  }
+  return "no tile is left to tap";
+}
+
 }  // namespace
 
 void RegisterPuzzleDebugHooks() {
   platform::DebugHooks::Register("load_level", LoadLevelHook);
   platform::DebugHooks::Register("create_player", CreatePlayerHook);
   platform::DebugHooks::Register("trace_answer", TraceAnswerHook);
+  platform::DebugHooks::Register("trace_wrong", TraceWrongHook);
 }
 
 }  // namespace lex

@@ -112,6 +112,7 @@ void DialogController::PopupLetterDialog(const std::string& title, const std::st
   UIAnimationUtility::ColorPopupTitle(titleObj, isError);
   TextUtils::SetText(popup->Find("text"), desc);
   if (isError || byMousePos) UIAnimationUtility::PlaceAtPointer(popup);
+  UIAnimationUtility::KeepInPopupArea(popup, false);
   float targetY = popup->Position().y;
   auto sequence = engine::Tweens::Sequence();
   sequence.SetTarget(popup);
@@ -124,6 +125,27 @@ void DialogController::ResetPopupLetter() {
   engine::Tweens::KillAll(popup);
   TextUtils::SetText(popup->Find("title"), "");
   TextUtils::SetText(popup->Find("text"), "");
+  popup->SetLocalScale({0, 0, 1});
+  popup->SetActive(false);
+}
+
+void DialogController::OnBackKey(engine::SceneObject* dialog, std::function<void()> action) {
+  if (!dialog) return;
+  // A scene dialog opens again and again: only its latest opening counts.
+  std::erase_if(backActions_, [dialog](const BackAction& entry) { return entry.dialog.get() == dialog; });
+  backActions_.push_back({dialog, std::move(action)});
+}
+
+bool DialogController::HandleBackKey() {
+  // A dialog that went (destroyed, hidden, on its way out) no longer takes the key.
+  std::erase_if(backActions_, [](const BackAction& entry) {
+    return !entry.dialog || entry.dialog->IsDestroyPending() || !entry.dialog->ActiveInHierarchy();
+  });
+  if (backActions_.empty()) return IsDialogActive();
+  BackAction top = std::move(backActions_.back());
+  backActions_.pop_back();  // taken once: a second press goes to the dialog below
+  if (top.action) top.action();
+  return true;
 }
 
 bool DialogController::IsDialogActive() {
@@ -164,16 +186,30 @@ engine::SceneObject* DialogController::OpenSceneDialog(engine::SceneObject* dial
 
 // --- the enlarged picture
 
-void DialogController::EnlargedImageDialog(const engine::Sprite& sprite) {
+void DialogController::EnlargedImageDialog(const engine::Sprite& sprite, const std::string& cardText) {
   engine::SceneObject* dialog = enlargedImageDialog.get();
   if (!dialog || dialog->ActiveSelf()) return;
   PlayDialogSound(true);
   blackScreen = CreateBlackScreen(true);
   engine::Ref<DialogController> self(this);
-  SceneObjectExtension::SetTapAction(blackScreen.get(), [self] {
+  auto close = [self] {
     if (self) self->CloseEnlargeImageDialog();
-  });
+  };
+  SceneObjectExtension::SetTapAction(blackScreen.get(), close);
+  SceneObjectExtension::SetTapAction(dialog->Find("close_butt"), close);
+  OnBackKey(dialog, close);
+  // The dialog takes the picture's shape across nearly the whole width; a card's text is
+  // written out larger than on the board.
+  const bool text = !cardText.empty();
+  const float width = 1020;
+  float height = width;
+  if (text) height = 760;
+  else if (sprite && sprite->pixelSize.x > 0) height = std::clamp(width * sprite->pixelSize.y / sprite->pixelSize.x + 80, 520.0f, 1400.0f);
+  dialog->SetSize({width, height});
   SpriteUtils::SetImage(dialog->Find("enlarged_image"), sprite, true);
+  SceneObjectExtension::SetActive(dialog->Find("enlarged_image"), !text);
+  SceneObjectExtension::SetActive(dialog->Find("enlarged_text"), text);
+  if (text) TextUtils::SetText(dialog->Find("enlarged_text"), cardText);
   SetActiveDialog(dialog, true);
 }
 

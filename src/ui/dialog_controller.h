@@ -55,6 +55,7 @@ class DialogController : public engine::ComponentOf<DialogController, GameBehavi
   // Templates copied each time.
   engine::Template customDialog, upgradeTutorial, calendarDialog, enlargeImageTutorial, promotionDialog,
       welcomeDialog, optionsDialogRowPrefab, levelUserRowPrefab;
+  engine::Template wordMeaningCard;  // the small card of a found word's meaning
   // Pictures other parts pass to the dialogs.
   engine::Sprite largeChestEffect, coinsEffects, videoEffects, spinEffects, warningSprite;
   std::vector<engine::Sprite> welcomeCountriesSprites;
@@ -66,6 +67,15 @@ class DialogController : public engine::ComponentOf<DialogController, GameBehavi
   std::string lastUpgradeItem;
   std::vector<std::string> shownPromoNames;
   engine::Ref<engine::SceneObject> blackScreen;  // of the enlarged picture
+
+ private:
+  struct BackAction {
+    engine::Ref<engine::SceneObject> dialog;
+    std::function<void()> action;
+  };
+  std::vector<BackAction> backActions_;  // oldest first
+
+ public:
 
   void Awake() override;
   void RemapReferences(const engine::ObjectMap& map) override;
@@ -130,6 +140,14 @@ class DialogController : public engine::ComponentOf<DialogController, GameBehavi
                          bool byMousePos = false);
   void ResetPopupLetter();
 
+  // --- the back key
+  // What the back key does while `dialog` is the newest open dialog: its own way out (cancel,
+  // or its only button, or its close control). Dialogs register it as they open.
+  void OnBackKey(engine::SceneObject* dialog, std::function<void()> action);
+  // The back key: the newest open dialog takes it. True when a dialog took it (or one is open
+  // that has no way out by the back key, such as the loading dialog), so nothing else may.
+  bool HandleBackKey();
+
   // --- state
   bool IsDialogActive();
   bool IsDialogExists(const std::string& nameContains) const;
@@ -138,8 +156,9 @@ class DialogController : public engine::ComponentOf<DialogController, GameBehavi
   void CloseAllDialogs();
 
   // --- picture dialogs
-  // The level picture, large, over a black screen that closes it when tapped.
-  void EnlargedImageDialog(const engine::Sprite& sprite);
+  // The level picture, large, over a black screen that closes it when tapped (so does its
+  // close button). A card comes with its text, which is then written out large instead.
+  void EnlargedImageDialog(const engine::Sprite& sprite, const std::string& cardText = "");
   void CloseEnlargeImageDialog();
   // Opens a scene dialog (shown and hidden, never destroyed) over a black screen that catches
   // touches; answers the black screen.

@@ -99,6 +99,9 @@ std::function<void()> DialogController::GeneralDialog(std::optional<std::string>
     }
   }
 
+  // The back key on a question (two buttons, or none) closes it and answers nothing; on a
+  // message with its one button it goes on as that button does.
+  OnBackKey(dialog, redCallback || removeAllButtons ? std::function<void()>(close) : tapAction(greenCallback));
   dialog->SetActive(true);
   StartCoroutine(DialogAnimIE(dialog, true, true));
   return close;
@@ -130,13 +133,12 @@ void DialogController::SuccessDialog(std::optional<std::string> title, std::opti
     TextUtils::SetText(green->Find("text"), TextUtils::GetLocalText("CONTINUE"));
     Ref<DialogController> self = this;
     Ref<SceneObject> dialogRef = dialog, blackRef = black;
-    SceneObjectExtension::AddButtonListener(
-        green,
-        [self, dialogRef, blackRef, callback] {
-          if (callback) callback();
-          if (self) self->DestroyDialog(dialogRef.get(), blackRef.get());
-        },
-        true);
+    auto proceed = [self, dialogRef, blackRef, callback] {
+      if (callback) callback();
+      if (self) self->DestroyDialog(dialogRef.get(), blackRef.get());
+    };
+    SceneObjectExtension::AddButtonListener(green, proceed, true);
+    OnBackKey(dialog, proceed);
   }
   dialog->SetActive(true);
   StartCoroutine(DialogAnimIE(dialog, true, true));
@@ -158,6 +160,7 @@ DialogController::DialogAndBlack DialogController::LoadingDialogUntil(std::funct
       if (self) self->DestroyDialog(dialogRef.get(), blackRef.get(), false, true);
     }(this, dialog, black, std::move(finished)));
   }
+  OnBackKey(dialog, [] {});  // waiting has no way out
   UIAnimationUtility::ScaleAppear(dialog, 1.2f, 0.3f, true);
   return {dialog, black};
 }
@@ -188,7 +191,9 @@ SceneObject* DialogController::PromotionDialog(std::optional<std::string> title,
       if (self) self->DestroyDialog(cardRef.get(), blackRef.get());
     };
   };
-  SceneObjectExtension::AddButtonListener(card->Find("exit_butt"), closeAfter(std::move(exitCallback)), true);
+  auto exit = closeAfter(std::move(exitCallback));
+  SceneObjectExtension::AddButtonListener(card->Find("exit_butt"), exit, true);
+  OnBackKey(card, exit);
 
   SceneObject* picture = card->Find("promo_img");
   SceneObject* valueText = card->Find("promo_img/value_text");

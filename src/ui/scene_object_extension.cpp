@@ -1,13 +1,17 @@
 #include "ui/scene_object_extension.h"
 
 #include <cmath>
+#include <utility>
 
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "engine/scene_object.h"
 #include "engine/tweens.h"
 #include "engine/ui/button.h"
+#include "engine/ui/layout_components.h"
+#include "engine/ui/text.h"
 #include "engine/world/sprite_renderer.h"
+#include "ui/localization_manager.h"
 
 namespace lex {
 
@@ -98,6 +102,48 @@ void SceneObjectUtility::AnchorsToCorners(engine::SceneObject* object) {
   layout.anchorMin = {layout.anchorMin.x + offsetMin.x / parentSize.x, layout.anchorMin.y + offsetMin.y / parentSize.y};
   layout.anchorMax = {layout.anchorMax.x + offsetMax.x / parentSize.x, layout.anchorMax.y + offsetMax.y / parentSize.y};
   layout.SetOffsets({0, 0}, {0, 0});
+}
+
+namespace {
+
+engine::TextAlignment Mirrored(engine::TextAlignment alignment) {
+  using A = engine::TextAlignment;
+  switch (alignment) {
+    case A::UpperLeft: return A::UpperRight;
+    case A::UpperRight: return A::UpperLeft;
+    case A::MiddleLeft: return A::MiddleRight;
+    case A::MiddleRight: return A::MiddleLeft;
+    case A::LowerLeft: return A::LowerRight;
+    case A::LowerRight: return A::LowerLeft;
+    default: return alignment;
+  }
+}
+
+}  // namespace
+
+void SceneObjectExtension::MirrorHorizontally(engine::SceneObject* object) {
+  if (!object) return;
+  if (object->HasRect()) {
+    engine::RectLayout& rect = object->Layout();
+    const float anchorMin = rect.anchorMin.x;
+    rect.anchorMin.x = 1 - rect.anchorMax.x;
+    rect.anchorMax.x = 1 - anchorMin;
+    rect.pivot.x = 1 - rect.pivot.x;
+    rect.anchoredPosition.x = -rect.anchoredPosition.x;
+  }
+  if (auto* text = object->GetComponent<engine::Text>()) text->alignment = Mirrored(text->alignment);
+  if (auto* group = object->GetComponent<engine::LayoutGroup>()) std::swap(group->padding.left, group->padding.right);
+  if (auto* row = object->GetComponent<engine::HorizontalLayoutGroup>()) row->reverseArrangement = !row->reverseArrangement;
+  for (engine::SceneObject* child : object->Children()) MirrorHorizontally(child);
+}
+
+void SceneObjectExtension::FaceReadingDirection(engine::SceneObject* object) {
+  if (!object) return;
+  const bool rightToLeft = LocalizationManager::instance && LocalizationManager::instance->IsRTL();
+  const bool facesRight = object->Tag() == "rtl";
+  if (rightToLeft == facesRight) return;
+  MirrorHorizontally(object);
+  object->SetTag(rightToLeft ? "rtl" : "");
 }
 
 }  // namespace lex

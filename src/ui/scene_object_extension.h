@@ -41,6 +41,13 @@ class SceneObjectExtension {
                          std::function<void()> callback = nullptr);
   // The world size of the object's sprite bounds; zero without one.
   static engine::Vec2 GetSceneObjectSize3D(const engine::SceneObject* object);
+  // Lays the object's subtree out as its mirror image, for right-to-left screens: rectangles
+  // swap sides, texts align to the other side, rows of a horizontal layout run the other way.
+  // Mirroring twice gives back the first layout.
+  static void MirrorHorizontally(engine::SceneObject* object);
+  // Mirrors the subtree for a right-to-left language, and back for a left-to-right one; the
+  // object's tag ("rtl") remembers which way it faces, so calling it again changes nothing.
+  static void FaceReadingDirection(engine::SceneObject* object);
 };
 
 class SceneObjectUtility {

@@ -130,10 +130,27 @@ void ScreenController::ResetCameraPos() {
   if (camera && camera->Position().x != 0) camera->SetPosition(kMapCameraPosition);
 }
 
+void ScreenController::AskToLeaveLevel() {
+  if (!DialogController::instance) return;
+  const bool timed = timedLevelOnBoard && timedLevelOnBoard();
+  engine::Ref<ScreenController> self(this);
+  DialogController::instance->GeneralDialog(
+      TextUtils::GetLocalText("LEAVE_LEVEL_TITLE"), TextUtils::GetLocalText(timed ? "SURE_LEAVE_TIMED_LEVEL" : "SURE_LEAVE_LEVEL"),
+      false, [] {},
+      [self] {
+        if (self) self->GoToMap();
+      },
+      TextUtils::GetLocalText("PLAY"), TextUtils::GetLocalText("LEAVE"));
+}
+
+// The newest open dialog takes the back key first, through its own way out; only with no
+// dialog open does the screen answer it, and a question it asks is itself such a dialog, so a
+// second press closes it rather than opening another.
 void ScreenController::OnBackKey() {
+  if (DialogController::instance && DialogController::instance->HandleBackKey()) return;
   switch (currScreen) {
     case Screens::Maps: AskToQuit(); break;
-    case Screens::BoardCanvas: GoToMap(); break;
+    case Screens::BoardCanvas: AskToLeaveLevel(); break;
     case Screens::FortuneArea: ExitFortuneArea(); break;
     case Screens::AuthCanvas: break;
   }

@@ -52,11 +52,15 @@ class ScreenController : public engine::ComponentOf<ScreenController, GameBehavi
   // is open. The player's level and the economy values live above the screens, so the game
   // sets this at start-up; unset, the area is open.
   static inline std::function<std::optional<int>()> fortuneAreaLockedUntil;
+  // Whether the level on the board is timed and its clock going (the board sets it), so that
+  // the question before leaving it says that leaving loses it.
+  static inline std::function<bool()> timedLevelOnBoard;
 
  private:
   void SwitchTo(Screens screen);
   void OnBackKey();
   void AskToQuit();
+  void AskToLeaveLevel();
 };
 
 }  // namespace lex

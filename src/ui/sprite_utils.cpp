@@ -44,7 +44,8 @@ void SpriteUtils::SetImageFromURL(engine::Behaviour* instance, engine::SceneObje
 }
 
 engine::Step SpriteUtils::SetImageFromURLIE(engine::Ref<engine::SceneObject> image, std::string url,
-                                            std::function<void()> callback, bool preserveAspect) {
+                                            std::function<void()> callback, bool preserveAspect,
+                                            std::function<void()> onFailed) {
   platform::HttpRequest request;
   request.url = url;
   platform::HttpResponse response = co_await platform::Web::Get().Send(std::move(request));
@@ -52,6 +53,7 @@ engine::Step SpriteUtils::SetImageFromURLIE(engine::Ref<engine::SceneObject> ima
       engine::MakeSprite(url, std::vector<unsigned char>(response.body.begin(), response.body.end()));
   if (!sprite) {
     engine::LogError("ui", "no picture came from " + url + (response.error.empty() ? "" : ": " + response.error));
+    if (onFailed) onFailed();
     co_return;
   }
   if (!image) co_return;

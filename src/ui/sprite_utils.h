@@ -39,9 +39,10 @@ class SpriteUtils {
                               bool preserveAspect = false);
   // Downloads `url` (platform::Web), makes a sprite of the whole picture with its pivot at the
   // centre, sets it and then runs `callback`. When no picture comes back the step ends with a
-  // log line, setting neither the picture nor calling `callback`.
+  // log line, setting neither the picture nor calling `callback`, and runs `onFailed`.
   static engine::Step SetImageFromURLIE(engine::Ref<engine::SceneObject> image, std::string url,
-                                        std::function<void()> callback = nullptr, bool preserveAspect = false);
+                                        std::function<void()> callback = nullptr, bool preserveAspect = false,
+                                        std::function<void()> onFailed = nullptr);
 };
 
 }  // namespace lex

@@ -1,5 +1,6 @@
 #include "ui/ui_animation_utility.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
@@ -223,6 +224,22 @@ void UIAnimationUtility::PlaceAtPointer(SceneObject* popup) {
   popup->SetPosition({touch.x, touch.y + POPUP_RISE, 0});
 }
 
+void UIAnimationUtility::KeepInPopupArea(SceneObject* popup, bool centre) {
+  std::optional<engine::Rect> area = popupArea ? popupArea() : std::nullopt;
+  if (!popup || !area) return;
+  // Measured at full size: messages grow in from nothing.
+  const engine::Vec3 parentScale = popup->Parent() ? popup->Parent()->LossyScale() : engine::Vec3{1, 1, 1};
+  const float halfHeight = popup->RectSize().y * parentScale.y / 2;
+  const float halfWidth = popup->RectSize().x * parentScale.x / 2;
+  engine::Vec3 at = popup->Position();
+  if (centre) at = {area->center().x, area->center().y - POPUP_FLOAT / 2, at.z};
+  const float lowest = area->y + halfHeight, highest = area->y + area->height - halfHeight - POPUP_FLOAT;
+  at.y = lowest > highest ? area->center().y - POPUP_FLOAT / 2 : std::clamp(at.y, lowest, highest);
+  const float left = area->x + halfWidth, right = area->x + area->width - halfWidth;
+  at.x = left > right ? area->center().x : std::clamp(at.x, left, right);
+  popup->SetPosition(at);
+}
+
 void UIAnimationUtility::NumOfCoinsAnim(SceneObject* textObj, const std::string& coinText) {
   if (!textObj || !numOfCoinContainerPrefab) return;
   SceneObject* label = engine::Instantiate(numOfCoinContainerPrefab, textObj->Parent());
@@ -249,6 +266,7 @@ void UIAnimationUtility::PopupText(const std::string& title, const std::string& 
   TextUtils::SetText(popup->Find("text"), desc);
   if (isError || byMousePos) PlaceAtPointer(popup);
   if (customPos) popup->SetPosition({customPos->x, customPos->y + POPUP_RISE, 0});
+  KeepInPopupArea(popup, !isError && !byMousePos && !customPos);
   float targetY = popup->Position().y;
   auto sequence = SequenceOf(popup);
   auto* group = popup->GetComponent<engine::CanvasGroup>();

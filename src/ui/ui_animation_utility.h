@@ -75,6 +75,13 @@ class UIAnimationUtility : public engine::ComponentOf<UIAnimationUtility, GameBe
   static constexpr float POPUP_FLOAT = 1.35f;
   // Moves a floating message to the touch point raised by POPUP_RISE, at z 0.
   static void PlaceAtPointer(engine::SceneObject* popup);
+  // Where floating messages may stand, in world units, while a screen wants them kept off its
+  // own texts (the board keeps them over its grid, off the question and the word slots).
+  // Unset, or answering nothing, they go where they are put.
+  static inline std::function<std::optional<engine::Rect>()> popupArea;
+  // Moves a floating message, its rise included, inside `popupArea`; with `centre`, to the
+  // area's middle.
+  static void KeepInPopupArea(engine::SceneObject* popup, bool centre);
 
   // The "+N" label beside a counter, gone after 2 s.
   void NumOfCoinsAnim(engine::SceneObject* textObj, const std::string& coinText);

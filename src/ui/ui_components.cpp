@@ -10,6 +10,7 @@
 #include "ui/localization_manager.h"
 #include "ui/localization_ui_text.h"
 #include "ui/screen_controller.h"
+#include "ui/scroll_list.h"
 #include "ui/sprite_fill.h"
 #include "ui/transitions_controller.h"
 #include "ui/ui_animation_utility.h"
@@ -58,6 +59,7 @@ void ReadDialogController(DialogController& d, FieldReader& f) {
   d.upgradeTutorial = f.TemplateField("upgradeTutorial");
   d.calendarDialog = f.TemplateField("calendarDialog");
   d.enlargeImageTutorial = f.TemplateField("enlargeImageTutorial");
+  d.wordMeaningCard = f.TemplateField("wordMeaningCard");
   d.promotionDialog = f.TemplateField("promotionDialog");
   d.welcomeDialog = f.TemplateField("welcomeDialog");
   d.optionsDialogRowPrefab = f.TemplateField("optionsDialogRowPrefab");
@@ -123,6 +125,10 @@ void RegisterUiComponents(engine::ComponentRegistry& registry) {
   registry.Register<CameraShake>("CameraShake", ReadCameraShake);
   registry.Register<ButtAnim>("ButtAnim");
   registry.Register<SpriteFill>("SpriteFill");
+  registry.Register<ScrollList>("ScrollList", [](ScrollList& c, FieldReader& f) {
+    ReadObject(f, "content", c.content);
+    c.wheelStep = f.Float("wheelStep", c.wheelStep);
+  });
 }
 
 }  // namespace lex

@@ -210,5 +210,37 @@ TEST_F(HUDEffectsTest, APromotionWhosePictureNeverArrivesStaysOutOfTheDisplay) {
   EXPECT_EQ(Copies("Broken"), 1);  // only the first, still waiting for its picture
 }
 
+TEST_F(HUDEffectsTest, TappingAPromotionIconOpensItsDialogAndTheLoadingDialogAlwaysCloses) {
+  std::ifstream png(std::string(LEXICARTA_GENERATED_DIR) + "/Images/Maps/level_node.png", std::ios::binary);
+  std::stringstream bytes;
+  bytes << png.rdbuf();
+  backend->files["/icons/sale.png"] = bytes.str();
+  backend->files["/sale.png"] = bytes.str();
+  SignIn();
+  CustomDialog sale;
+  sale.title = "Sale";
+  sale.show = true;
+  sale.icon = std::string(testing_support::FakeBackend::kBaseUrl) + "/icons/sale.png";
+  sale.image = std::string(testing_support::FakeBackend::kBaseUrl) + "/sale.png";
+  hud().AddPromotionEventButtons(sale);
+  Settle();
+  SceneObject* icon = In(HUDTypes::SpecialButtons, "Sale");
+  ASSERT_TRUE(icon);
+  hud().MapHUD();
+  icon->GetComponent<engine::Button>()->Click();
+  game.Seconds(3);
+  EXPECT_FALSE(DialogController::instance->dialogCanvas->Find("loading_dialog"));
+  EXPECT_TRUE(DialogController::instance->dialogCanvas->Find("custom_dialog"));
+  EXPECT_TRUE(icon->GetComponent<engine::Button>()->interactable);
+
+  backend->files.erase("/sale.png");
+  DialogController::instance->CloseAllDialogs();
+  Settle();
+  icon->GetComponent<engine::Button>()->Click();
+  game.Seconds(3);
+  EXPECT_FALSE(DialogController::instance->dialogCanvas->Find("loading_dialog")) << "even when the picture does not come";
+  EXPECT_TRUE(icon->GetComponent<engine::Button>()->interactable);
+}
+
 }  // namespace
 }  // namespace lex

@@ -5,6 +5,7 @@
 #include "engine/input.h"
 #include "engine/ui/image.h"
 #include "engine/world/camera.h"
+#include "engine/ui/button.h"
 #include "platform/sound_player.h"
 #include "player/prices.h"
 #include "ui/dialog_controller.h"
@@ -85,14 +86,19 @@ TEST_F(ScreensTest, FortuneAreaMovesTheCameraAndLeavingItComesBackToTheMapOrigin
   EXPECT_EQ(ScreenController::currScreen, Screens::Maps);
 }
 
-TEST_F(ScreensTest, BackKeyOnTheBoardGoesToTheMapAndOnTheSignInScreenDoesNothing) {
+TEST_F(ScreensTest, BackKeyOnTheBoardAsksFirstAndOnTheSignInScreenDoesNothing) {
   game.runtime.Input().BackKey();
   game.Frames(2);
   EXPECT_EQ(ScreenController::currScreen, Screens::AuthCanvas);
   screens().OpenScreen(Screens::BoardCanvas);
   game.Seconds(1.2);
-  sound->log.clear();
   game.runtime.Input().BackKey();
+  game.Frames(1);
+  EXPECT_EQ(ScreenController::currScreen, Screens::BoardCanvas);  // the player is asked first
+  engine::SceneObject* question = game.Find("DialogCanvas/general_dialog");
+  ASSERT_NE(question, nullptr);
+  sound->log.clear();
+  question->Find("buttons/red_button")->GetComponent<engine::Button>()->Click();
   game.Frames(1);
   EXPECT_EQ(ScreenController::currScreen, Screens::Maps);
   EXPECT_EQ(sound->log.front(), "play Button 10");

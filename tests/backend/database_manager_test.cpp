@@ -86,6 +86,34 @@ TEST_F(DatabaseManagerTest, PagesWalkDownFromTheHighestValues) {
   EXPECT_EQ(end.lastSavedVal, 0.0f);
 }
 
+TEST_F(DatabaseManagerTest, APositionThatRoundedPastItsEntryLosesNoEntry) {
+  // 310.28785 is 310.287841... as a float: a page that ended there asks for entries up to a
+  // little below the entry that ended it, so the next page may be full of new entries or short.
+  const std::vector<std::vector<double>> boards = {{290.0, 300.5, 305.1, 310.28785, 312.25},
+                                                   {300.5, 310.28785, 312.25}};
+  for (size_t b = 0; b < boards.size(); ++b) {
+    const std::string path = "Board" + std::to_string(b);
+    int id = 0;
+    for (double value : boards[b]) {
+      LevelUser entry;
+      entry.completeTime = static_cast<float>(value);
+      Json stored = Json::parse(ToJsonText(entry));
+      stored["CompleteTime"] = value;
+      backend->SetNode(path + "/e" + std::to_string(id++), stored);
+    }
+    std::vector<float> seen;
+    EndLessObj<LevelUser> page = Await(DatabaseManager::GetEndless<LevelUser>(-1, true, Root().Child(path), "CompleteTime", 2));
+    for (int pages = 0; page.list && pages < 5; ++pages) {
+      const std::vector<float> times = Times(page);
+      seen.insert(seen.begin(), times.begin(), times.end());
+      page = Await(DatabaseManager::GetEndless<LevelUser>(page.lastSavedVal, false, Root().Child(path), "CompleteTime", 2));
+    }
+    std::vector<float> expected;
+    for (double value : boards[b]) expected.push_back(static_cast<float>(value));
+    EXPECT_EQ(seen, expected) << "board " << b << ": every entry once, in order";
+  }
+}
+
 TEST_F(DatabaseManagerTest, PagesFromTheLowestValuesWalkUp) {
   FillBoard();
   const DatabaseReference board = Root().Child("Board");

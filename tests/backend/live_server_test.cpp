@@ -15,91 +15,21 @@
 #include "player/report_api.h"
 #include "player/upgrade_item_api.h"
 #include "backend/user_leaderboard.h"
+#include "engine/ui/button.h"
 #include "platform/web_requests_curl.h"
+#include "backend/live_server_fixture.h"
 #include "player/cloud_fixture.h"
-#include "player/log_capture.h"
 #include "player/prices.h"
 #include "server/embedded_server.h"
+#include "social/social_listeners.h"
 #include "support/temp_content.h"
+#include "ui/dialog_controller.h"
 
 namespace lex {
 namespace {
 
 using testing_support::Json;
 using testing_support::ScopedValue;
-
-class LiveServerTest : public testing_support::CloudFixture {
- protected:
-  LiveServerTest() {
-    std::string error;
-    server = server::EmbeddedServer::Start({folder.Path() + "/server", "127.0.0.1:0", "", {}}, &error);
-    if (!server) {
-      ADD_FAILURE() << "the server did not start: " << error;
-      return;
-    }
-    platform::Web::Install(std::make_unique<platform::CurlWebRequests>());
-    platform::Settings::Current().Set("databaseUrl", server->BaseUrl());
-    timeHandler->timeURL = server->BaseUrl() + "/app/api/time";
-    DatabaseManager::reference = DatabaseReference(server->BaseUrl());
-    DBPaths::InitPaths(*DatabaseManager::reference);
-  }
-  ~LiveServerTest() override {
-    platform::Web::Install(nullptr);  // ends open transfers before the server goes
-    platform::Settings::Current().Set("databaseUrl", testing_support::FakeBackend::kBaseUrl);
-  }
-
-  // Runs frames, letting the worker thread answer, until `done` holds (at most 10 s of waiting).
-  void RunUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-      game.Frames(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(done()) << "no answer from the server";
-  }
-  template <class T>
-  typename engine::Task<T>::Value Live(const engine::Task<T>& task) {
-    RunUntil([&] { return task.IsCompleted(); });
-    return task.Result();
-  }
-  platform::HttpResponse Call(const std::string& method, const std::string& path, const std::string& body = "",
-                              const std::string& credential = "") {
-    platform::HttpRequest request;
-    request.method = method;
-    request.url = server->BaseUrl() + path;
-    request.body = body;
-    request.headers.emplace_back("Content-Type", "application/json");
-    if (!credential.empty()) request.headers.emplace_back("Authorization", "Bearer " + credential);
-    return Live(platform::Web::Get().Send(request));
-  }
-  Json Read(const std::string& path) { return Json::parse(Call("GET", path, "", server->AdminKey()).body); }
-  void Write(const std::string& path, const Json& value) {
-    ASSERT_EQ(Call("PUT", path, value.dump(), server->AdminKey()).status, 200) << path;
-  }
-
-  // An anonymous account bound to `deviceId` at sign-up, as the server's rules expect.
-  void SignUpAccount(const std::string& deviceId) {
-    const Json answer = Json::parse(Call("POST", "/v1/accounts:signUp", Json{{"deviceId", deviceId}}.dump()).body);
-    CommonData::authUser = std::make_shared<AuthAccount>(
-        AuthAccount{answer["localId"].get<std::string>(), answer["idToken"].get<std::string>(), "", true});
-  }
-  // An anonymous account, signed in, with its player record current.
-  std::shared_ptr<DBUser> SignUp(const std::string& deviceId = "d1") {
-    SignUpAccount(deviceId);
-    return SignIn(CommonData::authUser->uid, deviceId);
-  }
-  // Waits until the cloud copy of the current player shows `key` = `value`.
-  void WaitForCloud(const std::string& key, const Json& value) {
-    const std::string path = "/Users/" + CommonData::authUser->uid + ".json";
-    RunUntil([&] {
-      Json node = Read(path);
-      return node.is_object() && node.contains(key) && node[key] == value;
-    });
-  }
-
-  testing_support::TempContent folder;
-  std::unique_ptr<server::EmbeddedServer> server;
-};
 
 TEST_F(LiveServerTest, ThePlayerRecordIsSavedAndFoundByItsDeviceUnderTheRules) {
   std::shared_ptr<DBUser> user = SignUp("dev-42");
@@ -235,18 +165,25 @@ TEST_F(LiveServerTest, OperatorMessagesShowOnce) {
   EXPECT_TRUE(Live(MessagesAPI::GetMessages()).empty());
 }
 
-TEST_F(LiveServerTest, APushedCoinRewardReachesTheGame) {
-  SignUp();
-  testing_support::LogCapture log;
+TEST_F(LiveServerTest, APushedCoinRewardTakenOnItsCardReachesTheDeviceAndTheCloud) {
+  MakeUi();
+  ListenToSocialNews();
+  SignUp()->SetCoins(10);
   database->InitBackend();
   RunUntil([] { return CommonData::backendConnected; });
   const Json everyone = Json{{"all", true}, {"data", {{"coinsreward", "25"}}}};
-  // The stream is opened once the device has registered; send until it listens.
+  // The stream is opened once the device has registered; send until the push reaches it.
   RunUntil([&] {
-    Call("POST", "/v1/push/send", everyone.dump(), server->AdminKey());
-    game.Frames(2);
-    return log.Contains("push reward of 25 coins");
+    return Json::parse(Call("POST", "/v1/push/send", everyone.dump(), server->AdminKey()).body).value("reached", 0) == 1;
   });
+  engine::SceneObject* card = nullptr;
+  RunUntil([&] { return (card = DialogController::instance->dialogCanvas->Find("coins_w_effect")) != nullptr; });
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(CommonData::dbUser->Coins(), 10.0f) << "nothing before the tap";
+  card->Find("button_container/buy_button")->GetComponent<engine::Button>()->Click();
+  EXPECT_EQ(CommonData::dbUser->Coins(), 35.0f);
+  EXPECT_EQ(Json::parse(Store().Read("User").value)["Coins"], 35) << "saved on the device";
+  WaitForCloud("Coins", 35);
 }
 
 }  // namespace

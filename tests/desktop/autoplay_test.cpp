@@ -164,6 +164,7 @@ class SpoiltGame : public desktop::FrameDriver {
   bool SaveScreenshot(const std::string& path, std::string& error) override { return app_.SaveScreenshot(path, error); }
   bool DebugMode() const override { return true; }
   bool QuitRequested() const override { return app_.QuitRequested(); }
+  std::vector<std::string> TakeSoundsPlayed() override { return app_.TakeSoundsPlayed(); }
 
  private:
   desktop::DesktopApp& app_;

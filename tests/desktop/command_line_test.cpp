@@ -30,6 +30,15 @@ TEST(CommandLine, ReadsEveryOption) {
   EXPECT_EQ(line->height, 1920);
 }
 
+TEST(CommandLine, TakesOneLinkThatOpensTheGame) {
+  std::string error;
+  auto line = ParseCommandLine({"--data-dir", "/tmp/d", "lexicarta://go.lexicarta.app/?invited_by=u1"}, error);
+  ASSERT_TRUE(line) << error;
+  EXPECT_EQ(line->link, "lexicarta://go.lexicarta.app/?invited_by=u1");
+  EXPECT_FALSE(ParseCommandLine({"https://a.test/x", "https://b.test/y"}, error)) << "one link at a time";
+  EXPECT_FALSE(ParseCommandLine({"not-a-link"}, error));
+}
+
 TEST(CommandLine, RefusesWhatItCannotUse) {
   const std::vector<std::vector<std::string>> bad = {
       {"--bogus"},         {"--frames"},           {"--frames", "ten"},       {"--frames", "-1"},

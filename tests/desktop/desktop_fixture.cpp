@@ -1,21 +1,12 @@
 #include "desktop_fixture.h"
 
 #include <SDL_image.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/draw_list.h"
 #include "engine/runtime.h"
 #include "engine/world/camera.h"
-
-extern char** environ;
 
 namespace desktop_testing {
 
@@ -102,40 +93,6 @@ std::vector<Span> Runs(const std::vector<bool>& marks, int minGap) {
     }
   }
   return runs;
-}
-
-CommandResult RunLexicarta(const std::vector<std::string>& arguments) {
-  std::string program = std::string(LEXICARTA_BINARY_DIR) + "/src/lexicarta";
-  static int runs = 0;
-  std::string outputFile = (std::filesystem::temp_directory_path() /
-                            ("lexicarta-run-" + std::to_string(::getpid()) + "-" + std::to_string(runs++) + ".out"))
-                               .string();
-  std::vector<std::string> words = {program};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (auto& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);  // never a terminal
-  posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  CommandResult result;
-  pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  } else {
-    result.output = "cannot start " + program;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  std::ifstream in(outputFile);
-  std::stringstream text;
-  text << in.rdbuf();
-  result.output += text.str();
-  std::remove(outputFile.c_str());
-  return result;
 }
 
 }  // namespace desktop_testing

@@ -11,6 +11,7 @@
 
 #include "desktop/desktop_app.h"
 #include "engine/scene_object.h"
+#include "support/run_game.h"
 #include "support/temp_content.h"
 
 namespace desktop_testing {
@@ -74,11 +75,9 @@ class SceneFixture {
   bool started_ = false;
 };
 
-struct CommandResult {
-  int exitCode = -1;
-  std::string output;  // standard output and error together
-};
-// Runs the built lexicarta command with these arguments.
-CommandResult RunLexicarta(const std::vector<std::string>& arguments);
+// Runs the built lexicarta command with these arguments: its exit code, and its standard output
+// and error together.
+using CommandResult = testing_support::GameRun;
+inline CommandResult RunLexicarta(const std::vector<std::string>& arguments) { return testing_support::RunGame(arguments); }
 
 }  // namespace desktop_testing

@@ -111,8 +111,12 @@ TEST_F(BackKeyTest, OnTheSignInScreenNothingHappens) {
   EXPECT_EQ(Run("wait 1\nkey back\nwait 1.2\nexpect AuthCanvas active\nexpect Maps inactive"), "");
 }
 
-TEST_F(BackKeyTest, OnTheBoardItGoesToTheMap) {
-  EXPECT_EQ(Run("call open_screen BoardCanvas\nwait 1.2\nexpect BoardCanvas active\nkey back\nwait 1.2\nexpect Maps active\nexpect BoardCanvas inactive"), "");
+TEST_F(BackKeyTest, OnTheBoardItAsksBeforeLeavingAndASecondPressStays) {
+  // Leaving through the question is the board tests' (LevelEnd); here the keys alone.
+  EXPECT_EQ(Run("call open_screen BoardCanvas\nwait 1.2\nexpect BoardCanvas active\n"
+                "key back\nwait 0.5\nexpect DialogCanvas/general_dialog active\nexpect BoardCanvas active\n"
+                "key back\nwait 0.5\nexpect BoardCanvas active\nexpect Maps inactive"),
+            "");
 }
 
 TEST_F(BackKeyTest, InTheFortuneAreaItGoesBackToTheMapWithTheCameraHome) {
@@ -123,4 +127,17 @@ TEST_F(BackKeyTest, InTheFortuneAreaItGoesBackToTheMapWithTheCameraHome) {
 TEST_F(BackKeyTest, OnTheMapItKeepsTheGameRunning) {
   EXPECT_EQ(Run("call open_screen Maps\nwait 1.2\nkey back\nwait 1.2\nexpect Maps active"), "");
   EXPECT_FALSE(app->QuitRequested()) << "quitting waits for the player to confirm";
+}
+
+TEST_F(BackKeyTest, TheNewestDialogClosesFirstAndNoQuestionStacksOnItself) {
+  // On the map: a press asks to quit, the next closes that question instead of asking again.
+  EXPECT_EQ(Run("call open_screen Maps\nwait 1.2\nkey back\nwait 0.5\nkey back\nwait 2.5\n"
+                "expect DialogCanvas/general_dialog missing"),
+            "");
+  // Dialogs opened through the hooks close by the back key, the newest first.
+  EXPECT_EQ(Run("call show_dialog success\ncall show_dialog level_complete\nwait 0.5\n"
+                "key back\nwait 0.6\nexpect DialogCanvas/levelCompleteDialog inactive\nexpect DialogCanvas/success_dialog active\n"
+                "key back\nwait 2.5\nexpect DialogCanvas/success_dialog missing"),
+            "");
+  EXPECT_FALSE(app->QuitRequested());
 }

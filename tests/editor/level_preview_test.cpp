@@ -25,7 +25,6 @@ std::pair<int, int> PngSize(const std::string& png) {
 class PreviewTest : public EditorTest {};
 
 TEST_F(PreviewTest, DrawsTheLevelAsTheBoardShowsIt) {
-  if (!std::filesystem::exists(kGame)) GTEST_SKIP() << "lexicarta is not built";
   WriteLevel("Level_7", R"({"isEnglish": true, "levelType": "Riddle", "levelImage": {"card": "Who purrs?"},
                             "words": ["CAT"], "lettersMatrix": [["C", "A", "T"], ["D", "O", "G"], ["X", "Y", "Z"]]})");
   const auto preview = RunCli({"level", "preview", Folder() + "/Level_7.json", "--out", Path("preview.png"), "--size", "270x585",

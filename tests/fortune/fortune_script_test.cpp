@@ -15,10 +15,10 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(FortuneScript, TwoSpinsFromTheMapFillThePiggyBankAndLeadBackToTheMap) {
-  if (!fs::exists(fs::path(LEXICARTA_BINARY_DIR) / "src/lexicarta")) GTEST_SKIP() << "lexicarta is not built";
   testing_support::TempContent data;
   std::string script = (fs::path(LEXICARTA_CONTENT_DIR) / "scripts/fortune/two_spins.txt").string();
-  testing_support::GameRun run = testing_support::RunGame("--headless --debug --lang he --size 270x585 --data-dir " + data.Path() + " --script " + script);
+  testing_support::GameRun run = testing_support::RunGame(
+      {"--headless", "--debug", "--lang", "he", "--size", "270x585", "--data-dir", data.Path(), "--script", script});
   const size_t failure = run.output.find("lexicarta: ");
   ASSERT_EQ(run.exitCode, 0) << (failure == std::string::npos ? run.output : run.output.substr(failure));
 

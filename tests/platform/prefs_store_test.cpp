@@ -178,13 +178,13 @@ TEST_F(PrefsStoreTest, AWriterKilledAtAnyPointLeavesAReadableValue) {
         if (i == 0 && ::write(written[1], "w", 1) != 1) ::_exit(1);
       }
     }
+    ::close(written[1]);  // so that a writer that dies early ends the read below
     char signal;
     ASSERT_EQ(::read(written[0], &signal, 1), 1);  // the first write is complete
     ::usleep(std::uniform_int_distribution<int>(0, 3000)(random));
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
     ::close(written[0]);
-    ::close(written[1]);
 
     platform::PrefsRead read = SodiumPrefsStore(folder.Path()).Read("User");
     ASSERT_EQ(read.status, PrefsReadStatus::Ok) << "round " << round;

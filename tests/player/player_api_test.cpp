@@ -4,6 +4,7 @@
 
 #include "backend/user_leaderboard.h"
 #include "player/cloud_fixture.h"
+#include "ui/save_notice.h"
 
 namespace lex {
 namespace {
@@ -66,6 +67,17 @@ TEST_F(PlayerAPITest, ChangesAreSavedOnTheDeviceAtOnceAndInTheCloudAfter) {
   Settle();
   EXPECT_EQ(backend->Node("Users/u1")["Coins"], 50.0);
   EXPECT_NE(Store().Get("User")->find(R"("Coins":55.0)"), std::string::npos);
+}
+
+TEST_F(PlayerAPITest, ANewPlayersRunEndsWhenAnotherRecordBecomesCurrent) {
+  CommonData::deviceId = "d1";
+  CommonData::SetRegistering("new");
+  CommonData::SetDBUser(std::make_shared<DBUser>("Noa", std::nullopt, std::nullopt, std::nullopt, "new", "d1"));
+  EXPECT_TRUE(CommonData::isRegistering) << "the record made in this run";
+  CommonData::SetDBUser(std::make_shared<DBUser>("Old", std::nullopt, std::nullopt, std::nullopt, "old", "d1"));
+  EXPECT_FALSE(CommonData::isRegistering) << "an account change cannot pass for a new player";
+  CommonData::SetDBUser(std::make_shared<DBUser>("Noa", std::nullopt, std::nullopt, std::nullopt, "new", "d1"));
+  EXPECT_FALSE(CommonData::isRegistering);
 }
 
 TEST_F(PlayerAPITest, OfflineTheDeviceCopyIsStillSaved) {
@@ -255,6 +267,41 @@ TEST_F(PlayerAPITest, APageThatDoesNotMoveThePositionStepsPastIt) {
   EXPECT_EQ(NextPagingPosition(7, 7), 6.0f);
   EXPECT_EQ(NextPagingPosition(0, 0), 0.0f);
   EXPECT_EQ(NextPagingPosition(4, 6), 4.0f);
+}
+
+}  // namespace
+}  // namespace lex
+
+namespace lex {
+namespace {
+
+// A device store that refuses every write, as a full or read-only data folder does.
+class RefusingPrefs : public platform::MemoryPrefsStore {
+ public:
+  bool Write(const std::string&, const std::string&) override { return false; }
+};
+
+TEST_F(PlayerAPITest, ACalmNoticeShowsWhileProgressMissesTheCloudOrTheDiskAndGoesWhenSavingWorks) {
+  SaveNotice::Reset();
+  SignIn();
+  online->connected = false;
+  PlayerAPI::NextLevel();
+  Settle();
+  EXPECT_STREQ(SaveNotice::ShownKey(), "PROGRESS_NOT_SAVED_CLOUD");
+  ASSERT_NE(game.Find("SaveNotice"), nullptr);
+  EXPECT_TRUE(game.Find("SaveNotice")->ActiveSelf());
+
+  auto kept = platform::Prefs::Install(std::make_unique<RefusingPrefs>());
+  PlayerAPI::NextLevel();
+  Settle();
+  EXPECT_STREQ(SaveNotice::ShownKey(), "PROGRESS_NOT_SAVED_DISK");  // the worse of the two
+
+  platform::Prefs::Install(std::move(kept));
+  online->connected = true;
+  PlayerAPI::NextLevel();
+  Settle();
+  EXPECT_EQ(SaveNotice::ShownKey(), nullptr);
+  EXPECT_FALSE(game.Find("SaveNotice")->ActiveSelf());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The board's layout: tiles from small to large grids, reused tiles, disabled tiles, word slots,
 // word-search pictures, colours and titles.
+#include <array>
+
 #include "puzzle/board_test_support.h"
 
 #include "engine/ui/layout_components.h"
@@ -88,26 +90,50 @@ TEST_F(BoardLayout, LettersOfNoAnswerAreBlankGreyTilesInProverbsButDecoysInRiddl
   }
 }
 
-TEST_F(BoardLayout, WordSlotsFollowTheWordsAndShrinkPastThirtyFiveLetters) {
-  std::string seven(7, 'A');
+// The world rectangle of a UI object: left, bottom, right, top.
+static std::array<float, 4> WorldBox(engine::SceneObject* object) {
+  engine::Vec2 corners[4];
+  object->WorldCorners(corners);
+  return {corners[0].x, corners[0].y, corners[2].x, corners[2].y};
+}
+
+TEST_F(BoardLayout, WordSlotsShowABoxPerLetterAndFitTheBoardUpToTenAnswers) {
   struct Case {
-    int words;
-    float scale;
-  } cases[] = {{5, 1.0f}, {6, 0.68f}};  // 35 and 42 letters
+    int words, letters;
+  } cases[] = {{1, 5}, {5, 7}, {8, 7}, {10, 8}};  // up to 80 letters
+  float singleBox = 0;
   for (const Case& c : cases) {
-    std::vector<std::string> words(static_cast<size_t>(c.words), seven);
-    Organize(MakeLevel(LevelType::Riddle, words, std::vector<std::string>(6, seven)));
+    std::vector<std::string> words;
+    for (int i = 0; i < c.words; ++i) words.push_back(std::string(static_cast<size_t>(c.letters), static_cast<char>('A' + i)));
+    Organize(MakeLevel(LevelType::Riddle, words, std::vector<std::string>(10, std::string(10, 'Z'))));
     engine::SceneObject* fill = Item(BoardUI::BoardItems::WordFillContainer);
-    EXPECT_EQ(fill->ChildCount(), c.words);
-    EXPECT_FLOAT_EQ(fill->LocalScale().x, c.scale) << c.words;
+    ASSERT_EQ(fill->ChildCount(), c.words);
+    auto strip = WorldBox(fill);
+    auto grid = WorldBox(Item(BoardUI::BoardItems::LettersContainer));
+    EXPECT_GT(strip[1], grid[3]) << c.words << " answers: the slots run into the grid";
+    for (engine::SceneObject* slot : fill->Children()) {
+      EXPECT_EQ(slot->Find("boxes")->ChildCount(), c.letters);
+      auto shown = WorldBox(slot);
+      EXPECT_GE(shown[0], strip[0] - 0.01f) << c.words << " answers: a slot leaves the strip";
+      EXPECT_LE(shown[2], strip[2] + 0.01f) << c.words << " answers: a slot leaves the strip";
+      EXPECT_GE(shown[1], strip[1] - 0.01f) << c.words << " answers: a slot leaves the strip";
+    }
+    float box = fill->Child(0)->RectSize().y;
+    if (c.words == 1) singleBox = box;
+    else EXPECT_LT(box, singleBox) << "a lone answer gets the largest boxes";
   }
   Organize(MakeLevel(LevelType::Proverb, {"שלום", "עולם"}, {"שלום", "עולם"}));
   engine::SceneObject* fill = Item(BoardUI::BoardItems::WordFillContainer);
   ASSERT_NE(fill->Find("שלום"), nullptr);
   EXPECT_FALSE(fill->Find("שלום/word_fill_color")->ActiveSelf());
   EXPECT_EQ(TextOf(fill->Find("עולם/word_fill_color/word_text")), "עולם");
-  // Hebrew reads right to left: the first word's slot stands to the right of the second's.
+  // Hebrew reads right to left: the first word's slot stands to the right of the second's, and
+  // a word's first letter in its rightmost box, its last in its final form.
   EXPECT_GT(fill->Find("שלום")->Position().x, fill->Find("עולם")->Position().x);
+  engine::SceneObject* letters = fill->Find("שלום/word_fill_color/letters");
+  EXPECT_EQ(TextOf(letters->Child(0)->Find("letter")), "ש");
+  EXPECT_EQ(TextOf(letters->Child(3)->Find("letter")), "ם");
+  EXPECT_GT(letters->Child(0)->Position().x, letters->Child(3)->Position().x);
 }
 
 TEST_F(BoardLayout, WordSearchPicturesShareOneRowUpToFourAndTwoRowsFromFive) {
@@ -158,6 +184,13 @@ TEST_F(BoardLayout, PictureAreaColourKindTitleAndLevelTitle) {
   EXPECT_EQ(ImageColor(Item(BoardUI::BoardItems::ScreenContainer)), expected);
   EXPECT_EQ(TextOf(Find("BoardSafe/level_title_text")), L("FLOOR") + " 3");
   EXPECT_TRUE(Find("BoardSafe/vip_title")->ActiveSelf());
+  // The VIP mark follows the English title on its line, clear of the kind pill below.
+  game.Frames(1);
+  engine::Rect mark = WorldRect(Find("BoardSafe/vip_title")), title = WorldRect(Find("BoardSafe/level_title_text"));
+  engine::Rect pill = WorldRect(Find("BoardSafe/screen_container/level_type_text"));
+  EXPECT_GE(mark.y, pill.y + pill.height);
+  EXPECT_GT(mark.x, title.x + title.width / 2);
+  EXPECT_TRUE(mark.y < title.y + title.height && mark.y + mark.height > title.y);
   // Gold tiles keep white faces with gold letters.
   engine::ParseHtmlColor("#936A00", expected);
   EXPECT_EQ(Tile(0, 0)->Find("letterData/letterText")->GetComponent<engine::Text>()->color, expected);

@@ -16,6 +16,13 @@ class LevelEnd : public BoardTest {
   }
   float Coins() { return CommonData::dbUser->Coins(); }
   std::string TimeText() { return TextOf(Find("BoardSafe/bottom_container/time_container/time_text")); }
+  // A touch on the board away from the tiles: it puts the start banner away.
+  void TouchBoard() {
+    engine::Vec2 point = ScreenPoint(Find("BoardSafe/level_title_text"));
+    game.runtime.Input().PointerDown(point);
+    game.runtime.Input().PointerUp(point);
+    game.Frames(1);
+  }
 };
 
 }  // namespace
@@ -23,6 +30,11 @@ class LevelEnd : public BoardTest {
 TEST_F(LevelEnd, RunningOutOfTimeLosesTheLevelStartsTheWaitAndRemindsThePlayer) {
   SetPlayer(40);
   Organize(Timed(10));
+  game.Seconds(3);
+  EXPECT_EQ(TimeText(), "10.0 " + L("SECONDS"));  // the clock waits while the start banner shows
+  ASSERT_TRUE(LevelPlayDialogs::IsLevelBannerUp());
+  TouchBoard();  // the first touch puts the banner away and starts the clock
+  EXPECT_FALSE(LevelPlayDialogs::IsLevelBannerUp());
   game.Seconds(4);
   EXPECT_EQ(TimeText(), "6.0 " + L("SECONDS"));
   game.Seconds(6.5);
@@ -43,18 +55,24 @@ TEST_F(LevelEnd, QuittingATimedLevelLosesItWithoutCountingAFailure) {
   Organize(Timed(30));
   board().PlayerHadQuitTimeStage();
   EXPECT_FLOAT_EQ(board().startTime, -1);
+  EXPECT_TRUE(Shows(L("ZOREL_LEFT_TIMED_LEVEL")));  // told that they left, not that the time ran out
+  EXPECT_FALSE(Shows(L("ZOREL_LOSE_TIME1")) || Shows(L("ZOREL_LOSE_TIME2")) || Shows(L("ZOREL_LOSE_TIME3")));
   EXPECT_EQ(CommonData::settingsPrefs->QuestionWrongTimes(), 0);
-  EXPECT_FALSE(Called("DialogController.OpenCustomDialog"));
   EXPECT_EQ(scheduler->Pending().size(), 1u);  // the waiting gate still starts
 }
 
-TEST_F(LevelEnd, TheBackKeyDuringATimedLevelLosesItOnTheWayToTheMap) {
+TEST_F(LevelEnd, TheBackKeyDuringATimedLevelAsksAndLeavingLosesItOnTheWayToTheMap) {
   SetPlayer(40);
   Organize(Timed(30));
   ScreenController::currScreen = ScreenController::Screens::BoardCanvas;
   game.runtime.Input().BackKey();
   game.Frames(1);
+  EXPECT_TRUE(Shows(L("SURE_LEAVE_TIMED_LEVEL")));
+  EXPECT_EQ(scheduler->Pending().size(), 0u);  // nothing is lost while the player is asked
+  Tap("general_dialog", "buttons/red_button");
+  game.Frames(1);
   EXPECT_FLOAT_EQ(board().startTime, -1);
+  EXPECT_TRUE(Shows(L("ZOREL_LEFT_TIMED_LEVEL")));
   EXPECT_EQ(scheduler->Pending().size(), 1u);  // the waiting gate of a lost level
   EXPECT_EQ(ScreenController::currScreen, ScreenController::Screens::Maps);
 }
@@ -64,7 +82,7 @@ TEST_F(LevelEnd, EveryThirdFailureOffersTwentyCoinsWhenTheRemoteSwitchAllows) {
   Prices::HELP_IF_WRONG_3_TIMES = true;
   for (int failure = 1; failure <= 3; ++failure) {
     Organize(Timed(5));
-    game.Seconds(5.2);
+    game.Seconds(6 + 5.2);  // the banner's six seconds, then the limit
     EXPECT_EQ(CommonData::settingsPrefs->QuestionWrongTimes(), failure);
     EXPECT_EQ(Shows(FormatText(L("FAILURE_IN_ROW"), {"20"})), failure == 3);
     if (failure < 3) Tap("general_dialog", "buttons/green_button");
@@ -165,10 +183,25 @@ TEST_F(LevelEnd, DailyLevelsAskFirstThenTimeAndPayByTheTimeLeft) {
   EXPECT_TRUE(Item(BoardUI::BoardItems::ScreenContainer)->ActiveSelf());
   EXPECT_GT(board().startTime, -1);
   EXPECT_EQ(CommonData::dbUser->DailyLevelNum(), 1);  // timed: advanced when the timer starts
-  game.Seconds(50);
-  int reward = board().GetCoinsBasedOnTime(board().ResetTime());
+  game.Seconds(25);
   board().LevelFinished(1);
-  EXPECT_NEAR(Coins(), 100 + reward, 1);
+  // The second daily level pays 15 + 0.2 * 15 * 2 = 21 coins in full; three quarters of the
+  // time left: 15.75, truncated.
+  EXPECT_FLOAT_EQ(Coins(), 100 + 15);
   EXPECT_EQ(CommonData::dbUser->DailyLevelNum(), 1);
   EXPECT_EQ(CommonData::dbUser->CurrentLevel(), 8);
+}
+
+TEST_F(LevelEnd, TheDailyRewardGrowsWithTheDailyLevelAndShrinksWithTheTimeUsed) {
+  struct Case {
+    int dailyLevelNum;
+    float timeLeft;  // the fraction of the time limit
+    int coins;
+  };
+  // (15 + 0.2 * 15 * (dailyLevelNum + 1)) * timeLeft, truncated.
+  const Case cases[] = {{0, 1, 18}, {1, 1, 21}, {1, 0.75f, 15}, {1, 0.1f, 2}, {4, 0.5f, 15}, {9, 0.5f, 22}, {1, 0.01f, 0}};
+  for (const Case& c : cases) {
+    CommonData::dbUser->SetDailyLevelNum(c.dailyLevelNum);
+    EXPECT_EQ(board().GetCoinsBasedOnTime(c.timeLeft), c.coins) << c.dailyLevelNum << " at " << c.timeLeft;
+  }
 }

@@ -140,8 +140,7 @@ class BoardTest : public testing::Test {
   }
 
   // Presses the first cell, slides over the others and releases on the last, a frame apart.
-  void Trace(std::initializer_list<GridPos> cells) {
-    std::vector<GridPos> path(cells);
+  void Trace(const std::vector<GridPos>& path) {
     auto& input = game.runtime.Input();
     input.PointerDown(ScreenPoint(Tile(path.front().x, path.front().y)));
     game.Frames(1);

@@ -26,8 +26,13 @@ TEST_F(Clues, EachClueRevealsTheNextLetterAndTheLastOneSolvesTheWordLikeARightAn
   EXPECT_EQ(TileColor(1, 1), TileColor(0, 1));
   EXPECT_EQ(TileColor(2, 1), engine::Color::White());
   EXPECT_EQ(LetterController::boardWords.size(), 2u);
+  // A revealed letter carries the clue's ring, which a found word's letters do not.
+  auto ringed = [&](int x, int y) { return Tile(x, y)->Find("letterData/clue_mark")->ActiveSelf(); };
+  EXPECT_TRUE(ringed(0, 1) && ringed(1, 1));
+  EXPECT_FALSE(ringed(2, 1));
 
   clues().BuyClue();
+  EXPECT_FALSE(ringed(0, 1) || ringed(1, 1) || ringed(2, 1));  // CAT is found now
   EXPECT_EQ(LetterController::boardWords, std::vector<std::string>{"BEAR"});
   EXPECT_TRUE(Find("BoardSafe/board_container/word_fill_container/CAT/word_fill_color_done")->ActiveSelf());
   EXPECT_TRUE(LetterController::instance->usedClues);

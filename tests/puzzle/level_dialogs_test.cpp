@@ -3,6 +3,7 @@
 #include "puzzle/board_test_support.h"
 #include "puzzle/level_play_dialogs.h"
 
+#include "engine/draw_list.h"
 #include "engine/ui/image.h"
 
 using namespace lex;
@@ -98,7 +99,10 @@ TEST_F(LevelDialogs, BestTimesFillOneRowPerEntryAndTheLeaderboardSwitchShowsOnly
   EXPECT_EQ(rows->ChildCount(), 0);
   ASSERT_TRUE(LevelDialog()->Find("leaderboard_button")->ActiveSelf());
   LevelDialog()->Find("leaderboard_button")->GetComponent<engine::Button>()->Click();
-  EXPECT_TRUE(Called("LeaderboardController level 1"));
+  game.Frames(2);
+  engine::SceneObject* board = dialogs().leaderboardDialog.get();
+  ASSERT_TRUE(board->ActiveSelf());
+  EXPECT_EQ(TextOf(board->Find("ribbon/title_text")), FormatText(L("LEVEL_TOP_5"), {"1"}));
 }
 
 TEST_F(LevelDialogs, TheStartBannerShowsTheLevelAndGoesByItself) {
@@ -110,6 +114,37 @@ TEST_F(LevelDialogs, TheStartBannerShowsTheLevelAndGoesByItself) {
   EXPECT_FALSE(dialogs().IsDialogActive());  // the board stays playable under it
   game.Seconds(6.2);
   EXPECT_EQ(Dialog("level_start_banner"), nullptr);
+}
+
+// Where an object is first drawn this frame (-1 when it is not), and its screen rectangle.
+struct Drawn {
+  int at = -1;
+  engine::Rect bounds;
+};
+static Drawn DrawnOf(testing_support::GameRuntime& game, const engine::SceneObject* object) {
+  std::vector<engine::DrawItem> items;
+  engine::BuildDrawList(game.runtime, items);
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i].object == object) return {static_cast<int>(i), engine::ScreenBounds(items[i].toScreen, items[i].localRect)};
+  return {};
+}
+
+TEST_F(LevelDialogs, TheStartBannerLiesUnderEveryDialogAndClearOfTheQuestion) {
+  Organize(LevelController::instance->levels[0]);
+  game.Seconds(0.5);
+  engine::SceneObject* banner = Dialog("level_start_banner");
+  ASSERT_NE(banner, nullptr);
+  // Dialogs opened before and after it, and the scene's level complete dialog, all draw above it.
+  LevelPlayDialogs::LevelCompleteDialog(10, 5, nullptr);
+  dialogs().GeneralDialog(L("ALMOST"), L("ALMOST_FIND"), true);
+  game.Frames(1);
+  Drawn shown = DrawnOf(game, banner);
+  ASSERT_GE(shown.at, 0);
+  EXPECT_GT(DrawnOf(game, dialogs().levelCompleteDialog.get()).at, shown.at);
+  EXPECT_GT(DrawnOf(game, Dialog("general_dialog")).at, shown.at);
+  engine::Rect question = DrawnOf(game, Item(BoardUI::BoardItems::ScreenContainer)).bounds;
+  ASSERT_GT(question.height, 0);
+  EXPECT_GE(shown.bounds.y, question.y + question.height) << "the banner overlaps the picture area";
 }
 
 TEST_F(LevelDialogs, LevelCompleteShowsTimeAndCoinsAndTheButtonGoesOn) {
@@ -172,4 +207,35 @@ TEST(QuickBrainPoints, ALateFinishCostsPointsByHowMuchLaterAndTheKindSplitsThem)
         << c.complete << " against " << c.reference;
   EXPECT_EQ(LevelPlayDialogs::BrainWeights(LevelType::WordBuilding), (std::array<float, 3>{0, 0, 0}));
   EXPECT_FLOAT_EQ(LevelPlayDialogs::LevelBrainPoints(LevelType::Riddle, 1, 5, 5).possible, 10);  // at least 1 x 10
+}
+
+TEST_F(LevelDialogs, AFoundWordTellsItsMeaningAndTheCardOpensLargeAndCloses) {
+  auto level = MakeLevel(LevelType::Proverb, {"AN", "APPLE"}, {"APPLE", "ANXXX"});
+  level->wordMeanings = {"One.", "A round fruit."};
+  level->levelImage = "card";
+  level->cardText = "__ ____ a day";
+  Organize(level);
+  engine::SceneObject* slot = Item(BoardUI::BoardItems::WordFillContainer)->Find("APPLE");
+  EXPECT_EQ(slot->GetComponent<engine::Button>(), nullptr);  // nothing to tell before it is found
+  Trace({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}});
+  slot->GetComponent<engine::Button>()->Click();
+  game.Seconds(0.5);
+  ASSERT_NE(Dialog("word_meaning_card"), nullptr);
+  EXPECT_TRUE(Shows("A round fruit."));
+  Dialog("word_meaning_card")->GetComponent<engine::Button>()->Click();
+  game.Seconds(0.5);
+  EXPECT_EQ(Dialog("word_meaning_card"), nullptr);
+  EXPECT_FALSE(dialogs().IsDialogActive());
+
+  // The card opens large with its found word written in, and its close button closes it.
+  board().EnlargeImage("card");
+  engine::SceneObject* large = dialogs().enlargedImageDialog.get();
+  game.Seconds(0.5);
+  ASSERT_TRUE(large->ActiveSelf());
+  EXPECT_EQ(TextOf(large->Find("enlarged_text")), "__ APPLE a day");
+  EXPECT_GT(large->RectSize().x, Item(BoardUI::BoardItems::ScreenContainer)->RectSize().x);
+  large->Find("close_butt")->GetComponent<engine::Button>()->Click();
+  game.Seconds(0.5);
+  EXPECT_FALSE(large->ActiveSelf());
+  EXPECT_FALSE(dialogs().IsDialogActive());
 }

@@ -10,13 +10,30 @@ namespace {
 using testing::Grid;
 using testing::Path;
 
-TEST(WordPathSearch, FirstNeighbourInOrderWinsWhenTwoPathsExist) {
-  // From A both (1,0) and (0,1) hold B; (x+1, y) comes first in the neighbour order.
-  const LettersMatrix grid = Grid({"AB.", "BC.", "..."});
-  EXPECT_EQ(FindWordPath(LevelType::Riddle, "ABC", grid, {0, 0}), Path({{0, 0}, {1, 0}, {1, 1}}));
-  // From B, (x+1, y+1) comes before (x-1, y).
-  const LettersMatrix second = Grid({"A..", "CB.", "..C"});
-  EXPECT_EQ(FindWordPath(LevelType::Proverb, "ABC", second, {0, 0}), Path({{0, 0}, {1, 1}, {2, 2}}));
+TEST(WordPathSearch, TheNeighbourOrderDecidesBetweenPaths) {
+  // A at the centre, B on the neighbours still in the running: each grid takes away the neighbour
+  // the one before it chose, so every step of the order decides one path.
+  struct Case {
+    const char* rows[3];
+    GridPos chosen;
+  };
+  const Case cases[] = {
+      {{"BBB", "BAB", "BBB"}, {2, 1}},  // (x+1, y)
+      {{"BBB", "BA.", "BBB"}, {1, 2}},  // (x, y+1)
+      {{"BBB", "BA.", "B.B"}, {2, 2}},  // (x+1, y+1)
+      {{"BBB", "BA.", "B.."}, {0, 1}},  // (x-1, y)
+      {{"BBB", ".A.", "B.."}, {1, 0}},  // (x, y-1)
+      {{"B.B", ".A.", "B.."}, {0, 0}},  // (x-1, y-1)
+      {{"..B", ".A.", "B.."}, {2, 0}},  // (x+1, y-1)
+      {{"...", ".A.", "B.."}, {0, 2}},  // (x-1, y+1)
+  };
+  for (const Case& c : cases) {
+    const LettersMatrix grid = Grid({c.rows[0], c.rows[1], c.rows[2]});
+    EXPECT_EQ(FindWordPath(LevelType::Riddle, "AB", grid, {1, 1}), Path({{1, 1}, c.chosen}))
+        << c.rows[0] << " " << c.rows[1] << " " << c.rows[2];
+  }
+  // The order holds at every letter, not only the first: from B, (x+1, y+1) before (x-1, y).
+  EXPECT_EQ(FindWordPath(LevelType::Proverb, "ABC", Grid({"A..", "CB.", "..C"}), {0, 0}), Path({{0, 0}, {1, 1}, {2, 2}}));
 }
 
 TEST(WordPathSearch, BacktracksOutOfDeadEnds) {

@@ -1,11 +1,19 @@
 #pragma once
 // Small builders for level tests: a grid from rows of letters, a level from a kind, words and rows.
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "puzzle/level.h"
 #include "puzzle/utf8_letters.h"
+
+namespace lex {
+
+// Positions read as "x,y" in failure messages.
+inline void PrintTo(GridPos pos, std::ostream* out) { *out << ToString(pos); }
+
+}  // namespace lex
 
 namespace lex::testing {
 

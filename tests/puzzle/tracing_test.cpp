@@ -2,6 +2,7 @@
 // the streak, word search lines, and what a found word pays.
 #include "puzzle/board_test_support.h"
 
+#include "puzzle/answer_feedback.h"
 #include "puzzle/level_db.h"
 
 using namespace lex;
@@ -63,14 +64,45 @@ TEST_F(Tracing, AlmostKeepsTheStreakAndAWrongWordOrASingleTapResetsIt) {
   EXPECT_TRUE(Shows(L("ALMOST_FIND")));
   EXPECT_EQ(LetterController::correctAnsInRow, 1);
   EXPECT_EQ(LetterController::boardWords, std::vector<std::string>{"CAT"});
-  // The tiles of a missed attempt turn white again.
-  EXPECT_EQ(ImageColor(Tile(1, 1)->Find("letterData")), engine::Color::White());
 
   Tap("general_dialog", "buttons/green_button");
   game.Seconds(2.5);  // until the closed dialog is gone
   Trace({{1, 1}});
   EXPECT_TRUE(Shows("X"));  // the wrong-answer message over the board
   EXPECT_EQ(LetterController::correctAnsInRow, 0);
+}
+
+TEST_F(Tracing, EachMissedOutcomeFlashesItsOwnColourAndTheTilesRestWhiteAfter) {
+  struct Case {
+    std::vector<GridPos> trace;
+    const char* color;
+    bool shakes, cross, nudgesSlot;
+  } cases[] = {
+      {{{0, 0}, {1, 1}, {2, 1}}, AnswerFeedback::kAlmostColor, false, false, false},  // CAT off its placement
+      {{{0, 1}, {1, 1}}, AnswerFeedback::kWrongColor, true, true, false},                    // XA
+      {{{0, 2}, {1, 2}, {2, 2}}, AnswerFeedback::kAlreadyFoundColor, false, false, true},  // DOG again
+  };
+  // DOG lies twice: down the last column and along the bottom row.
+  Organize(MakeLevel(LevelType::Riddle, {"CAT", "DOG"}, {"CATD", "XATO", "DOGG"}));
+  Trace({{3, 0}, {3, 1}, {3, 2}});
+  for (const Case& c : cases) {
+    game.Seconds(3);
+    dialogs().CloseAllDialogs();
+    game.Frames(1);
+    engine::SceneObject* slot = Item(BoardUI::BoardItems::WordFillContainer)->Find("DOG");
+    Trace(c.trace);
+    engine::SceneObject* face = Tile(c.trace.back().x, c.trace.back().y)->Find("letterData");
+    engine::Color flash = engine::Color::White();
+    engine::ParseHtmlColor(c.color, flash);
+    EXPECT_EQ(ImageColor(face), flash) << c.color;
+    game.Seconds(0.1);
+    EXPECT_EQ(face->Layout().anchoredPosition.x != 0, c.shakes) << c.color;
+    EXPECT_EQ(slot->LocalScale().x > 1.01f, c.nudgesSlot) << c.color;
+    EXPECT_EQ(Shows("X"), c.cross) << c.color;
+    game.Seconds(0.6);
+    EXPECT_EQ(ImageColor(face), engine::Color::White()) << c.color;
+    EXPECT_FLOAT_EQ(face->Layout().anchoredPosition.x, 0) << c.color;
+  }
 }
 
 TEST_F(Tracing, FoundWordsPayPerWordOncePerLevelNumberAndTheLastWordPaysTheLevel) {

@@ -21,12 +21,13 @@ class Tutorial : public BoardTest {
   TutorialController& tutorial() { return *TutorialController::instance; }
   bool Lifted(int x, int y) { return Tile(x, y)->GetComponent<engine::Canvas>() != nullptr; }
   engine::SceneObject* Pointer() { return Find("tutorial_canvas/pointer"); }
-  // Closes the explanations and the notice, and waits until they are gone.
+  // Closes the explanations and the notice, and waits (three seconds at most) until they are gone.
   void CloseDialogs() {
-    while (Dialog("general_dialog")) {
+    for (int frame = 0; Dialog("general_dialog") && frame < 180; ++frame) {
       Tap("general_dialog", "buttons/green_button");
       game.Frames(1);
     }
+    ASSERT_EQ(Dialog("general_dialog"), nullptr) << "the explanations did not close";
     if (Dialog("warning")) Tap("warning", "button_container/buy_button");
     game.Seconds(2.5);
   }

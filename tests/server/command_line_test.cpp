@@ -63,7 +63,7 @@ TEST(CommandLine, CheckRulesNamesTheSpotAndRunsTheTableBesideTheRules) {
   std::string defaults = file("default.json", AccessRules::DefaultRulesText());
   file("default.cases.json", AccessRules::DefaultRulesCases());
   EXPECT_EQ(RunCommand({"check-rules", defaults}, &out, &err), 0) << err;
-  EXPECT_NE(out.find("28 of 28 cases as expected"), std::string::npos) << out;
+  EXPECT_NE(out.find("29 of 29 cases as expected"), std::string::npos) << out;
 
   std::string broken = file("broken.json", "{\n  \"rules\": {\n    \"a\": {\".read\": \"auth != null && data.vall()\"}\n  }\n}\n");
   EXPECT_EQ(RunCommand({"check-rules", broken}, &out, &err), 2);

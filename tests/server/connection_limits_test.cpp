@@ -3,7 +3,6 @@
 // responsive when descriptors run out. Counts and times are small and bounded.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +13,7 @@
 #include "server/http/http_server.h"
 #include "server_fixture.h"
 #include "server_process.h"
+#include "support/wait_or_kill.h"
 #include "wire.h"
 
 namespace server::testing {
@@ -201,6 +201,9 @@ TEST(ConnectionLimits, WithNoDescriptorLeftNewConnectionsAreTurnedAwayNotLeftHan
     if (read(release[0], &byte, 1) != 1) _exit(6);
     _exit(0);
   }
+  // The child's ends are closed here, so that a child that dies early ends the read below.
+  close(ready[1]);
+  close(release[0]);
   int port = 0;
   ASSERT_EQ(read(ready[0], &port, sizeof port), static_cast<ssize_t>(sizeof port));
   {
@@ -219,9 +222,7 @@ TEST(ConnectionLimits, WithNoDescriptorLeftNewConnectionsAreTurnedAwayNotLeftHan
   }
   EXPECT_EQ(status, 200) << "served again once descriptors were free";
   ASSERT_EQ(write(release[1], "r", 1), 1);
-  int exitStatus = 0;
-  waitpid(child, &exitStatus, 0);
-  EXPECT_TRUE(WIFEXITED(exitStatus) && WEXITSTATUS(exitStatus) == 0) << exitStatus;
+  EXPECT_EQ(testing_support::WaitOrKill(child, 10).exitCode, 0);
 }
 
 }  // namespace

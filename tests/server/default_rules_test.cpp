@@ -149,27 +149,19 @@ TEST_P(DefaultRulesTest, LeaderboardsHoldOnlyPublicFieldsWithinBounds) {
     EXPECT_EQ(Status("PUT", level, bad, alice), 401) << bad;
 }
 
-TEST_P(DefaultRulesTest, AnotherPlayerMayOnlyCreditTheInvitation) {
+TEST_P(DefaultRulesTest, NoPlayerWritesAnotherPlayersRecord) {
   std::string target = "/Users/" + bob.uid + ".json";
-  auto credited = [&](double coins, bool flag) {
-    json record = Record(bob, coins);
-    record["UpdateUser"] = flag;
-    return record;
-  };
-  EXPECT_EQ(Status("PUT", target, credited(161, true).dump(), alice), 401) << "more than the invite reward";
-  EXPECT_EQ(Status("PUT", target, credited(160, false).dump(), alice), 401) << "the flag must be set";
-  EXPECT_EQ(Status("PUT", target, credited(5, true).dump(), alice), 401) << "coins may not go down";
-  json renamed = credited(160, true);
-  renamed["Username"] = "Mallory";
-  EXPECT_EQ(Status("PUT", target, renamed.dump(), alice), 401) << "other fields stay";
-  json dropped = credited(160, true);
-  dropped.erase("CurrentLevel");
-  EXPECT_EQ(Status("PUT", target, dropped.dump(), alice), 401) << "no field may vanish";
+  json credited = Record(bob, 160);
+  credited["UpdateUser"] = true;
+  EXPECT_EQ(Status("PUT", target, credited.dump(), alice), 401) << "not even the old invitation credit";
+  EXPECT_EQ(Status("PATCH", target, R"({"Coins":1000000})", alice), 401);
+  EXPECT_EQ(Status("PUT", "/Users/" + bob.uid + "/Coins.json", "1000000", alice), 401);
   EXPECT_EQ(Status("DELETE", target, "", alice), 401);
-  EXPECT_EQ(Status("PUT", "/Users/nobody.json", credited(160, true).dump(), alice), 401) << "no new records for others";
-  EXPECT_EQ(Status("PUT", target, credited(160, true).dump(), alice), 200);
-  EXPECT_EQ(Json(server.Admin("GET", target))["Coins"], 160);
+  EXPECT_EQ(Status("PUT", "/Users/nobody.json", credited.dump(), alice), 401) << "no new records for others";
+  EXPECT_EQ(Json(server.Admin("GET", target))["Coins"], 10);
   EXPECT_EQ(Status("PUT", target, Record(bob, 1).dump(), bob), 200) << "the owner writes freely";
+  EXPECT_EQ(Status("PUT", "/Invitations/" + alice.uid + ".json", R"({"InvitedBy":"x"})", alice), 401)
+      << "invitations are the server's own records";
 }
 
 TEST_P(DefaultRulesTest, IdentitiesCountOnlyOnceVerifiedForTheCaller) {
@@ -204,7 +196,46 @@ TEST_P(DefaultRulesTest, IdentitiesCountOnlyOnceVerifiedForTheCaller) {
   EXPECT_EQ(Status("DELETE", bobs, "", alice), 200);
 }
 
-TEST_P(DefaultRulesTest, OperatorPathsAndOwnNodes) {
+// Each node of a player key and each leaderboard entry is written by its player alone (and by
+// operators): another player and the signed-out may neither replace it nor remove it.
+TEST_P(DefaultRulesTest, APlayersNodesAreWrittenByThemAlone) {
+  struct Node {
+    std::string path;
+    json value;
+    bool ownerWrites;
+  };
+  const std::string a = alice.uid;
+  const Node nodes[] = {
+      {"/Users/" + a, Record(alice, 40), true},
+      {"/UserItems/" + a, {{"Items", json::array()}}, true},
+      {"/Reports/" + a, {{"Desc", "bug"}}, true},
+      {"/UserMessages/" + a, {{"7", {{"MessageId", 7}}}}, false},  // written by operators
+      {"/UserLeaderboard/" + a, {{"CombinedLevelCoins", 5}}, true},
+      {"/VIPUserLeaderboard/" + a, {{"CombinedLevelCoins", 5}}, true},
+      {"/LevelLeaderboard/12/" + a, {{"CompleteTime", 9.5}}, true},
+  };
+  struct Caller {
+    const char* who;
+    std::string token;
+    bool owner, operatorKey;
+  };
+  const Caller callers[] = {{"another player", bob.token, false, false},
+                            {"the signed-out", "", false, false},
+                            {"the owner", alice.token, true, false},
+                            {"an operator", TestServer::kAdminKey, false, true}};
+  for (const Node& node : nodes) {
+    for (const Caller& caller : callers) {
+      const bool allowed = caller.operatorKey || (caller.owner && node.ownerWrites);
+      for (const std::string method : {"PUT", "DELETE"}) {
+        const std::string body = method == "PUT" ? node.value.dump() : "";
+        EXPECT_EQ(server.Call(method, node.path + ".json", body, caller.token).status, allowed ? 200 : 401)
+            << caller.who << ": " << method << " " << node.path;
+      }
+    }
+  }
+}
+
+TEST_P(DefaultRulesTest, OperatorPathsAndReads) {
   struct Case {
     std::string method, target, body;
     bool aliceMay;
@@ -215,18 +246,10 @@ TEST_P(DefaultRulesTest, OperatorPathsAndOwnNodes) {
       {"PUT", "/Messages/1.json", R"({"Title":"x"})", false},
       {"GET", "/CustomDialogs.json", "", true},
       {"PUT", "/CustomDialogs/d.json", R"({"Title":"x"})", false},
-      {"PUT", "/Reports/" + a + ".json", R"({"Desc":"bug"})", true},
-      {"PUT", "/Reports/" + b + ".json", R"({"Desc":"bug"})", false},
       {"GET", "/Reports/" + a + ".json", "", false},
-      {"PUT", "/UserItems/" + a + ".json", R"({"Items":[]})", true},
       {"GET", "/UserItems/" + a + ".json", "", true},
       {"GET", "/UserItems/" + b + ".json", "", false},
-      {"PUT", "/UserLeaderboard/" + a + ".json", R"({"CombinedLevelCoins":5})", true},
-      {"PUT", "/UserLeaderboard/" + b + ".json", R"({"CombinedLevelCoins":5})", false},
-      {"PUT", "/VIPUserLeaderboard/" + a + ".json", R"({"CombinedLevelCoins":5})", true},
       {"GET", "/UserLeaderboard.json?orderBy=" + Q("\"CombinedLevelCoins\"") + "&limitToLast=5", "", true},
-      {"PUT", "/LevelLeaderboard/12/" + a + ".json", R"({"CompleteTime":9.5})", true},
-      {"PUT", "/LevelLeaderboard/12/" + b + ".json", R"({"CompleteTime":9.5})", false},
       {"GET", "/LevelLeaderboard/12.json?orderBy=" + Q("\"CompleteTime\"") + "&limitToLast=3", "", true},
       {"PUT", "/Elsewhere.json", "1", false},
       {"GET", "/.json", "", false},

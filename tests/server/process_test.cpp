@@ -2,7 +2,6 @@
 // PostgreSQL database.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <signal.h>
 
 #include <atomic>
@@ -64,11 +63,13 @@ TEST(ServerProcess, AcknowledgedWritesSurviveSigkill) {
       });
     }
     // Let writes flow, then kill the server while they are in flight.
-    while (true) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    auto enough = [&] {
       std::lock_guard<std::mutex> lock(mutex);
-      if (acknowledged.size() >= 300) break;
-    }
+      return acknowledged.size() >= 300;
+    };
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!enough() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(enough()) << "the server did not acknowledge 300 writes within 30 s";
     process.Kill(SIGKILL);
     stop = true;
     for (auto& writer : writers) writer.join();

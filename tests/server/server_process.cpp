@@ -1,5 +1,7 @@
 #include "server_process.h"
 
+#include <gtest/gtest.h>
+
 #include <poll.h>
 #include <sys/resource.h>
 #include <signal.h>
@@ -10,6 +12,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+#include "support/wait_or_kill.h"
 
 namespace server::testing {
 
@@ -71,8 +75,9 @@ long ServerProcess::CpuTicks() const {
 void ServerProcess::Kill(int signal) {
   if (pid_ <= 0) return;
   kill(pid_, signal);
-  int status = 0;
-  waitpid(pid_, &status, 0);
+  constexpr double kStopSeconds = 20;
+  if (testing_support::WaitOrKill(pid_, kStopSeconds).killed)
+    ADD_FAILURE() << "lexicarta-server had not stopped " << kStopSeconds << " s after signal " << signal;
   pid_ = -1;
 }
 

@@ -278,7 +278,8 @@ TEST_F(DialogTest, CloseAllDialogsDestroysDialogsAndBlackScreensButNotSceneDialo
   EXPECT_FALSE(dialogs().IsDialogActive());
   game.Frames(1);
   EXPECT_EQ(ChildNames(), (std::vector<std::string>{"letterAppearDialog", "levelDialog", "levelCompleteDialog",
-                                                    "enlargedImageDialog", "floating_thing"}));
+                                                    "enlargedImageDialog", "storeDialog", "leaderboardDialog",
+                                                    "reportDialog", "inviteDialog", "floating_thing"}));
   EXPECT_TRUE(other);
 }
 
@@ -299,8 +300,8 @@ TEST_F(DialogTest, QueriesOverTheCanvas) {
 }
 
 TEST_F(DialogTest, MissingTemplateSlotIsAConfigurationErrorNotACrash) {
-  EXPECT_EQ(dialogs().CopyDialog(DialogController::Dialogs::RateDialog), nullptr);
-  EXPECT_TRUE(Logged("no dialog template at index 8"));
+  EXPECT_EQ(dialogs().CopyDialog(DialogController::Dialogs::StoreDialog), nullptr);  // the store is a scene dialog
+  EXPECT_TRUE(Logged("no dialog template at index 5"));
 }
 
 TEST_F(DialogTest, LetterPopupRisesFromThePointerWithTheErrorGradient) {

@@ -10,7 +10,6 @@ namespace artgen {
 namespace {
 
 constexpr int kColumns = 10;
-constexpr int kCell = 200;
 constexpr int kLabel = 34;
 constexpr int kGap = 10;
 
@@ -58,11 +57,11 @@ Surface StretchNineSlice(cairo_surface_t* picture, const std::array<int, 4>& bor
   return out;
 }
 
-void DrawFitted(cairo_t* cr, cairo_surface_t* picture, double x, double y) {
+void DrawFitted(cairo_t* cr, cairo_surface_t* picture, double x, double y, int cell) {
   double w = cairo_image_surface_get_width(picture), h = cairo_image_surface_get_height(picture);
-  double fit = std::min({1.0, (kCell - 8) / w, (kCell - 8) / h});
+  double fit = std::min({1.0, (cell - 8) / w, (cell - 8) / h});
   cairo_save(cr);
-  cairo_translate(cr, x + (kCell - w * fit) / 2, y + (kCell - h * fit) / 2);
+  cairo_translate(cr, x + (cell - w * fit) / 2, y + (cell - h * fit) / 2);
   cairo_scale(cr, fit, fit);
   cairo_set_source_surface(cr, picture, 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
@@ -73,10 +72,10 @@ void DrawFitted(cairo_t* cr, cairo_surface_t* picture, double x, double y) {
 }  // namespace
 
 bool WriteContactSheet(const std::vector<LabelledPicture>& pictures, const std::filesystem::path& file,
-                       std::string& error) {
+                       std::string& error, int cell) {
   int rows = static_cast<int>((pictures.size() + kColumns - 1) / kColumns);
-  int width = kGap + kColumns * (kCell + kGap);
-  int height = kGap + std::max(rows, 1) * (kCell + kLabel + kGap);
+  int width = kGap + kColumns * (cell + kGap);
+  int height = kGap + std::max(rows, 1) * (cell + kLabel + kGap);
   Surface sheet = MakeSurface(width, height);
   if (!sheet) {
     error = "contact sheet too large";
@@ -88,12 +87,12 @@ bool WriteContactSheet(const std::vector<LabelledPicture>& pictures, const std::
   std::lock_guard lock(FontLock());
   for (size_t i = 0; i < pictures.size(); ++i) {
     const LabelledPicture& entry = pictures[i];
-    double x = kGap + static_cast<double>(i % kColumns) * (kCell + kGap);
-    double y = kGap + static_cast<double>(i / kColumns) * (kCell + kLabel + kGap);
-    DrawChecker(cr.get(), x, y, kCell);
+    double x = kGap + static_cast<double>(i % kColumns) * (cell + kGap);
+    double y = kGap + static_cast<double>(i / kColumns) * (cell + kLabel + kGap);
+    DrawChecker(cr.get(), x, y, cell);
     Surface stretched = entry.border ? StretchNineSlice(entry.picture, *entry.border) : nullptr;
-    DrawFitted(cr.get(), stretched ? stretched.get() : entry.picture, x, y);
-    DrawReviewLabel(cr.get(), entry.border ? entry.label + " (stretched)" : entry.label, 11, x, y + kCell + 2, kCell, true);
+    DrawFitted(cr.get(), stretched ? stretched.get() : entry.picture, x, y, cell);
+    DrawReviewLabel(cr.get(), entry.border ? entry.label + " (stretched)" : entry.label, 11, x, y + cell + 2, cell, true);
   }
   std::filesystem::create_directories(file.parent_path());
   if (cairo_surface_write_to_png(sheet.get(), file.c_str()) != CAIRO_STATUS_SUCCESS) {
@@ -101,6 +100,26 @@ bool WriteContactSheet(const std::vector<LabelledPicture>& pictures, const std::
     return false;
   }
   return true;
+}
+
+}  // namespace artgen
+
+namespace artgen {
+
+bool WriteFileContactSheet(const std::vector<std::filesystem::path>& files, const std::filesystem::path& out,
+                           std::string& error, int cell) {
+  std::vector<Surface> loaded;
+  std::vector<LabelledPicture> pictures;
+  for (const std::filesystem::path& file : files) {
+    Surface picture(cairo_image_surface_create_from_png(file.c_str()));
+    if (cairo_surface_status(picture.get()) != CAIRO_STATUS_SUCCESS) {
+      error = "cannot read " + file.string() + " as a PNG picture";
+      return false;
+    }
+    pictures.push_back({file.stem().string(), picture.get(), std::nullopt});
+    loaded.push_back(std::move(picture));
+  }
+  return WriteContactSheet(pictures, out, error, cell);
 }
 
 }  // namespace artgen

@@ -18,7 +18,12 @@ struct LabelledPicture {
   std::optional<std::array<int, 4>> border;  // left, bottom, right, top
 };
 
+// Ten square cells of `cell` pixels to a row, each picture fitted into its cell.
 bool WriteContactSheet(const std::vector<LabelledPicture>& pictures, const std::filesystem::path& file,
-                       std::string& error);
+                       std::string& error, int cell = 200);
+
+// A sheet of PNG files (screenshots, say), each labelled with its file name.
+bool WriteFileContactSheet(const std::vector<std::filesystem::path>& files, const std::filesystem::path& out,
+                           std::string& error, int cell = 200);
 
 }  // namespace artgen

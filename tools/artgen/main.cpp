@@ -3,12 +3,14 @@
 //   lexicarta-artgen sounds --manifest FILE --recipes FILE --out DIR [--review FILE]
 //   lexicarta-artgen emoji TEXT SIZE OUT.png
 //   lexicarta-artgen card [--ltr] TEXT OUT.png
+//   lexicarta-artgen sheet OUT.png PICTURE.png...   (a labelled contact sheet of PNG files)
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "tools/artgen/contact_sheet.h"
 #include "tools/artgen/file_io.h"
 #include "tools/artgen/picture_render.h"
 #include "tools/artgen/picture_set.h"
@@ -22,7 +24,8 @@ int Usage() {
                " [--contact-sheet FILE]\n"
                "       lexicarta-artgen sounds --manifest FILE --recipes FILE --out DIR [--review FILE]\n"
                "       lexicarta-artgen emoji TEXT SIZE OUT.png\n"
-               "       lexicarta-artgen card [--ltr] TEXT OUT.png\n");
+               "       lexicarta-artgen card [--ltr] TEXT OUT.png\n"
+               "       lexicarta-artgen sheet OUT.png PICTURE.png...\n");
   return 2;
 }
 
@@ -94,6 +97,15 @@ int main(int argc, char** argv) {
     artgen::CardStyle style;
     style.rightToLeft = args.size() == 3;
     return WriteFile(args.back(), artgen::RenderTextCard(args[args.size() - 2], style));
+  }
+  if (command == "sheet" && args.size() >= 3) {
+    std::string error;
+    // Cells tall enough to read a phone screenshot's layout at a glance.
+    if (!artgen::WriteFileContactSheet({args.begin() + 2, args.end()}, args[1], error, 360)) {
+      std::fprintf(stderr, "lexicarta-artgen: %s\n", error.c_str());
+      return 1;
+    }
+    return 0;
   }
   return Usage();
 }

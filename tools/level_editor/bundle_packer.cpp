@@ -119,6 +119,7 @@ std::optional<Level> PackedLevel(const FolderLevel& entry, PicturePacker& packer
     return name.value_or("");
   };
   level.levelImage = add(source.levelImage);
+  if (source.levelImage.kind == PictureSource::Kind::Card) level.cardText = source.levelImage.text;
   level.wordsearchImages.clear();
   for (const PictureSource& picture : source.wordsearchImages) level.wordsearchImages.push_back(add(picture));
   if (errors.size() != before) return std::nullopt;

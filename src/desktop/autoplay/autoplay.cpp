@@ -33,6 +33,20 @@ double RealSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// The start-up and its downloads go over the network, which answers in real time, while headless
+// frames run ahead of it and slow down less under load: a wait for them is over only when its
+// time has passed on the game's clock and on the wall clock.
+class Deadline {
+ public:
+  Deadline(const engine::Runtime& runtime, double seconds)
+      : runtime_(runtime), gameEnd_(runtime.GameTime() + seconds), realEnd_(RealSeconds() + seconds) {}
+  bool Passed() const { return runtime_.GameTime() >= gameEnd_ && RealSeconds() >= realEnd_; }
+
+ private:
+  const engine::Runtime& runtime_;
+  double gameEnd_, realEnd_;
+};
+
 std::string Decimal(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f", value);
@@ -51,16 +65,21 @@ bool StartedUp(engine::Runtime& runtime) {
 
 bool WaitForStart(FrameDriver& driver, std::string& error) {
   engine::Runtime& runtime = driver.GameRuntime();
-  double giveUpAt = runtime.GameTime() + kStartSeconds;
-  while (!StartedUp(runtime) && runtime.GameTime() < giveUpAt && !driver.QuitRequested()) driver.RunFrame();
+  for (Deadline start(runtime, kStartSeconds); !StartedUp(runtime) && !start.Passed() && !driver.QuitRequested();)
+    driver.RunFrame();
   if (!StartedUp(runtime)) {
     error = "the game did not start within " + Decimal(kStartSeconds) + " s";
     return false;
   }
-  // The level content the start-up downloads, so that it adds no levels under the bot later.
-  giveUpAt = runtime.GameTime() + kContentSeconds;
-  while (!lex::LevelController::instance->isDoneBundle && runtime.GameTime() < giveUpAt && !driver.QuitRequested())
+  // The level content the start-up downloads: until it has come, its loading dialog would cover
+  // the board and its levels be added under the bot.
+  lex::LevelController& levels = *lex::LevelController::instance;
+  for (Deadline content(runtime, kContentSeconds); !levels.isDoneBundle && !content.Passed() && !driver.QuitRequested();)
     driver.RunFrame();
+  if (!levels.isDoneBundle) {
+    error = "the level content the game downloads at start did not come within " + Decimal(kContentSeconds) + " s";
+    return false;
+  }
   return true;
 }
 
@@ -90,8 +109,7 @@ bool UseShippedLevels(FrameDriver& driver, lex::LevelController& levels, std::st
   std::shared_ptr<lex::LevelBundle> bundle = OpenShippedBundle(error);
   if (!bundle) return false;
   levels.StartCoroutine(levels.SerializeLevelsBundleIE(std::move(bundle)));
-  const double giveUpAt = driver.GameRuntime().GameTime() + kContentSeconds;
-  while (PlayOrder(levels).empty() && driver.GameRuntime().GameTime() < giveUpAt && !driver.QuitRequested())
+  for (Deadline read(driver.GameRuntime(), kContentSeconds); PlayOrder(levels).empty() && !read.Passed() && !driver.QuitRequested();)
     driver.RunFrame();
   levels.alreadyLoadedBundle = true;  // no download adds the same levels again
   if (PlayOrder(levels).empty()) error = "the shipped level bundle holds no level";

@@ -74,12 +74,12 @@ LevelBot::LevelBot(FrameDriver& driver) : driver_(driver), hand_(driver) {}
 
 double LevelBot::Now() const { return driver_.GameRuntime().GameTime(); }
 
-// The clock runs from the layout on (after the start dialog on daily levels) and stops at the
-// level's end, won or lost.
+// The clock waits for the start banner to go (for the start dialog on daily levels), runs, and
+// stops at the level's end, won or lost.
 bool LevelBot::ClockRanOut() {
   if (!board_) return false;
-  if (board_->startTime > -1) clockSeen_ = true;
-  return clockSeen_ && board_->startTime == -1 && !LetterController::boardWords.empty();
+  if (board_->ClockRunsOrWaits()) clockSeen_ = true;
+  return clockSeen_ && !board_->ClockRunsOrWaits() && !LetterController::boardWords.empty();
 }
 
 LevelOutcome LevelBot::Play(const LevelToPlay& entry) {
@@ -129,7 +129,8 @@ bool LevelBot::Open(const LevelToPlay& entry, LevelOutcome& outcome) {
   startedAt_ = Now();
   lastWordAt_ = -1;
   clueTried_ = false;
-  clockSeen_ = board_->startTime > -1;
+  clueCoveredSince_ = -1;
+  clockSeen_ = board_->ClockRunsOrWaits();
   coveredSince_ = -1;
   wrongInARow_ = 0;
   return true;
@@ -254,11 +255,18 @@ bool LevelBot::TakeClue(LevelOutcome& outcome) {
   engine::SceneObject* button = bottom ? bottom->Find("time_container/clue_coin_butt") : nullptr;
   lex::ClueController* clues = lex::ClueController::instance.get();
   if (!button || !button->ActiveInHierarchy() || !clues) return false;
-  clueTried_ = true;
   if (!hand_.CanTouch(*button)) {
+    // A dialog that was just tapped away still fades out over the button for a moment.
+    if (clueCoveredSince_ < 0) clueCoveredSince_ = Now();
+    if (Now() - clueCoveredSince_ <= kCoveredSeconds) {
+      driver_.RunFrame();
+      return true;
+    }
+    clueTried_ = true;
     outcome.notes.push_back("the clue button is covered by " + DescribeCover(hand_.TouchedAt(hand_.CentreOf(*button))));
     return true;
   }
+  clueTried_ = true;
   const size_t revealed = clues->clueInds.size();
   hand_.Tap(*button);
   for (int i = 0; i < kFramesAfterAnswer; ++i) driver_.RunFrame();

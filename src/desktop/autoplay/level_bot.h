@@ -64,6 +64,7 @@ class LevelBot {
   bool clockSeen_ = false;
   bool clueTried_ = false;
   double coveredSince_ = -1;
+  double clueCoveredSince_ = -1;
   int wrongInARow_ = 0;
 };
 

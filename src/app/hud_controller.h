@@ -104,6 +104,7 @@ class HUDController : public engine::ComponentOf<HUDController, GameBehaviour>, 
   // A copy of `prefab` that fades in from the middle of the HUD, flies to `target`, presses it
   // and goes (the coin and spin fly-ins).
   void FlyIn(const engine::Template& prefab, engine::SceneObject* target);
+  static void CalmArrival(engine::SceneObject* copy, engine::SceneObject* target);
   engine::Step PromotionTickerIE();
   void ShowBrainPoints(engine::SceneObject* brain, const BrainData& brainData, float oldBrainPoints);
 

@@ -9,6 +9,7 @@
 #include "player/brain_data.h"
 #include "player/settings_prefs.h"
 #include "app/hud_controller.h"
+#include "ui/comfort.h"
 #include "ui/scene_object_extension.h"
 #include "ui/text_utils.h"
 #include "ui/ui_animation_utility.h"
@@ -57,6 +58,7 @@ void HUDController::FlyIn(const engine::Template& prefab, SceneObject* target) {
   if (!copy) return;
   copy->SetLocalPosition({0, 0, 0});
   copy->SetActive(true);
+  if (Comfort::ReducedMotion()) return CalmArrival(copy, target);
   auto* image = copy->GetComponent<engine::Image>();
   if (image) image->SetAlpha(0);
   copy->SetLocalScale({0, 0, 0});
@@ -74,6 +76,15 @@ void HUDController::FlyIn(const engine::Template& prefab, SceneObject* target) {
         if (targetRef) UIAnimationUtility::PressAnim(targetRef.get());
         if (copyRef) engine::Destroy(copyRef.get());
       });
+}
+
+// Reduced motion: the picture shows at its target and fades away there.
+void HUDController::CalmArrival(SceneObject* copy, SceneObject* target) {
+  copy->SetPosition(target->Position());
+  auto* image = copy->GetComponent<engine::Image>();
+  if (!image) return engine::Destroy(copy);
+  image->SetAlpha(1);
+  Tweens::Fade(image, 0, UIAnimationUtility::CALM_FADE_TIME * 2).OnComplete([copy] { engine::Destroy(copy); });
 }
 
 engine::Step HUDController::AddCoinAnimIE(float coins) {

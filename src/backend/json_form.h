@@ -12,8 +12,8 @@
 // backend/json_form_impl.h.
 //
 // Reading matches keys ignoring case (an exact match first), ignores keys the record does not
-// have, leaves absent keys at the record's constructed value and reads JSON null as 0, false or
-// no text. Text that is not JSON, or a value of the wrong kind, gives nothing and a log line.
+// have, leaves absent keys at the record's constructed value and reads JSON null as 0, false,
+// no text or no value (an optional flag). Text that is not JSON, or a value of the wrong kind, gives nothing and a log line.
 #pragma once
 
 #include <memory>

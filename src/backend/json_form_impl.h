@@ -60,6 +60,12 @@ class Writer {
     else
       out_[key] = nullptr;
   }
+  void Field(const char* key, const std::optional<bool>& value) {
+    if (value)
+      out_[key] = *value;
+    else
+      out_[key] = nullptr;
+  }
   void Field(const char* key, std::int32_t value) { out_[key] = value; }
   void Field(const char* key, float value) { out_[key] = FloatForJson(value); }
   void Field(const char* key, double value) { out_[key] = value; }
@@ -128,6 +134,15 @@ class Reader {
   }
   void Field(const char* key, std::optional<std::string>& text) {
     Read(key, [&](const JsonValue& v, std::string& e) { return ReadText(v, text, e); });
+  }
+  void Field(const char* key, std::optional<bool>& value) {
+    Read(key, [&](const JsonValue& v, std::string& e) {
+      value.reset();
+      if (v.is_null()) return true;
+      if (!v.is_boolean()) return Fail(e, "true, false or null");
+      value = v.get<bool>();
+      return true;
+    });
   }
   void Field(const char* key, std::int32_t& value) {
     Read(key, [&](const JsonValue& v, std::string& e) { return ReadInt(v, value, e); });

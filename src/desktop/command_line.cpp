@@ -129,6 +129,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
         error = "--size is WIDTHxHEIGHT in pixels (64 to 8192 each), not \"" + value + "\"";
         return std::nullopt;
       }
+      line.sizeGiven = true;
     } else if (option.rfind("-", 0) != 0 && option.find("://") != std::string::npos && line.link.empty()) {
       line.link = option;
     } else {

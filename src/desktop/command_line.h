@@ -20,6 +20,7 @@ struct CommandLine {
   bool debug = false;
   std::vector<std::string> contentFolders;  // replaces the folders found next to the executable
   int width = 540, height = 1170;
+  bool sizeGiven = false;       // --size: the window opens at this size, not where it was left
   std::string link;             // a link that opens the game ("lexicarta://…", or one of our link domain)
   bool help = false;
   bool clearData = false;  // wipe the local data of the data folder, then stop

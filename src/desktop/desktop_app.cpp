@@ -11,6 +11,7 @@
 
 #include "app/game_app.h"
 #include "app/game_manager.h"
+#include "app/social_wiring.h"
 #include "desktop/autoplay/autoplay.h"
 #include "desktop/desktop_services.h"
 #include "desktop/draw_target.h"
@@ -62,6 +63,7 @@ DesktopApp::DesktopApp(CommandLine options) : options_(std::move(options)) {
 }
 
 DesktopApp::~DesktopApp() {
+  if (target_ && !target_->IsHeadless()) SaveWindowPlace(dataDir_, PlaceOf(target_->Window(), windowed_));
   running_.reset();             // no more links from other starts
   UninstallPlatformServices();  // while the runtime exists: analytics sends what has gathered
   runtime_.reset();             // then the game objects; they may still reach the desktop facilities
@@ -154,7 +156,7 @@ int DesktopApp::Start() {
   if (!sdl_->Ok()) return Fail(kExitFailed, sdl_->Error());
   std::string error;
   target_ = options_.headless ? DrawTarget::OpenHeadless(options_.width, options_.height, error)
-                              : DrawTarget::OpenWindow(options_.width, options_.height, "Lexicarta", error);
+                              : DrawTarget::OpenWindow(WindowPlaceAtStart(), "Lexicarta", error);
   if (!target_) return Fail(kExitFailed, error + (options_.headless ? "" : " (without a display, use --headless)"));
 
   fonts_ = std::make_shared<FontLibrary>();
@@ -182,6 +184,27 @@ int DesktopApp::Start() {
   TakeLinks();
   lastFrameEnd_ = Now();
   return kExitOk;
+}
+
+WindowPlace DesktopApp::WindowPlaceAtStart() {
+  WindowPlace place;
+  if (std::optional<WindowPlace> kept = LoadWindowPlace(dataDir_); kept && !options_.sizeGiven) place = OnSomeDisplay(*kept);
+  else place.width = options_.width, place.height = options_.height;
+  windowed_ = place;
+  return place;
+}
+
+bool DesktopApp::HandleWindowKey(const SDL_Event& event) {
+  if (event.type != SDL_KEYDOWN || event.key.repeat) return false;
+  const SDL_Keycode key = event.key.keysym.sym;
+  if (key == SDLK_F2) {
+    lex::OpenComfortPage();
+    return true;
+  }
+  const bool altEnter = (key == SDLK_RETURN || key == SDLK_KP_ENTER) && (event.key.keysym.mod & KMOD_ALT);
+  if (key != SDLK_F11 && !altEnter) return false;
+  target_->ToggleFullScreen();
+  return true;
 }
 
 bool DesktopApp::ClaimDataFolder() {
@@ -302,7 +325,11 @@ void DesktopApp::PumpEvents() {
       quit_ = true;
     } else if (event.type == SDL_WINDOWEVENT) {
       switch (event.window.event) {
+        case SDL_WINDOWEVENT_MOVED:
+          windowed_ = PlaceOf(target_->Window(), windowed_);
+          break;
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
+          windowed_ = PlaceOf(target_->Window(), windowed_);
           std::string error;
           if (!target_->Refresh(error)) engine::LogError(kTag, error);
           engine::Vec2 pixels = target_->PixelSize();
@@ -322,7 +349,7 @@ void DesktopApp::PumpEvents() {
         default:
           break;
       }
-    } else {
+    } else if (!HandleWindowKey(event)) {
       input_->Handle(event);
     }
   }

@@ -14,6 +14,7 @@
 #include "desktop/script_runner.h"
 #include "desktop/startup_paths.h"
 #include "desktop/text/text_renderer.h"
+#include "desktop/window_place.h"
 
 namespace engine {
 class Runtime;
@@ -92,6 +93,10 @@ class DesktopApp : public FrameDriver {
   bool ClaimDataFolder();
   void TakeLinks();
   void PumpEvents();
+  // Where the window opens: --size, else where the player left it, else the default size.
+  WindowPlace WindowPlaceAtStart();
+  // F11 and Alt+Enter fill the screen or leave it; true when the event was one of them.
+  bool HandleWindowKey(const SDL_Event& event);
   void Draw();
   void Pace();
   // The bot over the levels of --autoplay; the exit code.
@@ -108,6 +113,7 @@ class DesktopApp : public FrameDriver {
   bool quit_ = false;
   bool handedOver_ = false;  // another game on the data folder took this start's link
   double lastFrameEnd_ = 0;
+  WindowPlace windowed_;  // the window's last place while it did not fill the screen
 
   // Declared in the order they are built; torn down in reverse (runtime first).
   std::unique_ptr<SdlSession> sdl_;

@@ -4,10 +4,11 @@
 
 namespace desktop {
 
-std::unique_ptr<DrawTarget> DrawTarget::OpenWindow(int width, int height, const std::string& title, std::string& error) {
+std::unique_ptr<DrawTarget> DrawTarget::OpenWindow(const WindowPlace& place, const std::string& title, std::string& error) {
   std::unique_ptr<DrawTarget> target(new DrawTarget());
-  target->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  // High-density displays get a drawing of their own pixel size, so text stays sharp at 200 %.
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (place.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  target->window_ = SDL_CreateWindow(title.c_str(), place.x, place.y, place.width, place.height, flags);
   if (!target->window_) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;
@@ -66,6 +67,13 @@ bool DrawTarget::Refresh(std::string& error) {
   width_ = width;
   height_ = height;
   return MakeFrameTexture(error);
+}
+
+void DrawTarget::ToggleFullScreen() {
+  if (!window_) return;
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+    engine::LogWarning("Window", std::string("cannot change full screen: ") + SDL_GetError());
 }
 
 engine::Vec2 DrawTarget::WindowToPixels(float x, float y) const {

@@ -9,13 +9,14 @@
 #include <memory>
 #include <string>
 
+#include "desktop/window_place.h"
 #include "engine/math.h"
 
 namespace desktop {
 
 class DrawTarget {
  public:
-  static std::unique_ptr<DrawTarget> OpenWindow(int width, int height, const std::string& title, std::string& error);
+  static std::unique_ptr<DrawTarget> OpenWindow(const WindowPlace& place, const std::string& title, std::string& error);
   static std::unique_ptr<DrawTarget> OpenHeadless(int width, int height, std::string& error);
   ~DrawTarget();
   DrawTarget(const DrawTarget&) = delete;
@@ -29,6 +30,8 @@ class DrawTarget {
   // A point in window coordinates (mouse events) in drawing pixels.
   engine::Vec2 WindowToPixels(float x, float y) const;
 
+  // Fills the screen, or stands in a window again.
+  void ToggleFullScreen();
   // Follows a window resize; false and `error` when the frame cannot be remade.
   bool Refresh(std::string& error);
   // True until a frame has been drawn on the current frame surface (at the start, after a resize).

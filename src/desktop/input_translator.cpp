@@ -1,5 +1,6 @@
 #include "desktop/input_translator.h"
 
+#include <optional>
 #include <string>
 
 #include "desktop/draw_target.h"
@@ -8,6 +9,21 @@
 #include "platform/system_services.h"
 
 namespace desktop {
+
+namespace {
+
+std::optional<engine::Key> NavigationKeyOf(SDL_Keycode key, SDL_Keymod mods) {
+  switch (key) {
+    case SDLK_UP: return engine::Key::Up;
+    case SDLK_DOWN: return engine::Key::Down;
+    case SDLK_LEFT: return engine::Key::Left;
+    case SDLK_RIGHT: return engine::Key::Right;
+    case SDLK_TAB: return (mods & KMOD_SHIFT) ? engine::Key::BackTab : engine::Key::Tab;
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
 
 int InputTranslator::FingerPointer(SDL_FingerID finger, bool release) {
   auto it = fingers_.find(finger);
@@ -70,6 +86,8 @@ bool InputTranslator::Handle(const SDL_Event& event) {
         input.Backspace();
       } else if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && !event.key.repeat) {
         input.ReturnKey();
+      } else if (std::optional<engine::Key> navigation = NavigationKeyOf(key, mods)) {
+        input.NavigationKey(*navigation);
       } else if ((key == SDLK_v && (mods & KMOD_CTRL)) || (key == SDLK_INSERT && (mods & KMOD_SHIFT))) {
         std::string text = platform::ClipboardService::Get().GetText();
         std::erase_if(text, [](char c) { return c == '\n' || c == '\r'; });  // fields hold one line
@@ -88,10 +106,8 @@ bool InputTranslator::Handle(const SDL_Event& event) {
 }
 
 void InputTranslator::FollowFocus() {
-  bool wanted = runtime_.Input().FocusedField() != nullptr;
-  if (wanted == static_cast<bool>(SDL_IsTextInputActive())) return;
-  if (wanted) SDL_StartTextInput();
-  else SDL_StopTextInput();
+  // A desktop keyboard types all the time: into the focused field, or onto the board.
+  if (!SDL_IsTextInputActive()) SDL_StartTextInput();
 }
 
 }  // namespace desktop

@@ -1,7 +1,8 @@
 // SDL input to the engine's input: the mouse is pointer 0 and each finger gets its own id from
-// 1 up; Escape and the phone back button are the back key; typed text, backspace and pasting
-// (Ctrl+V, Shift+Insert) go to the focused input field. Text input is switched on only while
-// a field has the focus.
+// 1 up; Escape and the phone back button are the back key; typed text, backspace, return and
+// pasting (Ctrl+V, Shift+Insert) go to the focused input field, or without one to keyboard play
+// (with the arrows, Tab and Shift+Tab). Text input stays on, so letters typed over the board
+// reach it.
 #pragma once
 
 #include <SDL.h>
@@ -22,7 +23,7 @@ class InputTranslator {
 
   // True when the event was input (and was passed on).
   bool Handle(const SDL_Event& event);
-  // Starts or stops SDL's text input to follow the focused field; call once per frame.
+  // Keeps SDL's text input on; call once per frame.
   void FollowFocus();
 
  private:

@@ -83,6 +83,7 @@ MixerSoundPlayer::MixerSoundPlayer(std::vector<std::string> contentFolders, bool
   Mix_AllocateChannels(kChannels);
   channelGroup_.assign(kChannels, "");
   channelVolume_.assign(kChannels, 0);
+  channelIsMusic_.assign(kChannels, false);
   device_ = true;
 }
 
@@ -147,7 +148,13 @@ void MixerSoundPlayer::Play(const std::string& groupName, const std::string& var
   if (channel < 0 || channel >= kChannels) return;  // every channel busy: drop the sound
   channelGroup_[channel] = groupName;
   channelVolume_[channel] = std::clamp(group.volume * volume, 0.0f, 1.0f);
-  Mix_Volume(channel, muted_ ? 0 : static_cast<int>(channelVolume_[channel] * MIX_MAX_VOLUME));
+  channelIsMusic_[channel] = group.loop;
+  LevelChannel(channel);
+}
+
+void MixerSoundPlayer::LevelChannel(int channel) {
+  float level = channelVolume_[channel] * (channelIsMusic_[channel] ? MusicVolume() : EffectsVolume());
+  Mix_Volume(channel, muted_ ? 0 : static_cast<int>(std::clamp(level, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 
 void MixerSoundPlayer::Stop(const std::string& group) {
@@ -167,8 +174,13 @@ bool MixerSoundPlayer::IsPlaying(const std::string& group) const {
 void MixerSoundPlayer::SetMuted(bool muted) {
   muted_ = muted;
   if (!device_) return;
-  for (int channel = 0; channel < kChannels; ++channel)
-    Mix_Volume(channel, muted ? 0 : static_cast<int>(channelVolume_[channel] * MIX_MAX_VOLUME));
+  for (int channel = 0; channel < kChannels; ++channel) LevelChannel(channel);
+}
+
+void MixerSoundPlayer::SetVolumes(float music, float effects) {
+  platform::SoundPlayer::SetVolumes(music, effects);
+  if (!device_) return;
+  for (int channel = 0; channel < kChannels; ++channel) LevelChannel(channel);
 }
 
 }  // namespace desktop

@@ -43,6 +43,7 @@ class MixerSoundPlayer : public platform::SoundPlayer {
   void SetMuted(bool muted) override;
   bool IsMuted() const override { return muted_; }
   void SetLogging(bool on) override { logging_ = on; }
+  void SetVolumes(float music, float effects) override;
 
   bool HasDevice() const { return device_; }
   // The sounds asked for since the last call, oldest first, as "Group/variation"; kept while
@@ -58,13 +59,16 @@ class MixerSoundPlayer : public platform::SoundPlayer {
   void Warn(const std::string& message);
 
   std::string Resolve(const std::string& relative) const;
+  // Sets a channel's mixer volume from its sound's level, the music or effects volume and mute.
+  void LevelChannel(int channel);
 
   std::vector<std::string> played_;
   std::vector<std::string> folders_;
   std::map<std::string, SoundGroup> groups_;
   std::map<std::string, Mix_Chunk*> chunks_;      // by file; null when it could not be read
   std::vector<std::string> channelGroup_;         // the group each mixer channel last played
-  std::vector<float> channelVolume_;
+  std::vector<float> channelVolume_;             // the group's volume times the call's
+  std::vector<bool> channelIsMusic_;
   std::set<std::string> silentLoops_;             // loops "playing" without a device
   std::set<std::string> warned_;
   std::mt19937 random_{std::random_device{}()};

@@ -61,28 +61,6 @@ bool HidesItsGraphic(const engine::SceneObject& object) {
   return mask && mask->IsEnabled() && !mask->showMaskGraphic;
 }
 
-float BestFitSize(engine::Runtime& runtime, const engine::Text& text, const engine::Rect& rect) {
-  engine::TextStyle style{text.fontSize, text.bold, text.lineSpacing};
-  auto fits = [&](float size) {
-    style.fontSize = size;
-    engine::Vec2 measured = runtime.Measurer().Measure(text.text, style, text.wrap ? rect.width : 0);
-    return measured.x <= rect.width + 0.5f && measured.y <= rect.height + 0.5f;
-  };
-  if (fits(text.fontSize)) return text.fontSize;
-  int low = std::max(1, static_cast<int>(std::ceil(text.minSize))), high = static_cast<int>(std::floor(text.fontSize));
-  float best = static_cast<float>(low);
-  while (low <= high) {
-    int middle = (low + high) / 2;
-    if (fits(static_cast<float>(middle))) {
-      best = static_cast<float>(middle);
-      low = middle + 1;
-    } else {
-      high = middle - 1;
-    }
-  }
-  return best;
-}
-
 TextRequest RequestFor(const engine::Text& text, float fontSize, float renderScale, float wrapWidth) {
   TextRequest request;
   request.text = text.text;

@@ -36,9 +36,6 @@ void Modulate(SDL_Texture* texture, SDL_Color color);
 void FillRect(SDL_Renderer* renderer, const SDL_FRect& rect, SDL_Color color);
 // A mask with showMaskGraphic off clips its children without drawing its own picture.
 bool HidesItsGraphic(const engine::SceneObject& object);
-
-// The largest whole size from fontSize down to minSize at which the text fits `rect`.
-float BestFitSize(engine::Runtime& runtime, const engine::Text& text, const engine::Rect& rect);
 // What to ask the text renderer for; `text` must outlive the request.
 TextRequest RequestFor(const engine::Text& text, float fontSize, float renderScale, float wrapWidth);
 

@@ -47,31 +47,32 @@ void SceneRenderer::Draw(engine::Runtime& runtime) {
   drawings_.BeginFrame();
   SDL_RenderSetClipRect(renderer_, nullptr);
   clipping_ = false;
+  palette_ = &runtime.Colours();
   engine::Camera* camera = runtime.MainCamera();
   worldToScreen_ = camera ? camera->WorldToScreen(runtime.ScreenSize()) : Affine2D{};
   Vec2 screen = runtime.ScreenSize();
   size_t first = FirstVisibleItem(screen);
   // A full-screen opaque item makes clearing the frame first wasted work.
   if (first >= items_.size() || !CoversScreen(items_[first], screen)) {
-    SDL_Color clear = ToSdl((camera ? camera->backgroundColor : engine::Color::Black()).WithAlpha(1), 1);
+    SDL_Color clear = ToSdl(palette_->OfBackground(camera ? camera->backgroundColor : engine::Color::Black()).WithAlpha(1), 1);
     SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
     SDL_RenderClear(renderer_);
   }
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   for (size_t i = first; i < items_.size(); ++i)
-    if (!IsOutside(items_[i], screen)) DrawItem(runtime, items_[i]);
+    if (!IsOutside(items_[i], screen)) DrawItem(items_[i]);
   SDL_RenderSetClipRect(renderer_, nullptr);
   clipping_ = false;
 }
 
-void SceneRenderer::DrawItem(engine::Runtime& runtime, const engine::DrawItem& item) {
+void SceneRenderer::DrawItem(const engine::DrawItem& item) {
   SetClip(item);
   switch (item.kind) {
     case engine::DrawItem::Kind::Image:
       if (!HidesItsGraphic(*item.object)) DrawImage(item, static_cast<const engine::Image&>(*item.component));
       break;
     case engine::DrawItem::Kind::Text:
-      DrawText(runtime, item, static_cast<const engine::Text&>(*item.component));
+      DrawText(item, static_cast<const engine::Text&>(*item.component));
       break;
     case engine::DrawItem::Kind::Sprite:
       DrawSprite(item, static_cast<const engine::SpriteRenderer&>(*item.component));
@@ -301,13 +302,13 @@ bool SceneRenderer::DrawPolygon(SDL_Texture* texture, const std::vector<Vec2>& l
                             static_cast<int>(indices.size())) == 0;
 }
 
-void SceneRenderer::DrawText(engine::Runtime& runtime, const engine::DrawItem& item, const engine::Text& text) {
+void SceneRenderer::DrawText(const engine::DrawItem& item, const engine::Text& text) {
   if (text.text.empty()) return;
   float alpha = text.color.a * item.alpha;
   if (alpha <= 0) return;
   const Rect& r = item.localRect;
   float itemScale = ScaleOf(item.toScreen);
-  float fontSize = text.bestFit ? BestFitSize(runtime, text, r) : text.fontSize;
+  float fontSize = text.FittedFontSize({r.width, r.height});
   if (fontSize * itemScale < 2) return;  // too small to see (a popup scaling in)
 
   engine::SceneObject* canvasObject = nullptr;
@@ -320,6 +321,9 @@ void SceneRenderer::DrawText(engine::Runtime& runtime, const engine::DrawItem& i
   int alignment = static_cast<int>(text.alignment);
   int horizontal = alignment % 3, vertical = alignment / 3;
   TextRequest request = RequestFor(text, fontSize, renderScale, text.wrap ? r.width : 0);
+  request.color = palette_->OfText(*item.object, text.color);
+  request.gradientTop = palette_->OfText(*item.object, text.gradientTop);
+  request.gradientBottom = palette_->OfText(*item.object, text.gradientBottom);
   const RenderedText* rendered = texts_.Render(request);
   if (!rendered) return;
 
@@ -341,7 +345,8 @@ void SceneRenderer::DrawSprite(const engine::DrawItem& item, const engine::Sprit
   if (sprite.flipX) local = {local.x + local.width, local.y, -local.width, local.height};
   if (sprite.flipY) local = {local.x, local.y + local.height, local.width, -local.height};
   Quad quad{local, {0, 0, static_cast<float>(texture->width), static_cast<float>(texture->height)}};
-  DrawQuad(SourceOf(texture, sprite.sprite.get()), quad, item.toScreen, ToSdl(sprite.color, item.alpha));
+  DrawQuad(SourceOf(texture, sprite.sprite.get()), quad, item.toScreen,
+           ToSdl(palette_->OfPicture(sprite.sprite, sprite.color), item.alpha));
 }
 
 void SceneRenderer::DrawParticles(const engine::DrawItem& item, const engine::ParticleSystem& particles) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/draw_list.h"
+#include "engine/palette.h"
 
 namespace engine {
 class Runtime;
@@ -68,9 +69,9 @@ class SceneRenderer {
     engine::Rect local;        // y up; a negative width or height mirrors the picture
     SDL_FRect source;          // texture pixels, y down
   };
-  void DrawItem(engine::Runtime& runtime, const engine::DrawItem& item);
+  void DrawItem(const engine::DrawItem& item);
   void DrawImage(const engine::DrawItem& item, const engine::Image& image);
-  void DrawText(engine::Runtime& runtime, const engine::DrawItem& item, const engine::Text& text);
+  void DrawText(const engine::DrawItem& item, const engine::Text& text);
   void DrawSprite(const engine::DrawItem& item, const engine::SpriteRenderer& sprite);
   void DrawParticles(const engine::DrawItem& item, const engine::ParticleSystem& particles);
   void DrawSliced(const engine::DrawItem& item, const engine::Image& image, const SpriteTexture& texture, SDL_Color color);
@@ -121,6 +122,8 @@ class SceneRenderer {
   std::vector<engine::DrawItem> items_;
   std::vector<SDL_Vertex> vertices_;
   engine::Affine2D worldToScreen_;  // of this frame's main camera
+  const engine::Palette* palette_ = &kAsMade;  // the runtime's, for this frame
+  static inline const engine::Palette kAsMade;
   bool clipping_ = false;
   SDL_Rect clip_{};
   DrawFigures figures_;

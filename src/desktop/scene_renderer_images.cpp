@@ -14,7 +14,7 @@ using engine::Rect;
 using engine::Vec2;
 
 void SceneRenderer::DrawImage(const engine::DrawItem& item, const engine::Image& image) {
-  SDL_Color color = ToSdl(image.color, item.alpha);
+  SDL_Color color = ToSdl(palette_->OfPicture(image.sprite, image.color), item.alpha);
   if (color.a == 0) return;
   const SpriteTexture* texture = image.sprite ? textures_.Get(*image.sprite) : nullptr;
   if (image.sprite && !texture) return;  // a picture that cannot be read draws nothing

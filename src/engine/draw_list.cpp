@@ -149,7 +149,7 @@ void AddImage(Digest& d, const Image& image, const SceneObject& object) {
 }
 
 void AddText(Digest& d, const Text& text) {
-  d.Add(text.kind), d.Add(text.text), d.Add(text.isRightToLeft), d.Add(text.forceFix), d.Add(text.fontSize);
+  d.Add(text.kind), d.Add(text.text), d.Add(text.isRightToLeft), d.Add(text.forceFix), d.Add(text.DrawnFontSize());
   d.Add(text.bold), d.Add(text.alignment), d.Add(text.wrap), d.Add(text.bestFit), d.Add(text.minSize);
   d.Add(text.lineSpacing), d.Add(text.color), d.Add(text.gradient), d.Add(text.gradientTop), d.Add(text.gradientBottom);
 }
@@ -166,6 +166,7 @@ uint64_t FrameFingerprint(Runtime& runtime, const std::vector<DrawItem>& items) 
   Digest d;
   Camera* camera = runtime.MainCamera();
   d.Add(camera ? camera->backgroundColor : Color::Black());
+  d.Add(runtime.Colours().Identity());
   d.Add(runtime.ScreenSize().x), d.Add(runtime.ScreenSize().y);
   d.Add(items.size());
   for (const DrawItem& item : items) {

@@ -50,12 +50,13 @@ void InputRouter::PointerDown(Vec2 screen, int id) { pending_.push_back({Pending
 void InputRouter::PointerMove(Vec2 screen, int id) { pending_.push_back({Pending::Kind::Move, screen, id, {}}); }
 void InputRouter::PointerUp(Vec2 screen, int id) { pending_.push_back({Pending::Kind::Up, screen, id, {}}); }
 void InputRouter::Scroll(Vec2 screen, float notches) {
-  pending_.push_back({Pending::Kind::Scroll, screen, 0, {}, notches});
+  pending_.push_back({Pending::Kind::Scroll, screen, 0, {}, Key::Tab, notches});
 }
 void InputRouter::BackKey() { pending_.push_back({Pending::Kind::Back, {}, 0, {}}); }
 void InputRouter::TypeText(std::string text) { pending_.push_back({Pending::Kind::Text, {}, 0, std::move(text)}); }
 void InputRouter::Backspace() { pending_.push_back({Pending::Kind::Backspace, {}, 0, {}}); }
 void InputRouter::ReturnKey() { pending_.push_back({Pending::Kind::Return, {}, 0, {}}); }
+void InputRouter::NavigationKey(Key key) { pending_.push_back({Pending::Kind::Navigation, {}, 0, {}, key}); }
 
 Vec3 InputRouter::WorldPointUnderPointer() const {
   Camera* camera = runtime_.MainCamera();
@@ -95,6 +96,8 @@ PointerEvent InputRouter::MakeEvent(const Pending& e, SceneObject* hit) {
 
 void InputRouter::Dispatch() {
   wentDown_ = wentUp_ = backPressed_ = false;
+  typed_.clear();
+  keysDown_ = 0;
   std::vector<Pending> events;
   events.swap(pending_);
   for (const Pending& e : events) {
@@ -103,9 +106,10 @@ void InputRouter::Dispatch() {
       case Pending::Kind::Move: HandleMove(e); break;
       case Pending::Kind::Up: HandleUp(e); break;
       case Pending::Kind::Back: backPressed_ = true; break;
-      case Pending::Kind::Text: if (focused_) focused_->Type(e.text); break;
-      case Pending::Kind::Backspace: if (focused_) focused_->Backspace(); break;
-      case Pending::Kind::Return: if (focused_) focused_->Submit(); break;
+      case Pending::Kind::Text: if (focused_) focused_->Type(e.text); else typed_ += e.text; break;
+      case Pending::Kind::Backspace: if (focused_) focused_->Backspace(); else PressKey(Key::Backspace); break;
+      case Pending::Kind::Return: if (focused_) focused_->Submit(); else PressKey(Key::Return); break;
+      case Pending::Kind::Navigation: PressKey(e.key); break;
       case Pending::Kind::Scroll: HandleScroll(e); break;
     }
   }

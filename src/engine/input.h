@@ -3,7 +3,8 @@
 // (a UI graphic that catches touches) and up its parents to the first component that listens:
 // down, up (to the object that took the down), click (down and up on the same object), enter and
 // exit as the pointer moves, drag while pressed, and the mouse wheel to the first listener under
-// the pointer. Game code can also poll the state per frame.
+// the pointer. Game code can also poll the state per frame, among it the keys of keyboard play:
+// text typed while no input field has the focus, and the keys that move between buttons.
 #pragma once
 
 #include <string>
@@ -17,6 +18,9 @@ namespace engine {
 class Runtime;
 class SceneObject;
 class InputField;
+
+// Keys of keyboard play. Backspace and Return count here only when no input field took them.
+enum class Key { Backspace, Return, Up, Down, Left, Right, Tab, BackTab };
 
 struct PointerEvent {
   int pointerId = 0;
@@ -42,6 +46,8 @@ class InputRouter {
   void Backspace();
   // The return key: the focused field takes what was typed.
   void ReturnKey();
+  // An arrow, Tab or Shift+Tab.
+  void NavigationKey(Key key);
 
   // --- polled by game code during a frame
   bool IsPointerHeld() const { return held_; }
@@ -50,6 +56,9 @@ class InputRouter {
   Vec2 PointerPosition() const { return position_; }
   Vec3 WorldPointUnderPointer() const;
   bool BackPressed() const { return backPressed_; }
+  // Text typed this frame while no input field had the focus.
+  const std::string& TypedText() const { return typed_; }
+  bool KeyWentDown(Key key) const { return (keysDown_ & (1u << static_cast<unsigned>(key))) != 0; }
   // A touch area is under the pointer.
   bool IsPointerOverUI() const;
   // The topmost touch area at a screen point, or nullptr.
@@ -63,12 +72,14 @@ class InputRouter {
 
  private:
   struct Pending {
-    enum class Kind { Down, Move, Up, Back, Text, Backspace, Return, Scroll } kind;
+    enum class Kind { Down, Move, Up, Back, Text, Backspace, Return, Navigation, Scroll } kind;
     Vec2 position;
     int pointerId = 0;
     std::string text;
+    Key key = Key::Tab;
     float notches = 0;
   };
+  void PressKey(Key key) { keysDown_ |= 1u << static_cast<unsigned>(key); }
   void HandleDown(const Pending& e);
   void HandleMove(const Pending& e);
   void HandleUp(const Pending& e);
@@ -79,6 +90,8 @@ class InputRouter {
   Runtime& runtime_;
   std::vector<Pending> pending_;
   bool held_ = false, wentDown_ = false, wentUp_ = false, backPressed_ = false;
+  std::string typed_;
+  unsigned keysDown_ = 0;
   Vec2 position_;
   std::vector<Ref<SceneObject>> hovered_;   // the hovered object and its parents
   Ref<SceneObject> pressTarget_;            // took the down

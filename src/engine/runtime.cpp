@@ -57,6 +57,10 @@ double Runtime::RealtimeSinceStartup() const { return clock_->Now() - startTime_
 
 void Runtime::SetMeasurer(std::unique_ptr<TextMeasurer> measurer) { measurer_ = std::move(measurer); }
 
+void Runtime::SetPalette(std::shared_ptr<const Palette> palette) {
+  palette_ = palette ? std::move(palette) : std::make_shared<Palette>();
+}
+
 Camera* Runtime::MainCamera() const {
   for (Camera* camera : root_->GetComponentsInChildren<Camera>())
     if (camera->isMain && camera->IsEnabled()) return camera;

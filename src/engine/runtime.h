@@ -13,6 +13,7 @@
 
 #include "engine/clock.h"
 #include "engine/main_thread_queue.h"
+#include "engine/palette.h"
 #include "engine/scene_object.h"
 #include "engine/step_scheduler.h"
 
@@ -80,6 +81,12 @@ class Runtime {
   SceneManager& Scenes() { return *scenes_; }
   TextMeasurer& Measurer() { return *measurer_; }
   void SetMeasurer(std::unique_ptr<TextMeasurer> measurer);
+  // Every text is drawn and measured this many times its font size (the player's text size).
+  float TextScale() const { return textScale_; }
+  void SetTextScale(float scale) { textScale_ = scale > 0 ? scale : 1; }
+  // The colours frames are drawn in (the player's look); null puts the default back.
+  const Palette& Colours() const { return *palette_; }
+  void SetPalette(std::shared_ptr<const Palette> palette);
 
   // --- screen and camera
   Vec2 ScreenSize() const { return screenSize_; }
@@ -103,6 +110,8 @@ class Runtime {
   float deltaTime_ = 0;
   long long frameCount_ = 0;
   Vec2 screenSize_{1080, 1920};
+  float textScale_ = 1;
+  std::shared_ptr<const Palette> palette_ = std::make_shared<Palette>();
 
   std::shared_ptr<MainThreadQueue> queue_;
   std::unique_ptr<SceneObject> root_;

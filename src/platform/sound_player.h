@@ -1,5 +1,6 @@
 // The sound player: named groups of sounds with variations ("Dialog" / "dialog_appear"),
-// played at a volume; loops keep playing until their group is stopped.
+// played at a volume; loops keep playing until their group is stopped. The player's own two
+// volumes sit above every call's: one for music (the looping groups), one for effects.
 #pragma once
 
 #include <string>
@@ -18,6 +19,17 @@ class SoundPlayer {
   virtual void SetMuted(bool muted) = 0;
   virtual bool IsMuted() const = 0;
   virtual void SetLogging(bool) {}
+  // 0 to 1 each; sounds already playing follow at once. Muting silences both and keeps them.
+  virtual void SetVolumes(float music, float effects) {
+    musicVolume_ = music;
+    effectsVolume_ = effects;
+  }
+  float MusicVolume() const { return musicVolume_; }
+  float EffectsVolume() const { return effectsVolume_; }
+
+ private:
+  float musicVolume_ = 1;
+  float effectsVolume_ = 1;
 };
 
 class SilentSoundPlayer : public SoundPlayer {

@@ -16,6 +16,7 @@ std::shared_ptr<SettingsPrefs> SettingsDB::GetSettings() {
   auto fresh = std::make_shared<SettingsPrefs>();
   CommonData::SetSettingsPrefs(fresh);
   SaveSettings();
+  fresh->ApplyComfort();
   return fresh;
 }
 

@@ -61,10 +61,19 @@ void SettingsPrefs::SetPromotionSeenTime(std::map<std::string, double> value) {
   Store(promotionSeenTime_, std::move(value));
 }
 
-void SettingsPrefs::ApplyLoadedValues() const {
+void SettingsPrefs::SetComfort(ComfortSettings value) {
+  Store(comfort_, std::move(value));
+  ApplyComfort();
+}
+
+void SettingsPrefs::ApplyComfort() const { Comfort::Apply(comfort_.InForce(ComfortSettings::Presets())); }
+
+void SettingsPrefs::ApplyLoadedValues() {
   platform::Sound::Get().SetMuted(isMuted_);
   if (dontShowNotifications_) CancelPendingNotifications();
   ShowSpinCount(userFortuneData_.FortuneSpins());
+  comfort_.DropUnknownValues();
+  ApplyComfort();
 }
 
 }  // namespace lex

@@ -1,7 +1,8 @@
 // SettingsPrefs: the device-only state of the player (sound and vibration switches, the
 // notification choice, waiting-gate times, counters, brain points, the fortune record and the
-// seen times of server dialogs), stored as one record under "Settings". Every setter saves the
-// whole current settings record; some have a further effect, named at the setter.
+// seen times of server dialogs, the comfort choices), stored as one record under "Settings".
+// Every setter saves the whole current settings record; some have a further effect, named at
+// the setter.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include "engine/event.h"
 #include "player/brain_data.h"
+#include "player/comfort_settings.h"
 #include "player/user_fortune_data.h"
 
 namespace lex {
@@ -54,10 +56,16 @@ class SettingsPrefs {
   const std::map<std::string, double>& GetPromotionSeenTime() const { return promotionSeenTime_; }
   void SetPromotionSeenTime(std::map<std::string, double> value);
 
+  const ComfortSettings& GetComfort() const { return comfort_; }
+  // Also puts the comfort options in force at once (over the presets, Comfort::Apply).
+  void SetComfort(ComfortSettings value);
+  // The comfort options in force now: the player's choices over the presets.
+  void ApplyComfort() const;
+
   // The further effects of the setters, for a record just read from the device: the sound
-  // player follows the mute switch, notifications switched off are cancelled again, and the
-  // spin count is shown.
-  void ApplyLoadedValues() const;
+  // player follows the mute switch, notifications switched off are cancelled again, the spin
+  // count is shown, and the comfort options (unknown values dropped) are put in force.
+  void ApplyLoadedValues();
   // The spin count to show, whenever the fortune record is set or loaded.
   static inline engine::Event<std::int32_t> spinCountChanged;
 
@@ -78,6 +86,7 @@ class SettingsPrefs {
     // A damaged fortune record costs only itself: it is read as a new one.
     v.RecordOrNew("UserFortuneData", self.userFortuneData_, &UserFortuneData::IsSound);
     v.Field("PromotionSeenTime", self.promotionSeenTime_);
+    v.RecordOrNew("Comfort", self.comfort_, &ComfortSettings::IsSound);
   }
 
  private:
@@ -96,6 +105,7 @@ class SettingsPrefs {
   // already stores them.
   UserFortuneData userFortuneData_{0, false, 0};
   std::map<std::string, double> promotionSeenTime_;
+  ComfortSettings comfort_;
 };
 
 }  // namespace lex

@@ -7,6 +7,8 @@
 #include "engine/tweens.h"
 #include "puzzle/letter.h"
 #include "puzzle/letter_controller.h"
+#include "ui/comfort.h"
+#include "ui/feedback_palette.h"
 
 namespace lex {
 
@@ -57,17 +59,28 @@ void Pulse(SceneObject* face) {
       .Append(engine::Tweens::Scale(face, 1.0f, kFlashSeconds * 0.6f));
 }
 
+// With colour-blind-safe feedback, wrong and almost flash in the colours that stay apart.
+engine::Color FlashColour(AnswerFeedback::Outcome outcome) {
+  using Outcome = AnswerFeedback::Outcome;
+  const bool safe = Comfort::Current().colourBlindSafe;
+  if (outcome == Outcome::Wrong) return safe ? FeedbackPalette::Of(Feedback::Wrong) : Hex(AnswerFeedback::kWrongColor);
+  if (outcome == Outcome::Almost) return safe ? FeedbackPalette::Of(Feedback::Almost) : Hex(AnswerFeedback::kAlmostColor);
+  return Hex(AnswerFeedback::kAlreadyFoundColor);
+}
+
 }  // namespace
 
 void AnswerFeedback::Show(Outcome outcome, const std::vector<Ref<SceneObject>>& tiles) {
-  const char* color = outcome == Outcome::Wrong ? kWrongColor : outcome == Outcome::Almost ? kAlmostColor : kAlreadyFoundColor;
   for (const Ref<SceneObject>& tile : tiles) {
     SceneObject* face = tile ? tile->Find("letterData") : nullptr;
     if (!face) continue;
     engine::Tweens::KillAll(face, true);
-    LetterController::SetLetterColor(tile.get(), Hex(color));
-    if (outcome == Outcome::Wrong) Shake(face);
-    else Pulse(face);
+    LetterController::SetLetterColor(tile.get(), FlashColour(outcome));
+    // With reduced motion the flash alone tells it: no shake, no pulse.
+    if (!Comfort::ReducedMotion()) {
+      if (outcome == Outcome::Wrong) Shake(face);
+      else Pulse(face);
+    }
     Ref<SceneObject> held = tile;
     engine::Tweens::DelayedCall(kFlashSeconds, [held] {
       if (held && IsTileFree(held.get())) LetterController::SetLetterColor(held.get(), engine::Color::White());

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "engine/resources.h"
 #include "engine/runtime.h"
 #include "engine/scene_object.h"
 #include "engine/ui/image.h"
@@ -23,7 +24,9 @@
 #include "platform/system_services.h"
 #include "player/player_api.h"
 #include "player/settings_prefs.h"
+#include "ui/comfort.h"
 #include "ui/dialog_controller.h"
+#include "ui/feedback_palette.h"
 #include "ui/text_utils.h"
 #include "ui/ui_animation_utility.h"
 #include "ui/vfx_ui.h"
@@ -37,6 +40,28 @@ const std::vector<std::string> LetterController::colors = {"#D1E9FF", "#F5D0FF",
                                                            "#FFFDD1", "#EDFFD1", "#D1FFE3"};
 
 namespace {
+
+constexpr const char* kSelectionMark = "selection_mark";
+constexpr float kSelectionMarkInset = 4;
+
+// A chosen tile's rim and corner dot, so the choice does not rest on colour alone.
+void ShowSelectionMark(engine::SceneObject* tileData, bool shown) {
+  engine::SceneObject* mark = tileData->Find(kSelectionMark);
+  engine::Runtime* runtime = tileData->OwnerRuntime();
+  if (!mark && (!shown || !runtime)) return;
+  if (!mark) {
+    mark = runtime->CreateObject(kSelectionMark, tileData, true);
+    auto* image = mark->AddComponent<engine::Image>();
+    image->sprite = runtime->Assets().GetSprite("UI/Board/selected_mark");
+    image->type = engine::Image::Type::Sliced;
+    image->raycastTarget = false;
+    image->color = FeedbackPalette::Of(Feedback::Selected, true);
+    mark->Layout().anchorMin = {0, 0};
+    mark->Layout().anchorMax = {1, 1};
+    mark->Layout().SetOffsets({kSelectionMarkInset, kSelectionMarkInset}, {-kSelectionMarkInset, -kSelectionMarkInset});
+  }
+  mark->SetActive(shown);
+}
 
 bool Contains(const std::vector<GridPos>& cells, GridPos pos) {
   return std::find(cells.begin(), cells.end(), pos) != cells.end();
@@ -173,7 +198,7 @@ void LetterController::CheckIfCorrect(const std::string& givenWord, bool didUseC
     // slot, only a plainly wrong word gets the red "X".
     const bool alreadyFound = answer == "false" && IsFoundAnswer(word);
     if (answer == "false" && !alreadyFound && UIAnimationUtility::instance)
-      UIAnimationUtility::instance->PopupText("X", TextUtils::CorrectHebrewEnding(word), true, 0.5f);
+      UIAnimationUtility::instance->PopupFeedback(Feedback::Wrong, TextUtils::CorrectHebrewEnding(word));
     platform::Sound::Get().Play("WrongWord");
     Vibrate("failure");
     AnswerFeedback::Show(answer == "almost" ? AnswerFeedback::Outcome::Almost
@@ -233,6 +258,7 @@ void LetterController::CorrectAns(const std::string& word) {
     if (board) board->RevealFillWord(word);
   }
   Vibrate("success");
+  if (UIAnimationUtility::instance) UIAnimationUtility::instance->PopupFeedback(Feedback::Right, TextUtils::CorrectHebrewEnding(word));
 
   if (IsLevelFinished()) {
     correctAnsInRow = AnswerRules::StreakAfter("true", correctAnsInRow, true);
@@ -290,6 +316,8 @@ void LetterController::RemoveLetter(int index) {
 }
 
 void LetterController::ResetLetters() {
+  for (const auto& tile : letterObjects)
+    if (engine::SceneObject* data = tile ? tile->Find("letterData") : nullptr) ShowSelectionMark(data, false);
   selectedLetters.clear();
   selectedPositions.clear();
   letterObjects.clear();
@@ -331,7 +359,10 @@ void LetterController::SetLetterColor(engine::SceneObject* letterObj, engine::Co
   engine::SceneObject* data = letterObj ? letterObj->Find("letterData") : nullptr;
   if (!data) return;
   if (auto* image = data->GetComponent<engine::Image>()) image->color = color.WithAlpha(1);
-  if (IsWordSearch()) return;
+  if (IsWordSearch()) return;  // the trace line shows the choice by its shape
+  const bool chosen = std::any_of(letterObjects.begin(), letterObjects.end(),
+                                  [letterObj](const engine::Ref<engine::SceneObject>& t) { return t.get() == letterObj; });
+  ShowSelectionMark(data, chosen && Comfort::Current().colourBlindSafe);
   engine::Text* text = TextOf(letterObj);
   if (!text) return;
   if (color.WithAlpha(1) == engine::Color::White()) {

@@ -5,6 +5,8 @@
 #include "puzzle/board_action.h"
 #include "puzzle/board_ui.h"
 #include "puzzle/clue_controller.h"
+#include "puzzle/keyboard_tracing.h"
+#include "puzzle/left_handed_bar.h"
 #include "puzzle/letter.h"
 #include "puzzle/letter_controller.h"
 #include "puzzle/level_controller.h"
@@ -50,6 +52,8 @@ void RegisterPuzzleComponents(engine::ComponentRegistry& registry) {
   registry.Register<LetterController>("LetterController", [](LetterController& c, engine::FieldReader& f) {
     c.wordSearchLinePrefab = f.TemplateField("wordSearchLinePrefab");
   });
+  registry.Register<KeyboardTracing>("KeyboardTracing");
+  registry.Register<LeftHandedBar>("LeftHandedBar");
   registry.Register<ClueController>("ClueController");
   registry.Register<TutorialController>("TutorialController", [](TutorialController& c, engine::FieldReader& f) {
     f.Object("tutorialCanvas", ObjectInto(c.tutorialCanvas));

@@ -1,5 +1,7 @@
 #include "ui/camera_shake.h"
 
+#include "ui/comfort.h"
+
 namespace lex {
 
 void CameraShake::Awake() {
@@ -12,6 +14,7 @@ void CameraShake::OnEnable() {
 
 void CameraShake::Update() {
   if (!camTransform) return;
+  if (Comfort::ReducedMotion()) shakeDuration = 0;  // the player asked for a camera that stays still
   if (shakeDuration > 0) {
     // A shake starting from rest trembles around where the camera stands now, so a camera
     // moved since it was enabled (another screen) is not pulled back.

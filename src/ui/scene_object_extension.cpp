@@ -121,16 +121,19 @@ engine::TextAlignment Mirrored(engine::TextAlignment alignment) {
 
 }  // namespace
 
+void SceneObjectExtension::MirrorPlace(engine::SceneObject* object) {
+  if (!object || !object->HasRect()) return;
+  engine::RectLayout& rect = object->Layout();
+  const float anchorMin = rect.anchorMin.x;
+  rect.anchorMin.x = 1 - rect.anchorMax.x;
+  rect.anchorMax.x = 1 - anchorMin;
+  rect.pivot.x = 1 - rect.pivot.x;
+  rect.anchoredPosition.x = -rect.anchoredPosition.x;
+}
+
 void SceneObjectExtension::MirrorHorizontally(engine::SceneObject* object) {
   if (!object) return;
-  if (object->HasRect()) {
-    engine::RectLayout& rect = object->Layout();
-    const float anchorMin = rect.anchorMin.x;
-    rect.anchorMin.x = 1 - rect.anchorMax.x;
-    rect.anchorMax.x = 1 - anchorMin;
-    rect.pivot.x = 1 - rect.pivot.x;
-    rect.anchoredPosition.x = -rect.anchoredPosition.x;
-  }
+  MirrorPlace(object);
   if (auto* text = object->GetComponent<engine::Text>()) text->alignment = Mirrored(text->alignment);
   if (auto* group = object->GetComponent<engine::LayoutGroup>()) std::swap(group->padding.left, group->padding.right);
   if (auto* row = object->GetComponent<engine::HorizontalLayoutGroup>()) row->reverseArrangement = !row->reverseArrangement;

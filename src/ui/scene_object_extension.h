@@ -45,6 +45,8 @@ class SceneObjectExtension {
   // swap sides, texts align to the other side, rows of a horizontal layout run the other way.
   // Mirroring twice gives back the first layout.
   static void MirrorHorizontally(engine::SceneObject* object);
+  // Only the object's place in its parent: left becomes right about the parent's middle.
+  static void MirrorPlace(engine::SceneObject* object);
   // Mirrors the subtree for a right-to-left language, and back for a left-to-right one; the
   // object's tag ("rtl") remembers which way it faces, so calling it again changes nothing.
   static void FaceReadingDirection(engine::SceneObject* object);

@@ -148,6 +148,7 @@ void ScreenController::AskToLeaveLevel() {
 // second press closes it rather than opening another.
 void ScreenController::OnBackKey() {
   if (DialogController::instance && DialogController::instance->HandleBackKey()) return;
+  if (currScreen == Screens::BoardCanvas && boardTakesBackKey && boardTakesBackKey()) return;
   switch (currScreen) {
     case Screens::Maps: AskToQuit(); break;
     case Screens::BoardCanvas: AskToLeaveLevel(); break;

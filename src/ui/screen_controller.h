@@ -52,6 +52,9 @@ class ScreenController : public engine::ComponentOf<ScreenController, GameBehavi
   // is open. The player's level and the economy values live above the screens, so the game
   // sets this at start-up; unset, the area is open.
   static inline std::function<std::optional<int>()> fortuneAreaLockedUntil;
+  // Asked on the board before the back key means "back": the board's keyboard play answers
+  // true when the key cleared a typed word instead (the board sets it).
+  static inline std::function<bool()> boardTakesBackKey;
   // Whether the level on the board is timed and its clock going (the board sets it), so that
   // the question before leaving it says that leaving loses it.
   static inline std::function<bool()> timedLevelOnBoard;

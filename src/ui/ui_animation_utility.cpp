@@ -14,6 +14,7 @@
 #include "engine/world/particle_system.h"
 #include "engine/world/sprite_renderer.h"
 #include "ui/color_utils.h"
+#include "ui/comfort.h"
 #include "ui/dialog_controller.h"
 #include "ui/text_utils.h"
 
@@ -31,11 +32,40 @@ engine::SequenceHandle SequenceOf(SceneObject* obj) {
   return sequence;
 }
 
+engine::CanvasGroup& GroupOf(SceneObject* obj) {
+  auto* group = obj->GetComponent<engine::CanvasGroup>();
+  return group ? *group : *obj->AddComponent<engine::CanvasGroup>();
+}
+
+// Reduced motion: the object stands at full size and fades in.
+void CalmAppear(SceneObject* obj, std::function<void()> callback) {
+  obj->SetLocalScale({1, 1, 1});
+  obj->SetActive(true);
+  engine::CanvasGroup& group = GroupOf(obj);
+  Tweens::KillAll(&group);
+  group.alpha = 0;
+  auto fade = Tweens::Fade(&group, 1, UIAnimationUtility::CALM_FADE_TIME);
+  if (callback) fade.OnComplete(std::move(callback));
+}
+
+// Reduced motion: the object fades out where it stands, then `done`. A hidden object gets its
+// alpha back, so it shows whole when it is opened again in any way.
+void CalmDisappear(SceneObject* obj, std::function<void(SceneObject*)> done) {
+  engine::CanvasGroup& group = GroupOf(obj);
+  Tweens::KillAll(&group);
+  engine::Ref<engine::CanvasGroup> groupRef = &group;
+  Tweens::Fade(&group, 0, UIAnimationUtility::CALM_FADE_TIME).OnComplete([obj, groupRef, done = std::move(done)] {
+    done(obj);
+    if (groupRef) groupRef->alpha = 1;
+  });
+}
+
 }  // namespace
 
 void UIAnimationUtility::ScaleAppear(SceneObject* obj, float toValue, float time, bool startFromZero,
                                      std::function<void()> callback, std::optional<engine::Vec3> startAtPos) {
   if (!obj) return;
+  if (Comfort::ReducedMotion()) return CalmAppear(obj, std::move(callback));
   if (startFromZero) obj->SetLocalScale({0, 0, 0});
   obj->SetActive(true);
   auto sequence = SequenceOf(obj);
@@ -52,6 +82,10 @@ void UIAnimationUtility::ScaleAppear(SceneObject* obj, float toValue, float time
 void UIAnimationUtility::ScaleAppearByVal(SceneObject* obj, engine::Vec3 startScale, float addToScale, float time,
                                           std::function<void()> callback) {
   if (!obj || Tweens::IsTweening(obj)) return;
+  if (Comfort::ReducedMotion()) {
+    if (callback) callback();
+    return;
+  }
   engine::Vec3 bumped{startScale.x + addToScale, startScale.y + addToScale, startScale.z + addToScale};
   auto sequence = SequenceOf(obj);
   sequence.Append(Tweens::Scale(obj, bumped, time)).Append(Tweens::Scale(obj, startScale, time * 0.5f));
@@ -67,12 +101,13 @@ void UIAnimationUtility::ShrinkObj(SceneObject* obj) { Tweens::Scale(obj, 0.92f,
 void UIAnimationUtility::GrowToFullSize(SceneObject* obj) { Tweens::Scale(obj, 1, 0.15f); }
 
 void UIAnimationUtility::PressAnim(SceneObject* obj) {
-  if (!obj) return;
+  if (!obj || Comfort::ReducedMotion()) return;
   SequenceOf(obj).Append(Tweens::Scale(obj, 0.8f, 0.15f)).Append(Tweens::Scale(obj, 1, 0.15f));
 }
 
 void UIAnimationUtility::ShrinkAndDisappear(SceneObject* obj, float time) {
   if (!obj) return;
+  if (Comfort::ReducedMotion()) return CalmDisappear(obj, [](SceneObject* gone) { gone->SetActive(false); });
   SequenceOf(obj)
       .Append(Tweens::Scale(obj, 1.2f, time))
       .Append(Tweens::Scale(obj, 0, time * 0.5f))
@@ -82,6 +117,13 @@ void UIAnimationUtility::ShrinkAndDisappear(SceneObject* obj, float time) {
 void UIAnimationUtility::ShrinkAndDestory(SceneObject* obj, float time, std::function<void()> callback,
                                           bool toDestroy) {
   if (!obj) return;
+  if (Comfort::ReducedMotion()) {
+    return CalmDisappear(obj, [callback = std::move(callback), toDestroy](SceneObject* gone) {
+      if (callback) callback();
+      if (toDestroy) engine::Destroy(gone);
+      else gone->SetActive(false);
+    });
+  }
   SequenceOf(obj)
       .Append(Tweens::Scale(obj, 1.2f, time))
       .Append(Tweens::Scale(obj, 0, time / 1.5f))
@@ -128,7 +170,7 @@ void UIAnimationUtility::TutorialClickAnim(SceneObject* obj, engine::Vec3 startP
 
 SceneObject* UIAnimationUtility::AddUIPrefabAnim(SceneObject* toObject, const engine::Template& prefab,
                                                  std::optional<engine::Vec3> customPos, float scaleTo) {
-  if (!toObject || !prefab) return nullptr;
+  if (!toObject || !prefab || Comfort::ReducedMotion()) return nullptr;
   SceneObject* copy = engine::Instantiate(prefab, nullptr);
   if (!copy) return nullptr;
   copy->SetParent(toObject, true);
@@ -213,6 +255,10 @@ void UIAnimationUtility::ColorPopupTitle(SceneObject* titleObj, bool isError) {
   engine::Text* text = TextUtils::FindTextComponent(titleObj);
   if (!text) return;
   text->gradient = true;
+  if (isError && Comfort::Current().colourBlindSafe) {
+    text->gradientTop = text->gradientBottom = FeedbackPalette::Of(Feedback::Wrong);
+    return;
+  }
   text->gradientTop = ColorUtils::GetColor(isError ? "#FFA046" : "#FFDA16");
   text->gradientBottom = ColorUtils::GetColor(isError ? "#CA2800" : "#FFDA16");
 }
@@ -251,15 +297,15 @@ void UIAnimationUtility::NumOfCoinsAnim(SceneObject* textObj, const std::string&
   Tweens::DelayedCall(2.0f, [label] { engine::Destroy(label); }, label);
 }
 
-void UIAnimationUtility::PopupText(const std::string& title, const std::string& desc, bool isError, float TIME,
-                                   bool byMousePos, std::optional<engine::Vec3> customPos) {
+SceneObject* UIAnimationUtility::PopupText(const std::string& title, const std::string& desc, bool isError, float TIME,
+                                           bool byMousePos, std::optional<engine::Vec3> customPos) {
   SceneObject* canvas = DialogController::instance ? DialogController::instance->dialogCanvas.get() : nullptr;
   if (!wrongAnimPrefab || !canvas) {
     engine::LogError("ui", "the floating message needs its template and the dialog canvas");
-    return;
+    return nullptr;
   }
   SceneObject* popup = engine::Instantiate(wrongAnimPrefab, canvas);
-  if (!popup) return;
+  if (!popup) return nullptr;
   SceneObject* titleObj = popup->Find("title");
   TextUtils::SetText(titleObj, title);
   ColorPopupTitle(titleObj, isError);
@@ -271,10 +317,24 @@ void UIAnimationUtility::PopupText(const std::string& title, const std::string& 
   auto sequence = SequenceOf(popup);
   auto* group = popup->GetComponent<engine::CanvasGroup>();
   if (group) group->alpha = 0;
-  sequence.Append(Tweens::Scale(popup, 1, TIME)).Join(Tweens::MoveY(popup, targetY + POPUP_FLOAT, TIME));
+  if (Comfort::ReducedMotion()) sequence.Append(Tweens::Scale(popup, 1, 0));  // it stays where it shows up
+  else sequence.Append(Tweens::Scale(popup, 1, TIME)).Join(Tweens::MoveY(popup, targetY + POPUP_FLOAT, TIME));
   if (group) sequence.Join(Tweens::Fade(group, 1, TIME)).Append(Tweens::Fade(group, 0, TIME));
   else sequence.AppendInterval(TIME);
   sequence.AppendCallback([popup] { engine::Destroy(popup); });
+  return popup;
+}
+
+void UIAnimationUtility::PopupFeedback(Feedback kind, const std::string& word) {
+  const bool wrong = kind == Feedback::Wrong;
+  if (!Comfort::Current().colourBlindSafe) {
+    if (wrong) PopupText("X", word, true, 0.5f);
+    return;
+  }
+  SceneObject* popup = PopupText(FeedbackPalette::Mark(kind), word, wrong, 0.5f, true);
+  engine::Text* title = popup ? TextUtils::FindTextComponent(popup->Find("title")) : nullptr;
+  if (!title) return;
+  title->gradientTop = title->gradientBottom = FeedbackPalette::Of(kind);
 }
 
 engine::Step UIAnimationUtility::ShowMultiplierAnimIE(int inRow) {

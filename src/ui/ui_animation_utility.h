@@ -3,7 +3,8 @@
 // the floating message, the "in a row" multiplier banner and one-shot particle effects.
 //
 // Every animation is a tween sequence on the default ease, owned by its object (it stops when
-// the object goes). The animations that copy a template (the "+N" label, the floating message,
+// the object goes). With reduced motion (Comfort) the pops, shrinks and the floating message
+// become short fades in place, the bounces and particle effects are left out. The animations that copy a template (the "+N" label, the floating message,
 // the multiplier banner) need the scene instance and its templates; the others are static.
 #pragma once
 
@@ -13,6 +14,7 @@
 
 #include "ui/game_behaviour.h"
 #include "engine/math.h"
+#include "ui/feedback_palette.h"
 #include "engine/step.h"
 #include "engine/template.h"
 
@@ -35,6 +37,9 @@ class UIAnimationUtility : public engine::ComponentOf<UIAnimationUtility, GameBe
   // With `startFromZero` scale 0 at once; activate; scale to `toValue` over `time`, then to 1
   // over half of it, then `callback`. With `startAtPos` it starts there and moves back to its
   // place while growing.
+  // How long a fade that stands in for motion lasts.
+  static constexpr float CALM_FADE_TIME = 0.15f;
+
   static void ScaleAppear(engine::SceneObject* obj, float toValue = 1.2f, float time = 0.3f, bool startFromZero = true,
                           std::function<void()> callback = nullptr,
                           std::optional<engine::Vec3> startAtPos = std::nullopt);
@@ -85,9 +90,13 @@ class UIAnimationUtility : public engine::ComponentOf<UIAnimationUtility, GameBe
 
   // The "+N" label beside a counter, gone after 2 s.
   void NumOfCoinsAnim(engine::SceneObject* textObj, const std::string& coinText);
-  // The floating message over the dialog canvas, gone after 2 x TIME.
-  void PopupText(const std::string& title, const std::string& desc, bool isError, float TIME = 0.5f,
-                 bool byMousePos = false, std::optional<engine::Vec3> customPos = std::nullopt);
+  // The floating message over the dialog canvas, gone after 2 x TIME; answers it (nullptr when
+  // it cannot show).
+  engine::SceneObject* PopupText(const std::string& title, const std::string& desc, bool isError, float TIME = 0.5f,
+                                 bool byMousePos = false, std::optional<engine::Vec3> customPos = std::nullopt);
+  // The floating message of an answered word at the finger: a wrong word's "X"; with the
+  // colour-blind-safe option the answer's mark in its feedback colour, for right words too.
+  void PopupFeedback(Feedback kind, const std::string& word);
   engine::Step ShowMultiplierAnimIE(int inRow);
 };
 

@@ -7,6 +7,8 @@
 #include "ui/butt_anim.h"
 #include "ui/camera_shake.h"
 #include "ui/dialog_controller.h"
+#include "ui/dialog_keys.h"
+#include "ui/portrait_column.h"
 #include "ui/localization_manager.h"
 #include "ui/localization_ui_text.h"
 #include "ui/screen_controller.h"
@@ -125,6 +127,9 @@ void RegisterUiComponents(engine::ComponentRegistry& registry) {
   registry.Register<CameraShake>("CameraShake", ReadCameraShake);
   registry.Register<ButtAnim>("ButtAnim");
   registry.Register<SpriteFill>("SpriteFill");
+  registry.Register<PortraitColumn>("PortraitColumn",
+                                    [](PortraitColumn& c, FieldReader& f) { c.maxWidth = f.Float("maxWidth", c.maxWidth); });
+  registry.Register<DialogKeys>("DialogKeys");
   registry.Register<ScrollList>("ScrollList", [](ScrollList& c, FieldReader& f) {
     ReadObject(f, "content", c.content);
     c.wheelStep = f.Float("wheelStep", c.wheelStep);

@@ -66,6 +66,11 @@ Rgb Picture::At(int x, int y) const {
   return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
 }
 
+int Picture::AlphaAt(int x, int y) const {
+  if (!surface_ || x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return 0;
+  return static_cast<int>(reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch)[x] >> 24);
+}
+
 std::vector<bool> Picture::InkColumns(int left, int top, int right, int bottom, int threshold) const {
   std::vector<bool> ink(std::max(0, right - left), false);
   for (int x = left; x < right; ++x)

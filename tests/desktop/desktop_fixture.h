@@ -35,6 +35,7 @@ class Picture {
   int Width() const { return surface_ ? surface_->w : 0; }
   int Height() const { return surface_ ? surface_->h : 0; }
   Rgb At(int x, int y) const;
+  int AlphaAt(int x, int y) const;  // 0 to 255
   // Columns (x from `left` to `right`) that hold a pixel brighter than `threshold` between rows
   // `top` and `bottom`.
   std::vector<bool> InkColumns(int left, int top, int right, int bottom, int threshold = 128) const;

@@ -26,7 +26,9 @@ TEST_F(SettingsTest, FirstStartStoresDefaultsWithAnEmptyFortuneRecordAndPromotio
       R"("SeenPromotionTimes":0,"QuestionWrongTimes":0,"UserBrainData":null,)"
       R"("UserFortuneData":{"FortuneSpins":0,"IsPiggyBroke":false,"PiggyCoinsNum":0,"TotalSpinsFromStart":0,)"
       R"("PendingPrizeSlot":-1},)"
-      R"("PromotionSeenTime":{}})");
+      R"("PromotionSeenTime":{},)"
+      R"("Comfort":{"TextSize":null,"Look":null,"ColourBlindSafe":null,"ReducedMotion":null,)"
+      R"("MusicVolume":100,"EffectsVolume":100,"LeftHanded":false}})");
 }
 
 TEST_F(SettingsTest, EverySetterSavesAndALaterStartReadsItBack) {

@@ -26,6 +26,7 @@ using engine::SceneObject;
 class SocialDialogsTest : public testing_support::CloudFixture {
  protected:
   SocialDialogsTest() {
+    SocialDialogs::optionsPages.clear();  // the pages the game wires in are not these tests' own
     MakeUi();
     LocalizationManager::instance->currentLanguageID = 2;
     SignIn("u1");

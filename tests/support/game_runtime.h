@@ -3,6 +3,7 @@
 #pragma once
 
 #include "player/common_data.h"
+#include "ui/comfort.h"
 #include "app/game_components.h"
 #include "engine/resources.h"
 #include "engine/runtime.h"
@@ -15,6 +16,7 @@ class GameRuntime {
  public:
   GameRuntime() {
     lex::CommonData::Reset();
+    lex::Comfort::Apply({});  // no test inherits another's text size, look or motion
     engine::Tweens::SetDefaultEase(engine::Ease::OutQuad);
     runtime.Assets().AddRoot(LEXICARTA_CONTENT_DIR);
     runtime.Assets().AddRoot(LEXICARTA_GENERATED_DIR);

@@ -6,6 +6,7 @@
 #include "engine/ui/text.h"
 #include "engine/world/particle_system.h"
 #include "ui/camera_shake.h"
+#include "ui/comfort.h"
 #include "ui/dialog_controller.h"
 #include "ui/text_utils.h"
 #include "ui/ui_animation_utility.h"
@@ -235,6 +236,46 @@ TEST_F(AnimationTest, CameraShakeShakesForItsDurationThenStandsExactlyWhereItWas
   camera->SetLocalPosition({23.83f, 0, -10});
   game.Frames(2);
   EXPECT_EQ(camera->LocalPosition(), (engine::Vec3{23.83f, 0, -10}));
+}
+
+TEST_F(AnimationTest, ReducedMotionTurnsPopsAndShrinksIntoShortFadesAndLeavesOutShakesAndParticles) {
+  ComfortOptions calm;
+  calm.reducedMotion = true;
+  Comfort::Apply(calm);
+  SceneObject* dialog = UiObject("dialog");
+  dialog->SetActive(false);
+  bool shown = false;
+  UIAnimationUtility::ScaleAppear(dialog, 1.2f, 0.3f, true, [&] { shown = true; }, engine::Vec3{3, 3, 0});
+  EXPECT_EQ(dialog->LocalScale(), (engine::Vec3{1, 1, 1}));
+  auto* group = dialog->GetComponent<engine::CanvasGroup>();
+  ASSERT_NE(group, nullptr);
+  EXPECT_FLOAT_EQ(group->alpha, 0.0f);
+  game.Seconds(UIAnimationUtility::CALM_FADE_TIME + 0.02);
+  EXPECT_TRUE(shown);
+  EXPECT_FLOAT_EQ(group->alpha, 1.0f);
+  EXPECT_EQ(dialog->LocalScale(), (engine::Vec3{1, 1, 1}));
+
+  bool closed = false;
+  UIAnimationUtility::ShrinkAndDestory(dialog, 0.5f, [&] { closed = true; }, false);
+  game.Seconds(UIAnimationUtility::CALM_FADE_TIME + 0.02);
+  EXPECT_TRUE(closed);
+  EXPECT_FALSE(dialog->ActiveSelf());
+  EXPECT_FLOAT_EQ(group->alpha, 1.0f);  // whole again for whoever opens it next
+
+  EXPECT_EQ(UIAnimationUtility::AddUIPrefabAnim(UiObject("panel"), VFXUI::instance->FireworkYellow), nullptr);
+  SceneObject* camera = game.Find("Main Camera");
+  auto* shake = camera->AddComponent<CameraShake>();
+  game.Frames(1);
+  const engine::Vec3 rest = camera->LocalPosition();
+  shake->shakeDuration = 4.5f;
+  game.Frames(3);
+  EXPECT_EQ(camera->LocalPosition(), rest);
+
+  UIAnimationUtility::instance->PopupText("X", "wrod", true, 0.5f, false, engine::Vec3{1, 1, 4});
+  SceneObject* popup = DialogController::instance->dialogCanvas->Find("floating_message");
+  game.Seconds(0.5);
+  EXPECT_NEAR(popup->Position().y, 1 + 2.15f, 1e-3);  // it fades where it shows up
+  Comfort::Apply({});
 }
 
 }  // namespace

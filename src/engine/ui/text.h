@@ -41,8 +41,14 @@ class Text : public ComponentOf<Text, Graphic> {
   Color gradientTop = Color::White();
   Color gradientBottom = Color::White();
 
+  // The size it is drawn at: `fontSize` times the runtime's text scale. Best fit shrinks from
+  // here down to `minSize`.
+  float DrawnFontSize() const;
   // Size the text would like at this width (0 = unbounded), measured by the runtime's measurer.
   Vec2 PreferredSize(float width) const;
+  // The size it is drawn at in a box of `box`: DrawnFontSize, or with best fit the largest
+  // whole size down to `minSize` at which it fits the box.
+  float FittedFontSize(Vec2 box) const;
 };
 
 }  // namespace engine

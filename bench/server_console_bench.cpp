@@ -63,7 +63,7 @@ void SeedPlayers(server::ServerContext& context, int64_t yearStart, int64_t* eve
     }
     txn->Commit();
     txn.reset();  // lets the next writer in
-    if (!context.db->Write(records, nullptr)) Require({500, json{{"batch", batch}}}, "writing the player records");
+    if (!context.db->Write(records)) Require({500, json{{"batch", batch}}}, "writing the player records");
   }
 }
 

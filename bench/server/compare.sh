@@ -42,7 +42,8 @@ mkdir -p "$root/pg" "$root/sock"
 [ "$(id -u)" -eq 0 ] && chown postgres:postgres "$root/pg" "$root/sock"
 as_postgres "$pg_bin/initdb" -D "$root/pg" -U postgres -A trust >/dev/null
 pg_port=$(( 25000 + RANDOM % 5000 ))
-as_postgres "$pg_bin/pg_ctl" start -w -D "$root/pg" -l "$root/pg/server.log" \
+# PostgreSQL runs on the load's cores: the two server cores are the server's alone.
+as_postgres taskset -c "$load_cores" "$pg_bin/pg_ctl" start -w -D "$root/pg" -l "$root/pg/server.log" \
   -o "-p $pg_port -k $root/sock -c listen_addresses=127.0.0.1 -c max_connections=200 -c shared_buffers=256MB" >/dev/null
 for db in bench_ours bench_parse; do
   as_postgres "$pg_bin/psql" -q -h "$root/sock" -p "$pg_port" -U postgres -c "CREATE DATABASE $db" postgres

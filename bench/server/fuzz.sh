@@ -13,7 +13,7 @@ out="build/fuzz"
 mkdir -p "$out"
 flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -I. $(pkg-config --cflags libpqxx libpq libsodium))
 libs=($(pkg-config --libs libpqxx libpq libsodium) -lsqlite3 -lpthread)
-mapfile -t sources < <(ls server/http/request_parser.cpp server/http/http_message.cpp server/db/*.cpp \
+mapfile -t sources < <(ls server/http/request_parser.cpp server/http/http_message.cpp server/http/server_log.cpp server/db/*.cpp \
   server/rules/*.cpp)
 echo "== building fuzz targets into $out"
 objects=()

@@ -10,13 +10,14 @@ namespace server {
 
 namespace {
 
-void Answer(const Request& request, Response& response, const std::string& body) {
-  if (request.Query("print") == "silent") {
+// `print`: the request's print= parameter.
+void Answer(const std::string& print, Response& response, const std::string& body) {
+  if (print == "silent") {
     response.status = 204;
     response.body.clear();
     return;
   }
-  if (request.Query("print") == "pretty") {
+  if (print == "pretty") {
     response.Json(200, nlohmann::ordered_json::parse(body).dump(2));
     return;
   }
@@ -52,8 +53,8 @@ void Read(ServerContext& context, const Request& request, Response& response, co
     };
     return;
   }
-  if (spec.IsQuery() || spec.shallow) return Answer(request, response, context.db->Query(path, spec));
-  Answer(request, response, context.db->GetText(path));
+  if (spec.IsQuery() || spec.shallow) return Answer(request.Query("print"), response, context.db->Query(path, spec));
+  Answer(request.Query("print"), response, context.db->GetText(path));
 }
 
 bool Refuse(Response& response, const std::string& message) {
@@ -105,23 +106,50 @@ bool ReadWrite(ServerContext& context, const Request& request, const Segments& p
   return true;
 }
 
-// Writes under the caller's rules and quota; false when the rules refuse.
-// Player records as they stood before a write, so that the numbers can count the coins a save
-// changed.
-using RecordsBefore = std::map<std::string, json>;
+// A write request on its way through the store: what its steps and its answer need until its
+// commit has landed.
+struct PendingWrite {
+  json body;  // as parsed; the change points into it
+  WriteRequest write;
+  Caller caller;
+  std::string print;  // the print= parameter
+  std::string label;  // method and path, for the log
+  // The player records as they stood before the write, so that the numbers can count the
+  // coins a save changed, in the same transaction.
+  std::map<std::string, json> recordsBefore;
+};
 
-bool Commit(ServerContext& context, const Caller& caller, std::vector<WriteOp> ops, Change& change,
-            RecordsBefore& recordsBefore) {
-  TreeDatabase::Authorizer authorize = [&](const std::vector<WriteOp>& kept, DataReader& current) {
+// Writes under the caller's rules and quota and answers once the commit has landed (401 when
+// the rules refuse), without holding up the thread that asked.
+void Commit(ServerContext& context, const std::shared_ptr<PendingWrite>& pending, Response& response) {
+  Change& change = pending->write.change;
+  TreeDatabase::Steps steps;
+  steps.authorize = [&context, pending](const std::vector<WriteOp>& kept, DataReader& current) {
     for (const auto& op : kept)
-      if (op.path.size() >= 2 && op.path[0] == "Users") recordsBefore.emplace(op.path[1], current.ValueAt({"Users", op.path[1]}));
-    return caller.admin || context.rules->CanWrite(kept, caller.auth, current, NowMillis());
+      if (op.path.size() >= 2 && op.path[0] == "Users")
+        pending->recordsBefore.emplace(op.path[1], current.ValueAt({"Users", op.path[1]}));
+    return pending->caller.admin || context.rules->CanWrite(kept, pending->caller.auth, current, NowMillis());
+  };
+  steps.alongside = [pending](StoreTxn& txn, const std::vector<WriteOp>& kept) {
+    for (const auto& [uid, before] : pending->recordsBefore)
+      console::AppendPlayerRecordEvents(txn, uid, before, NodeAfter(before, {"Users", uid}, kept));
   };
   if (!context.store->OrdersCommits()) change.data = nullptr;  // streams read the node again
-  std::string notice = context.store->HasOtherProcesses() ? context.changes->Notice(change) : "";
-  Quota quota{context.settings.accountQuotaBytes};
-  return context.db->Write(std::move(ops), authorize, notice, [&] { context.changes->Publish(change); },
-                           caller.admin ? nullptr : &quota);
+  if (context.store->HasOtherProcesses()) steps.notice = context.changes->Notice(change);
+  steps.onCommitted = [&context, pending] { context.changes->Publish(pending->write.change); };
+  if (!pending->caller.admin) steps.quota = Quota{context.settings.accountQuotaBytes};
+  // From here on the answer goes through the reply: whatever fails reaches `done`.
+  auto done = [&context, pending, reply = response.Later()](bool kept, std::exception_ptr error) {
+    Response response;
+    if (error)
+      AnswerFailure(context, pending->label, error, response);
+    else if (!kept)
+      Deny(response);
+    else
+      Answer(pending->print, response, pending->write.answer);
+    reply(std::move(response));
+  };
+  context.db->WriteLater(std::move(pending->write.ops), std::move(steps), std::move(done));
 }
 
 }  // namespace
@@ -135,20 +163,21 @@ void HandleDatabase(ServerContext& context, const Request& request, Response& re
   if (caller.badToken) return Deny(response);
   try {
     if (request.method == "GET") return Read(context, request, response, path, caller);
-    json body;
-    WriteRequest write{{}, Change{"put", path, nullptr}, ""};
-    if (!ReadWrite(context, request, path, &body, &write, response)) return;
+    auto pending = std::make_shared<PendingWrite>();
+    WriteRequest& write = pending->write;
+    write.change = Change{"put", path, nullptr};
+    if (!ReadWrite(context, request, path, &pending->body, &write, response)) return;
     for (const auto& op : write.ops) {
       std::string problem = CheckValue(op.path, op.value);
       if (!problem.empty()) return response.Error(400, problem);
       if (op.path.empty() && !op.value.is_null() && !op.value.is_object())
         return response.Error(400, "Invalid data: the root must hold an object");
     }
-    if (write.ops.empty()) return Answer(request, response, write.answer);
-    RecordsBefore recordsBefore;
-    if (!Commit(context, caller, std::move(write.ops), write.change, recordsBefore)) return Deny(response);
-    for (const auto& [uid, before] : recordsBefore) console::NotePlayerRecordChange(context, uid, before, context.db->Get({"Users", uid}));
-    Answer(request, response, write.answer);
+    pending->print = request.Query("print");
+    if (write.ops.empty()) return Answer(pending->print, response, write.answer);
+    pending->caller = std::move(caller);
+    pending->label = request.method + " " + request.path;
+    Commit(context, pending, response);
   } catch (const DbError& e) {
     response.Error(e.Status(), e.what());
   }

@@ -4,6 +4,7 @@
 #include "server/auth/token_service.h"
 #include "server/console/console.h"
 #include "server/db/bounded_json.h"
+#include "server/http/server_log.h"
 
 namespace server {
 
@@ -15,6 +16,28 @@ bool EndsWith(const std::string& text, const std::string& suffix) {
 }  // namespace
 
 void Deny(Response& response) { response.Error(401, "Permission denied"); }
+
+void AnswerUnavailable(Response& response) {
+  response = Response{};
+  response.Error(503, "Database unavailable, try again shortly");
+  response.AddHeader("Retry-After", "1");
+}
+
+void AnswerFailure(ServerContext& context, const std::string& label, std::exception_ptr error, Response& response) {
+  response = Response{};
+  try {
+    std::rethrow_exception(error);
+  } catch (const DbError& e) {
+    response.Error(e.Status(), e.what());
+  } catch (const std::exception& e) {
+    if (context.store->NoteFailure(e)) return AnswerUnavailable(response);
+    LogLine("http", "500 for " + label + ": " + e.what());
+    response.Error(500, "Internal error");
+  } catch (...) {
+    LogLine("http", "500 for " + label + ": an unknown exception");
+    response.Error(500, "Internal error");
+  }
+}
 void NotFound(Response& response) { response.Error(404, "Not found"); }
 void MethodNotAllowed(Response& response) { response.Error(405, "Method not allowed"); }
 
@@ -83,9 +106,7 @@ void HandleRequest(ServerContext& context, const Request& request, Response& res
     Route(context, request, response);
   } catch (const std::exception& e) {
     if (!context.store->NoteFailure(e)) throw;
-    response = Response{};
-    response.Error(503, "Database unavailable, try again shortly");
-    response.AddHeader("Retry-After", "1");
+    AnswerUnavailable(response);
   }
 }
 

@@ -31,6 +31,12 @@ void HandleIdentities(ServerContext& context, const Request& request, Response& 
 void Deny(Response& response);
 void NotFound(Response& response);
 void MethodNotAllowed(Response& response);
+// 503 with a hint when to come back: the database is away (a failover, a restart).
+void AnswerUnavailable(Response& response);
+// The answer to an exception that came out of work done for a request (`label`: its method
+// and path): a database refusal's own status, 503 while the database is away, otherwise 500,
+// logged with its cause.
+void AnswerFailure(ServerContext& context, const std::string& label, std::exception_ptr error, Response& response);
 // Parses the body as JSON; answers 400 and returns false when it is not.
 bool ParseBody(const Request& request, Response& response, json* out);
 

@@ -204,23 +204,19 @@ void ResetStats(ServerContext& context) {
   txn->Commit();
 }
 
-void NotePlayerRecordChange(ServerContext& context, const std::string& userId, const json& before, const json& after) {
+void AppendPlayerRecordEvents(StoreTxn& txn, const std::string& userId, const json& before, const json& after) {
   auto number = [](const json& record, const char* field) {
     return record.is_object() && record.contains(field) && record[field].is_number() ? record[field].get<double>() : 0.0;
   };
-  std::vector<json> events;
   int64_t now = NowMillis();
   double delta = number(after, "Coins") - number(before, "Coins");
   // A new record's starting coins are not earnings.
   if (before.is_object() && after.is_object() && delta != 0)
-    events.push_back(json{{"service", "server"}, {"name", "coins_changed"}, {"time", now}, {"userId", userId},
-                          {"params", {{"delta", {{"double", delta}}}}}});
+    txn.EventAppend(now, json{{"service", "server"}, {"name", "coins_changed"}, {"time", now}, {"userId", userId},
+                              {"params", {{"delta", {{"double", delta}}}}}}
+                             .dump());
   if (number(after, "DailyLevelTime") > number(before, "DailyLevelTime"))
-    events.push_back(json{{"service", "server"}, {"name", "daily_level_started"}, {"time", now}, {"userId", userId}});
-  if (events.empty()) return;
-  auto txn = context.store->BeginWrite("~events");
-  for (const json& event : events) txn->EventAppend(now, event.dump());
-  txn->Commit();
+    txn.EventAppend(now, json{{"service", "server"}, {"name", "daily_level_started"}, {"time", now}, {"userId", userId}}.dump());
 }
 
 }  // namespace server::console

@@ -27,8 +27,9 @@ std::string DayKey(int64_t day);
 std::string DayText(int64_t day);
 
 // Server-side events that the intake of player records adds (the coins a write changed, a daily
-// level started), stored beside the game's events with the service "server".
-void NotePlayerRecordChange(ServerContext& context, const std::string& userId, const nlohmann::json& before,
-                            const nlohmann::json& after);
+// level started), stored beside the game's events with the service "server", in the
+// transaction of the write that changed the record.
+void AppendPlayerRecordEvents(StoreTxn& txn, const std::string& userId, const nlohmann::json& before,
+                              const nlohmann::json& after);
 
 }  // namespace server::console

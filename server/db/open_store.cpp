@@ -1,4 +1,6 @@
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <vector>
 
 #include "server/db/postgres_store.h"
@@ -20,6 +22,35 @@ bool Store::Write(const std::string& scope, const std::function<bool(StoreTxn&)>
   txn.reset();
   if (!notice.empty()) Publish("lexicarta_changes", notice);
   return true;
+}
+
+void Store::WriteLater(LaterWrite write) {
+  bool kept = false;
+  std::exception_ptr error;
+  try {
+    kept = Write(write.scope, write.work, write.committed, write.notice);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  write.done(kept, error);
+}
+
+bool AwaitOutcome(const std::function<void(Store::Done)>& start) {
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool over = false, kept = false;
+  std::exception_ptr error;
+  start([&](bool result, std::exception_ptr failure) {
+    std::lock_guard<std::mutex> lock(mutex);
+    kept = result;
+    error = failure;
+    over = true;
+    finished.notify_one();  // under the lock: the waiter cannot leave (and take these) before
+  });
+  std::unique_lock<std::mutex> lock(mutex);
+  finished.wait(lock, [&] { return over; });
+  if (error) std::rethrow_exception(error);
+  return kept;
 }
 
 void CopyFileInPieces(const std::string& path, size_t size,

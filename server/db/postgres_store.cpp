@@ -191,10 +191,11 @@ std::string ScopeLocks(const std::string& scope) {
 
 class PostgresStore;
 
-// One transaction on one pooled connection. A write transaction opens with BEGIN and its scope
-// locks in one round trip; its writes are not sent one by one but kept, as SQL with quoted
-// values, and go out together with the next read or with the COMMIT (and the change notice
-// after it). A write of a player's record thus costs a few round trips, not a dozen.
+// One transaction on one pooled connection. A write transaction's BEGIN and scope locks, and
+// its writes, are not sent one by one but kept, as SQL with quoted values, and go out together
+// with the next read or with the COMMIT (and the change notice after it). A write of a player's
+// record thus costs two round trips: its rules' read with the opening, its writes with the
+// COMMIT.
 class PostgresTxn : public StoreTxn {
  public:
   PostgresTxn(PostgresStore& store, pqxx::connection* conn, const std::string& opening);
@@ -211,9 +212,18 @@ class PostgresTxn : public StoreTxn {
       Collect(Prepared("subtree", path, path + "/", path + "0"), &rows);
       return rows;
     }
-    std::string list;
-    for (const auto& ancestor : ancestors) list += (list.empty() ? "" : "\x1f") + ancestor;
-    Collect(Prepared("subtree_up", path, path + "/", path + "0", list), &all);
+    if (pending_.empty()) {
+      std::string list;
+      for (const auto& ancestor : ancestors) list += (list.empty() ? "" : "\x1f") + ancestor;
+      Collect(Prepared("subtree_up", path, path + "/", path + "0", list), &all);
+    } else {
+      // What waits (the opening, most often) and the read share one round trip.
+      std::string list;
+      for (const auto& ancestor : ancestors) list += (list.empty() ? "" : ", ") + Q(ancestor);
+      Collect(Send("SELECT path, value FROM tree WHERE path = " + Q(path) + " OR (path >= " + Q(path + "/") +
+                   " AND path < " + Q(path + "0") + ") OR path IN (" + list + ") ORDER BY path"),
+              &all);
+    }
     for (const auto& ancestor : ancestors) known_[ancestor] = KnownRow{};
     for (auto& row : all) {
       if (row.path.size() < path.size())
@@ -283,9 +293,7 @@ class PostgresTxn : public StoreTxn {
     Defer("DELETE FROM idx WHERE " + within + " AND child = " + Q(child));
   }
   int64_t PlayerBytes(const std::string& key) override {
-    std::string sql = pending_ + "SELECT COALESCE(SUM(bytes), 0)::bigint FROM sizes WHERE key = " + Q(key);
-    pending_.clear();
-    return txn_->exec(sql)[0][0].as<int64_t>();
+    return Send("SELECT COALESCE(SUM(bytes), 0)::bigint FROM sizes WHERE key = " + Q(key))[0][0].as<int64_t>();
   }
   // Checked by the database just before the COMMIT, in the commit's round trip.
   void RequireAtMost(const std::string& key, int64_t bytes) override {
@@ -362,14 +370,13 @@ class PostgresTxn : public StoreTxn {
   // notice runs after the COMMIT, outside the transaction: inside it, every commit with a
   // notification would wait for the one before.
   void CommitWithNotice(const std::string& notice) {
-    std::string sql = pending_;
+    std::string sql;
     for (const auto& [key, bytes] : checks_)
       sql += "SELECT lexicarta_require_at_most(" + Q(key) + ", " + std::to_string(bytes) + ");\n";
     sql += "COMMIT";
     if (!notice.empty()) sql += "; SELECT pg_notify('lexicarta_changes', " + Q(notice) + ")";
-    pending_.clear();
     try {
-      txn_->exec(sql);
+      Send(sql);
     } catch (const pqxx::sql_error& e) {
       // The transaction is aborted; the destructor rolls it back.
       std::string what = e.what();
@@ -396,10 +403,15 @@ class PostgresTxn : public StoreTxn {
     pending_ += ";\n";
   }
   void Flush() {
-    if (pending_.empty()) return;
-    std::string sql;
-    sql.swap(pending_);
-    txn_->exec(sql);
+    if (!pending_.empty()) Send("");
+  }
+  // Sends what waits and then `sql` in one round trip; answers the result of the last statement.
+  pqxx::result Send(const std::string& sql) {
+    std::string all;
+    all.swap(pending_);
+    all += sql;
+    began_ = inTransaction_;
+    return txn_->exec(all);
   }
   template <typename... Args>
   pqxx::result Prepared(const char* name, Args&&... args) {
@@ -430,6 +442,7 @@ class PostgresTxn : public StoreTxn {
   pqxx::connection* conn_;
   std::unique_ptr<pqxx::nontransaction> txn_;
   bool inTransaction_ = false;
+  bool began_ = false;  // the BEGIN has gone out (it waits in pending_ until the first round trip)
   std::string pending_;
   std::vector<std::pair<std::string, int64_t>> checks_;  // quota checks made at the commit
   // Rows of ancestors read with a subtree, until the next write.
@@ -655,7 +668,7 @@ PostgresTxn::PostgresTxn(PostgresStore& store, pqxx::connection* conn, const std
     txn_ = std::make_unique<pqxx::nontransaction>(*conn);
     if (!opening.empty()) {
       inTransaction_ = true;
-      txn_->exec(opening);
+      pending_ = opening + ";\n";
     }
   } catch (...) {
     RollBack();
@@ -680,6 +693,7 @@ void PostgresTxn::RollBack() {
   if (!inTransaction_ || !txn_) return;
   inTransaction_ = false;
   pending_.clear();
+  if (!began_) return;  // nothing reached the database
   try {
     txn_->exec("ROLLBACK");
   } catch (...) {

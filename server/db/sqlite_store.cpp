@@ -415,9 +415,16 @@ class SqliteStore : public Store {
     // that every other writer waits for.
     writer_->Exec("PRAGMA wal_autocheckpoint=0");
     checkpointer_ = std::thread([this] { CheckpointLoop(); });
+    committer_ = std::thread([this] { CommitLoop(); });
   }
 
   ~SqliteStore() override {
+    {
+      std::lock_guard<std::mutex> lock(queueMutex_);
+      closing_ = true;
+    }
+    queued_.notify_all();
+    committer_.join();  // after the writes still queued
     {
       std::lock_guard<std::mutex> lock(stopMutex_);
       stopping_ = true;
@@ -439,6 +446,7 @@ class SqliteStore : public Store {
 
   bool Write(const std::string& scope, const std::function<bool(StoreTxn&)>& work,
              const std::function<void()>& committed, const std::string& notice) override;
+  void WriteLater(LaterWrite write) override;
 
   std::unique_ptr<StoreTxn> BeginWrite(const std::string&) override {
     std::unique_lock<std::mutex> lock(writeMutex_);
@@ -495,24 +503,27 @@ class SqliteStore : public Store {
   }
 
  private:
-  // One writer's part in a shared commit, waited for by its own thread.
+  // One writer's part in a shared commit.
   struct WriteJob {
-    const std::function<bool(StoreTxn&)>& work;
-    const std::function<void()>& committed;
-    bool done = false;
+    LaterWrite write;
     bool result = false;
     std::exception_ptr error;
-    std::condition_variable wake;  // its own, so that a batch wakes only the writers it served
   };
-  void RunBatch(const std::vector<WriteJob*>& batch);
+  using Batch = std::vector<std::unique_ptr<WriteJob>>;
+  void CommitLoop();
+  void RunAndTell(Batch& batch);
+  void RunBatch(const Batch& batch);
 
   std::string file_;
   std::string sync_;
   std::unique_ptr<Connection> writer_;
   std::mutex writeMutex_;
   std::mutex queueMutex_;
-  std::vector<WriteJob*> queue_;
-  bool leading_ = false;  // a thread is committing a batch
+  std::condition_variable queued_;
+  Batch queue_;
+  bool committing_ = false;  // a batch is being committed, on the committer or a caller
+  bool closing_ = false;
+  std::thread committer_;
   std::mutex readerMutex_;
   std::vector<std::unique_ptr<Connection>> readers_;
   std::vector<Connection*> freeReaders_;
@@ -522,46 +533,62 @@ class SqliteStore : public Store {
   std::thread checkpointer_;
 };
 
-// Group commit: whoever finds no batch running commits every job queued so far in one
-// transaction, each in a savepoint of its own, while the others wait for their outcome. One
-// commit (and one write of the pages they share) serves them all.
-bool SqliteStore::Write(const std::string&, const std::function<bool(StoreTxn&)>& work,
-                        const std::function<void()>& committed, const std::string&) {
-  WriteJob job{work, committed, false, false, nullptr, {}};
-  std::unique_lock<std::mutex> lock(queueMutex_);
-  queue_.push_back(&job);
-  while (!job.done) {
-    if (leading_) {
-      job.wake.wait(lock);
-      continue;
-    }
-    leading_ = true;
-    std::vector<WriteJob*> batch;
+// Group commit: whoever commits takes every write queued so far into one transaction, each in a
+// savepoint of its own, so one commit (and one write of the pages they share) serves them all.
+// A write that finds nobody committing is committed at once on the caller's thread, with no
+// hand-over; one that comes while a commit runs is queued, and the committer thread takes the
+// queue when that commit is done. Nobody waits for a commit that is not their own: each writer
+// hears its own outcome when its commit has landed.
+void SqliteStore::WriteLater(LaterWrite write) {
+  Batch batch;
+  {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    queue_.push_back(std::make_unique<WriteJob>(WriteJob{std::move(write), false, nullptr}));
+    if (committing_) return;
+    committing_ = true;
     batch.swap(queue_);
-    lock.unlock();
-    RunBatch(batch);
-    lock.lock();
-    leading_ = false;
-    for (WriteJob* served : batch) {
-      served->done = true;
-      served->wake.notify_one();
-    }
-    // Whoever came during the batch leads the next one.
-    if (!queue_.empty()) queue_.front()->wake.notify_one();
   }
-  if (job.error) std::rethrow_exception(job.error);
-  return job.result;
+  RunAndTell(batch);
+  std::lock_guard<std::mutex> lock(queueMutex_);
+  committing_ = false;
+  if (!queue_.empty() || closing_) queued_.notify_one();
 }
 
-void SqliteStore::RunBatch(const std::vector<WriteJob*>& batch) {
+bool SqliteStore::Write(const std::string& scope, const std::function<bool(StoreTxn&)>& work,
+                        const std::function<void()>& committed, const std::string& notice) {
+  return AwaitOutcome([&](Done done) { WriteLater(LaterWrite{scope, work, committed, notice, std::move(done)}); });
+}
+
+void SqliteStore::CommitLoop() {
+  std::unique_lock<std::mutex> lock(queueMutex_);
+  for (;;) {
+    queued_.wait(lock, [this] { return !committing_ && (!queue_.empty() || closing_); });
+    if (queue_.empty()) return;
+    committing_ = true;
+    Batch batch;
+    batch.swap(queue_);
+    lock.unlock();
+    RunAndTell(batch);
+    lock.lock();
+    committing_ = false;
+  }
+}
+
+void SqliteStore::RunAndTell(Batch& batch) {
+  RunBatch(batch);
+  for (const auto& job : batch) job->write.done(job->result, job->error);
+  batch.clear();  // the jobs' captures go outside the lock
+}
+
+void SqliteStore::RunBatch(const Batch& batch) {
   try {
     auto txn = BeginWrite("");
     auto& sqlite = static_cast<SqliteTxn&>(*txn);
     bool alone = batch.size() == 1;  // then the transaction itself is the savepoint
-    for (WriteJob* job : batch) {
+    for (const auto& job : batch) {
       if (!alone) sqlite.Savepoint();
       try {
-        job->result = job->work(*txn);
+        job->result = job->write.work(*txn);
       } catch (...) {
         job->error = std::current_exception();
       }
@@ -574,11 +601,11 @@ void SqliteStore::RunBatch(const std::vector<WriteJob*>& batch) {
     if (alone && !batch[0]->result) return;  // rolled back as the transaction goes
     txn->Commit();
     // Still holding the writer: the events of these commits go out before any later commit.
-    for (WriteJob* job : batch) {
-      if (job->result && job->committed) job->committed();
+    for (const auto& job : batch) {
+      if (job->result && job->write.committed) job->write.committed();
     }
   } catch (...) {
-    for (WriteJob* job : batch) {
+    for (const auto& job : batch) {
       job->result = false;
       if (!job->error) job->error = std::current_exception();
     }

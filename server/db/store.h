@@ -4,6 +4,7 @@
 // of one ordering child so that ordered queries are range scans of a database index.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -155,6 +156,19 @@ class Store {
   // time may share one commit; each keeps its own outcome.
   virtual bool Write(const std::string& scope, const std::function<bool(StoreTxn&)>& work,
                      const std::function<void()>& committed, const std::string& notice);
+  // The same write, done in the store's own time, so that the caller need not wait for its
+  // commit: `done` gets the outcome (kept, or the exception that came out of the work or the
+  // commit), exactly once, on whichever thread finished it (possibly this one, before the
+  // call returns).
+  using Done = std::function<void(bool kept, std::exception_ptr error)>;
+  struct LaterWrite {
+    std::string scope;
+    std::function<bool(StoreTxn&)> work;
+    std::function<void()> committed;
+    std::string notice;
+    Done done;  // must not throw
+  };
+  virtual void WriteLater(LaterWrite write);
   // Messages from other processes: called on a store thread with (channel, payload). Messages
   // sent while the store had lost its link to the other processes are gone; once it listens
   // again it calls `resumed`, so that whoever relies on them reads afresh.
@@ -175,6 +189,10 @@ class Store {
   virtual std::string Kind() const = 0;
 };
 
+
+// Calls `start` with a Done, waits until that is called, and answers its outcome (or throws
+// its exception): a write done later, waited for.
+bool AwaitOutcome(const std::function<void(Store::Done)>& start);
 
 // Reads the `size` bytes of the file at `path` in pieces of at most 1 MB and hands each to
 // `piece` (data, length, offset). Throws StoreError when the file is shorter or unreadable.

@@ -204,6 +204,45 @@ const json* Descend(const json& value, const Segments& path, size_t from) {
 
 std::string CheckValue(const Segments& path, const json& value) { return CheckDepth(value, path.size()); }
 
+namespace {
+
+// Puts `value` (normalized) at `path`, from its key number `at` on, inside `node`, as the store
+// writes it: containers on the way become objects (an array keyed by index), a null removes
+// what is there and takes away the objects it leaves empty; removing inside a primitive or an
+// empty container changes nothing.
+void PutInside(json& node, const Segments& path, size_t at, const json& value) {
+  if (at == path.size()) {
+    node = value;
+    return;
+  }
+  bool removing = value.is_null();
+  if (removing && !IsFilledContainer(node)) return;
+  if (node.is_array()) node = ArrayAsObject(node);
+  if (!node.is_object()) node = json::object();
+  auto child = node.find(path[at]);
+  if (child == node.end()) {
+    if (removing) return;
+    child = node.emplace(path[at], nullptr).first;
+  }
+  PutInside(*child, path, at + 1, value);
+  if (child->is_null()) node.erase(child);
+  if (node.empty() && removing) node = nullptr;
+}
+
+}  // namespace
+
+json NodeAfter(json node, const Segments& path, const std::vector<WriteOp>& ops) {
+  for (const auto& op : ops) {
+    if (IsPrefix(op.path, path)) {
+      const json* found = Descend(op.value, path, op.path.size());
+      node = found ? *found : json(nullptr);
+    } else if (IsPrefix(path, op.path)) {
+      PutInside(node, op.path, path.size(), op.value);
+    }
+  }
+  return node;
+}
+
 json ReadValue(StoreTxn& txn, const Segments& path) {
   std::string base = JoinPath(path);
   std::vector<TreeRow> rows = txn.ReadSubtree(base);
@@ -387,39 +426,64 @@ json StoreReader::Fetch(const Segments& path) {
   return ReadValue(*txn_, path);
 }
 
-bool TreeDatabase::Write(std::vector<WriteOp> ops, const Authorizer& authorize, const std::string& notice,
-                         const std::function<void()>& onCommitted, const Quota* quota) {
-  std::vector<std::string> texts;
-  for (auto& op : ops) {
+// A write on its way through the store, with what its work needs until it is done.
+struct TreeDatabase::PlannedWrite {
+  std::vector<WriteOp> ops;
+  std::vector<std::string> texts;  // each op's value as JSON text, written once for every use
+  std::set<std::string> players;   // the player keys the quota is checked for
+  Steps steps;
+};
+
+bool TreeDatabase::Write(std::vector<WriteOp> ops, Steps steps) {
+  return AwaitOutcome([&](Store::Done done) { WriteLater(std::move(ops), std::move(steps), std::move(done)); });
+}
+
+void TreeDatabase::WriteLater(std::vector<WriteOp> ops, Steps steps, Done done) {
+  auto write = std::make_shared<PlannedWrite>(PlannedWrite{std::move(ops), {}, {}, std::move(steps)});
+  for (auto& op : write->ops) {
     Normalize(op.value);
-    texts.push_back(op.value.dump());
+    write->texts.push_back(op.value.dump());
   }
-  std::set<std::string> players;
+  const std::optional<Quota>& quota = write->steps.quota;
   if (quota) {
-    players = PlayerKeys(ops);
+    write->players = PlayerKeys(write->ops);
     // A value larger than the whole quota is refused before it costs any work in the store.
-    for (const auto& text : texts) {
-      if (!players.empty() && text.size() > quota->bytes)
-        throw DbError(413, "Storage quota exceeded: one value of " + std::to_string(text.size()) + " bytes, at most " +
-                               std::to_string(quota->bytes) + " per player");
+    for (const auto& text : write->texts) {
+      if (write->players.empty() || text.size() <= quota->bytes) continue;
+      return done(false, std::make_exception_ptr(DbError(
+                             413, "Storage quota exceeded: one value of " + std::to_string(text.size()) +
+                                      " bytes, at most " + std::to_string(quota->bytes) + " per player")));
     }
   }
-  auto work = [&](StoreTxn& txn) {
-    TxnReader reader(txn);
-    if (authorize && !authorize(ops, reader)) return false;
-    for (size_t i = 0; i < ops.size(); ++i) {
-      ApplyOp(txn, ops[i], texts[i]);
-      UpdateIndexes(txn, ops[i], texts[i], &reader);
+  Store::LaterWrite later;
+  later.scope = LockScope(write->ops);
+  later.work = [this, write](StoreTxn& txn) { return Apply(txn, *write); };
+  later.committed = write->steps.onCommitted;
+  later.notice = write->steps.notice;
+  later.done = [write, done = std::move(done)](bool kept, std::exception_ptr error) {
+    try {
+      if (error) std::rethrow_exception(error);
+    } catch (const QuotaExceeded& e) {
+      error = std::make_exception_ptr(DbError(413, "Storage quota exceeded: the nodes of " + e.Key() + " would keep " +
+                                                       std::to_string(e.Bytes()) + " bytes, at most " +
+                                                       std::to_string(write->steps.quota->bytes)));
+    } catch (...) {
     }
-    if (quota) CheckQuota(txn, players, *quota);
-    return true;
+    done(kept, error);
   };
-  try {
-    return store_.Write(LockScope(ops), work, onCommitted, notice);
-  } catch (const QuotaExceeded& e) {
-    throw DbError(413, "Storage quota exceeded: the nodes of " + e.Key() + " would keep " + std::to_string(e.Bytes()) +
-                           " bytes, at most " + std::to_string(quota ? quota->bytes : 0));
+  store_.WriteLater(std::move(later));
+}
+
+bool TreeDatabase::Apply(StoreTxn& txn, PlannedWrite& write) {
+  TxnReader reader(txn);
+  if (write.steps.authorize && !write.steps.authorize(write.ops, reader)) return false;
+  for (size_t i = 0; i < write.ops.size(); ++i) {
+    ApplyOp(txn, write.ops[i], write.texts[i]);
+    UpdateIndexes(txn, write.ops[i], write.texts[i], &reader);
   }
+  if (write.steps.alongside) write.steps.alongside(txn, write.ops);
+  if (write.steps.quota) CheckQuota(txn, write.players, *write.steps.quota);
+  return true;
 }
 
 std::vector<WriteOp> TreeDatabase::WritePlanned(const Segments& scope, const Planner& plan,

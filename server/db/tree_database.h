@@ -6,6 +6,7 @@
 #include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -101,13 +102,25 @@ class TreeDatabase {
 
   // Decides on the writes (values as they will be kept: null members gone) against the current data.
   using Authorizer = std::function<bool(const std::vector<WriteOp>& ops, DataReader& current)>;
+  // What a write may ask for besides its ops; every part may be left out.
+  struct Steps {
+    Authorizer authorize;  // false writes nothing
+    // More work in the same transaction once the ops (as kept) are applied.
+    std::function<void(StoreTxn& txn, const std::vector<WriteOp>& ops)> alongside;
+    // To the other processes after the commit (sent outside the transaction: PostgreSQL would
+    // otherwise make every commit with a notification wait for the one before).
+    std::string notice;
+    std::function<void()> onCommitted;  // right after the commit
+    std::optional<Quota> quota;         // what each player key may keep (a player's write)
+  };
   // Applies every op in one transaction (paths must not overlap). Returns false, writing
   // nothing, when `authorize` refuses; throws DbError 413, writing nothing, when a player key
-  // would keep more than `quota`. `notice` goes to the other processes after the commit
-  // (sent outside the transaction: PostgreSQL would otherwise make every commit with a
-  // notification wait for the one before). `onCommitted` runs right after the commit.
-  bool Write(std::vector<WriteOp> ops, const Authorizer& authorize, const std::string& notice = "",
-             const std::function<void()>& onCommitted = nullptr, const Quota* quota = nullptr);
+  // would keep more than the quota.
+  bool Write(std::vector<WriteOp> ops, Steps steps = {});
+  // The same without waiting for the commit: `done` hears what Write would return or throw,
+  // once, on the thread that finished the write (possibly this one, before the call returns).
+  using Done = std::function<void(bool kept, std::exception_ptr error)>;
+  void WriteLater(std::vector<WriteOp> ops, Steps steps, Done done);
 
   // Like Write, but the ops are planned inside the write transaction from the data it sees, so a
   // read-modify-write loses no change made meanwhile. `scope` must hold every path the plan
@@ -122,6 +135,8 @@ class TreeDatabase {
   Store& GetStore() { return store_; }
 
  private:
+  struct PlannedWrite;
+  bool Apply(StoreTxn& txn, PlannedWrite& write);
   // `text`: the op's value as JSON text, written once for every use.
   void ApplyOp(StoreTxn& txn, const WriteOp& op, const std::string& text);
   // `before`: what the write's rules read, to leave index entries alone that did not change.
@@ -141,6 +156,9 @@ class TreeDatabase {
 // The node at `path` (from its key number `from` on) inside `value`, into objects and arrays;
 // nullptr when there is none.
 const json* Descend(const json& value, const Segments& path, size_t from = 0);
+// The node at `path` once `ops` (normalized, not overlapping) are applied, as a read after the
+// write would find it; `node` is its value before them.
+json NodeAfter(json node, const Segments& path, const std::vector<WriteOp>& ops);
 // Reads a node through a transaction (null when absent).
 json ReadValue(StoreTxn& txn, const Segments& path);
 // ReadValue(...).dump(), without building the value when it is kept in one row.

@@ -66,26 +66,35 @@ std::string ForwardedClient(const std::string& header) {
 }  // namespace
 
 struct Mail {
-  enum class Kind { kAdopt, kAdoptMakingRoom, kStreamData, kStreamClose };
+  enum class Kind { kAdopt, kAdoptMakingRoom, kStreamData, kStreamClose, kAnswer };
   Kind kind;
   uint64_t connId = 0;
-  std::string bytes;  // stream data, or the peer's address for kAdopt
+  std::string bytes;  // stream data, an answer, or the peer's address for kAdopt
   int fd = -1;
+  uint64_t request = 0;  // kAnswer: which request of the connection it answers
 };
 
 struct Mailbox {
   std::mutex mutex;
   std::vector<Mail> mails;
   int eventFd = -1;
-  std::atomic<bool> alive{true};
+  bool alive = true;  // false once the loop stopped: mail is refused from then on
 
-  void Post(Mail mail) {
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      mails.push_back(std::move(mail));
-    }
-    Wake();
+  // False when the loop has stopped (the mail is dropped).
+  bool Post(Mail mail) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!alive) return false;
+    bool wasEmpty = mails.empty();
+    mails.push_back(std::move(mail));
+    // One wake for a heap of mail: the loop takes all of it at once.
+    if (wasEmpty) Wake();
+    return true;
   }
+  bool Alive() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return alive;
+  }
+  // Called with the mutex held, or by the loop itself.
   void Wake() {
     uint64_t one = 1;
     // The counter cannot overflow in practice; a failed wake only delays the mail to the next
@@ -104,13 +113,12 @@ class StreamImpl : public Stream {
   bool Send(const std::string& bytes) override {
     if (!open_) return false;
     auto mailbox = mailbox_.lock();
-    if (!mailbox || !mailbox->alive) return false;
+    if (!mailbox || !mailbox->Alive()) return false;
     if (backlog_.fetch_add(bytes.size()) + bytes.size() > maxBacklog_) {
       Close();
       return false;
     }
-    mailbox->Post(Mail{Mail::Kind::kStreamData, connId_, bytes});
-    return true;
+    return mailbox->Post(Mail{Mail::Kind::kStreamData, connId_, bytes});
   }
 
   void Close() override {
@@ -172,6 +180,9 @@ struct Connection {
   bool idle = true;
   bool sentContinue = false;
   bool peerClosed = false;
+  bool keepAlive = true;   // of the request being served
+  bool awaiting = false;   // its answer comes later, by mail
+  uint64_t served = 0;     // requests taken from the parser
   bool closeAfterWrite = false;
   bool draining = false;  // answer sent, write side shut; reading until the peer closes
   int64_t since = 0;      // start of the current wait: idle, head, body or drain
@@ -216,7 +227,10 @@ void EventLoop::Stop() {
     mailbox_->Wake();
     thread_.join();
   }
-  mailbox_->alive = false;
+  {
+    std::lock_guard<std::mutex> lock(mailbox_->mutex);
+    mailbox_->alive = false;
+  }
   std::vector<uint64_t> ids;
   for (auto& [id, conn] : connections_) ids.push_back(id);
   for (uint64_t id : ids) Close(id);
@@ -291,14 +305,39 @@ void EventLoop::HandleMail() {
       continue;
     }
     auto it = connections_.find(mail.connId);
-    if (it == connections_.end()) continue;
+    if (it == connections_.end()) continue;  // it closed while its mail was on the way
     Connection& conn = *it->second;
+    if (mail.kind == Mail::Kind::kAnswer) {
+      Answered(conn, mail.request, mail.bytes);
+      continue;
+    }
     if (mail.kind == Mail::Kind::kStreamData)
       conn.out += mail.bytes;
     else
       CloseAfterWrite(conn);
     Flush(conn);
   }
+}
+
+Reply EventLoop::ReplyFor(Connection& conn) {
+  std::weak_ptr<Mailbox> mailbox = mailbox_;
+  uint64_t id = conn.id, request = conn.served;
+  bool keepAlive = conn.keepAlive;
+  return Reply([mailbox, id, request, keepAlive](Response&& response) {
+    if (auto box = mailbox.lock()) box->Post(Mail{Mail::Kind::kAnswer, id, Serialize(response, keepAlive), -1, request});
+  });
+}
+
+// A later answer came: it goes out, and the requests that came meanwhile are read. (A reply
+// made by a handler that answered at once after all finds no request waiting for it.)
+void EventLoop::Answered(Connection& conn, uint64_t request, const std::string& bytes) {
+  if (!conn.awaiting || request != conn.served) return;
+  conn.awaiting = false;
+  conn.out += bytes;
+  SetIdle(conn, true);
+  conn.since = NowMs();
+  if (!conn.keepAlive) CloseAfterWrite(conn);
+  Process(conn);
 }
 
 void EventLoop::Read(Connection& conn) {
@@ -323,7 +362,8 @@ void EventLoop::Read(Connection& conn) {
 
 void EventLoop::Process(Connection& conn) {
   bool more = true;
-  while (more && !conn.closeAfterWrite && !conn.stream && conn.out.size() - conn.outPos < kMaxPendingOutput) {
+  while (more && !conn.closeAfterWrite && !conn.stream && !conn.awaiting &&
+         conn.out.size() - conn.outPos < kMaxPendingOutput) {
     size_t used = conn.parser.Feed(conn.in.data() + conn.inPos, conn.in.size() - conn.inPos);
     conn.inPos += used;
     if (used > 0 && conn.idle) {
@@ -356,7 +396,7 @@ void EventLoop::Process(Connection& conn) {
     conn.in.erase(0, conn.inPos);
     conn.inPos = 0;
   }
-  if (conn.peerClosed) CloseAfterWrite(conn);
+  if (conn.peerClosed && !conn.awaiting) CloseAfterWrite(conn);  // once what it asked is answered
   Flush(conn);
 }
 
@@ -393,7 +433,8 @@ void EventLoop::Admit(Connection& conn) {
 }
 
 void EventLoop::Serve(Connection& conn) {
-  bool keepAlive = conn.parser.KeepAlive();
+  conn.keepAlive = conn.parser.KeepAlive();
+  ++conn.served;
   Request request = conn.parser.TakeRequest();
   conn.parser.Reset();
   conn.sentContinue = false;
@@ -404,6 +445,7 @@ void EventLoop::Serve(Connection& conn) {
     request.bodyFile = conn.spoolPath;
   }
   Response response;
+  response.makeReply = [this, &conn] { return ReplyFor(conn); };
   try {
     handler_(request, response);
   } catch (const std::exception& e) {
@@ -417,11 +459,15 @@ void EventLoop::Serve(Connection& conn) {
     unlink(conn.spoolPath.c_str());  // gone already when the handler moved it
     conn.spoolPath.clear();
   }
+  if (response.IsLater()) {
+    conn.awaiting = true;
+    return;
+  }
   if (response.onStream && response.status == 200) return StartStream(conn, response);
-  conn.out += Serialize(response, keepAlive);
+  conn.out += Serialize(response, conn.keepAlive);
   SetIdle(conn, true);
   conn.since = NowMs();
-  if (!keepAlive) CloseAfterWrite(conn);
+  if (!conn.keepAlive) CloseAfterWrite(conn);
 }
 
 void EventLoop::StartStream(Connection& conn, Response& response) {
@@ -526,8 +572,8 @@ void EventLoop::Sweep(int64_t now) {
       if (waited > kDrainMs) closing.push_back(id);
     } else if (conn->closeAfterWrite) {
       if (waited > options_.idleTimeoutMs) closing.push_back(id);  // a peer that never reads its answer
-    } else if (conn->stream) {
-      continue;
+    } else if (conn->stream || conn->awaiting) {
+      continue;  // a stream holds on; an answer on its way is sent when it comes
     } else if (conn->idle) {
       if (waited > options_.idleTimeoutMs) closing.push_back(id);
     } else if (!conn->parser.HeadersDone()) {

@@ -1,6 +1,7 @@
 // One thread of the HTTP server: it owns a share of the connections, reads and parses their
-// requests, runs the handler for each request itself and writes the answer, so a request never
-// changes threads. It also enforces the time limits (idle, whole head, body rate) and holds
+// requests, runs the handler for each request itself and writes the answer; a handler that
+// answers later (after a commit) has its answer mailed back here, and the connection reads no
+// further request until then. It also enforces the time limits (idle, whole head, body rate) and holds
 // event streams, which other threads feed through its mailbox.
 #pragma once
 
@@ -59,6 +60,8 @@ class EventLoop {
   void Process(Connection& conn);
   void Admit(Connection& conn);
   void Serve(Connection& conn);
+  Reply ReplyFor(Connection& conn);
+  void Answered(Connection& conn, uint64_t request, const std::string& bytes);
   void StartStream(Connection& conn, Response& response);
   bool Flush(Connection& conn);
   void Watch(Connection& conn);

@@ -1,6 +1,9 @@
 #include "server/http/http_message.h"
 
+#include <atomic>
 #include <nlohmann/json.hpp>
+
+#include "server/http/server_log.h"
 
 namespace server {
 
@@ -27,6 +30,25 @@ const std::string& Request::Query(const std::string& name) const {
 
 bool Stream::SendEvent(const std::string& event, const std::string& data) {
   return Send("event: " + event + "\ndata: " + data + "\n\n");
+}
+
+struct Reply::State {
+  explicit State(Send s) : send(std::move(s)) {}
+  ~State() {
+    if (sent.exchange(true)) return;
+    LogLine("http", "a request was left without an answer");
+    Response response;
+    response.Error(500, "Internal error");
+    send(std::move(response));
+  }
+  Send send;
+  std::atomic<bool> sent{false};
+};
+
+Reply::Reply(Send send) : state_(std::make_shared<State>(std::move(send))) {}
+
+void Reply::operator()(Response response) const {
+  if (state_ && !state_->sent.exchange(true)) state_->send(std::move(response));
 }
 
 void Response::Error(int code, const std::string& message) {

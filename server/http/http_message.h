@@ -41,6 +41,23 @@ class Stream {
   bool SendEvent(const std::string& event, const std::string& data);
 };
 
+struct Response;
+
+// The answer to one request, sent later from any thread (Response::Later). Copies share one
+// answer: the first call sends it, later calls do nothing, and should every copy go without a
+// call the request is answered 500, so no client waits for ever.
+class Reply {
+ public:
+  using Send = std::function<void(Response&&)>;
+  Reply() = default;
+  explicit Reply(Send send);
+  void operator()(Response response) const;
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+};
+
 struct Response {
   int status = 200;
   std::string contentType = "application/json";
@@ -49,6 +66,17 @@ struct Response {
   // When set, the server sends the headers of an event stream, keeps the connection and calls
   // this with the stream once the headers are on their way.
   std::function<void(std::shared_ptr<Stream>)> onStream;
+  // Set by the server that runs the handler: how a reply for this request is made.
+  std::function<Reply()> makeReply;
+
+  // For a handler that answers once something finishes elsewhere (a commit): the server sends
+  // nothing for this request, and reads no further request of its connection, until the reply
+  // is called; what this response holds is not sent.
+  Reply Later() {
+    later_ = true;
+    return makeReply();
+  }
+  bool IsLater() const { return later_; }
 
   void Json(int code, std::string text) {
     status = code;
@@ -59,6 +87,9 @@ struct Response {
   void AddHeader(std::string name, std::string value) {
     headers.emplace_back(std::move(name), std::move(value));
   }
+
+ private:
+  bool later_ = false;
 };
 
 // What becomes of a request's body, decided from its head alone before any of the body is

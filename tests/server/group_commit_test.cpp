@@ -30,7 +30,7 @@ TEST(GroupCommit, EachWriterKeepsItsOwnOutcome) {
           return n % 3 != 0;
         };
         try {
-          if (db.Write({WriteOp{{"w", std::to_string(n)}, json{{"n", n}}}}, decide))
+          if (db.Write({WriteOp{{"w", std::to_string(n)}, json{{"n", n}}}}, {.authorize = decide}))
             ++kept;
           else
             ++refused;

@@ -1,6 +1,11 @@
 // The request parser and the HTTP front as a client meets it on the wire.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <thread>
+
 #include "server/http/http_server.h"
 #include "server/http/request_parser.h"
 #include "wire.h"
@@ -118,6 +123,81 @@ TEST_F(HttpServerTest, SendsContinueBeforeTheBodyAndClosesAfterErrors) {
   Wire old(server->Port());
   old.Send("GET /old HTTP/1.0\r\n\r\n");
   EXPECT_NE(old.ReadUntil("GET /old", 1).find("Connection: close"), std::string::npos) << "HTTP/1.0 closes by default";
+}
+
+// One loop, whose handler answers /later requests only when the test says so.
+class LaterAnswerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HttpServerOptions options;
+    options.workers = 1;
+    server = std::make_unique<HttpServer>(options, [this](const Request& request, Response& response) {
+      if (request.path == "/dropped") return (void)response.Later();
+      if (request.path != "/later") return response.Json(200, "\"now\"");
+      std::lock_guard<std::mutex> lock(mutex);
+      waiting.push_back(response.Later());
+    });
+    std::string error;
+    ASSERT_TRUE(server->Start(&error)) << error;
+  }
+  // Answers the oldest waiting request from a thread of its own, once it has come.
+  void AnswerOne(const std::string& body) {
+    std::optional<Reply> reply;
+    for (int i = 0; i < 500 && !reply; ++i) {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!waiting.empty()) {
+          reply = waiting.front();
+          waiting.erase(waiting.begin());
+        }
+      }
+      if (!reply) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(reply) << "no request came";
+    std::thread([reply, body] {
+      Response response;
+      response.Json(200, body);
+      (*reply)(std::move(response));
+    }).join();
+  }
+  std::mutex mutex;
+  std::vector<Reply> waiting;
+  std::unique_ptr<HttpServer> server;
+};
+
+TEST_F(LaterAnswerTest, AWaitingAnswerHoldsUpNeitherOtherConnectionsNorTheOrderOfItsOwn) {
+  Wire slow(server->Port()), quick(server->Port());
+  ASSERT_TRUE(slow.Send("PUT /later HTTP/1.1\r\nContent-Length: 1\r\n\r\nxGET /now HTTP/1.1\r\n\r\n"));
+  ASSERT_TRUE(quick.Send("GET /now HTTP/1.1\r\n\r\n"));
+  EXPECT_NE(quick.ReadUntil("\"now\"").find("\"now\""), std::string::npos) << "the same loop serves others meanwhile";
+  AnswerOne("\"committed\"");
+  std::string answers = slow.ReadUntil("HTTP/1.1 200", 2);
+  size_t committed = answers.find("\"committed\""), now = answers.find("\"now\"");
+  ASSERT_NE(now, std::string::npos) << answers;
+  EXPECT_LT(committed, now) << "the pipelined request is answered after the one before it";
+}
+
+TEST_F(LaterAnswerTest, APeerThatStoppedSendingStillHearsItsAnswer) {
+  Wire wire(server->Port());
+  ASSERT_TRUE(wire.Send("GET /later HTTP/1.1\r\n\r\n"));
+  wire.FinishSending();
+  AnswerOne("\"late\"");
+  EXPECT_NE(wire.ReadUntil("\"late\"").find("\"late\""), std::string::npos);
+  EXPECT_TRUE(wire.PeerClosed());
+}
+
+TEST_F(LaterAnswerTest, AReplyNeverMadeAnswers500AndOneForAClosedConnectionGoesNowhere) {
+  Wire dropped(server->Port());
+  ASSERT_TRUE(dropped.Send("GET /dropped HTTP/1.1\r\n\r\n"));
+  EXPECT_NE(dropped.ReadUntil("Internal error").find("HTTP/1.1 500"), std::string::npos);
+  {
+    Wire gone(server->Port());
+    ASSERT_TRUE(gone.Send("GET /later HTTP/1.1\r\n\r\n"));
+  }
+  AnswerOne("\"too late\"");
+  Wire next(server->Port());
+  ASSERT_TRUE(next.Send("GET /now HTTP/1.1\r\n\r\n"));
+  EXPECT_NE(next.ReadUntil("\"now\"").find("\"now\""), std::string::npos);
 }
 
 TEST(HttpServer, RefusesAPortInUse) {

@@ -23,6 +23,8 @@ bool Wire::Send(const std::string& bytes) {
   return send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
 }
 
+void Wire::FinishSending() { shutdown(fd_, SHUT_WR); }
+
 std::string Wire::ReadUntil(const std::string& marker, int count) {
   std::string got;
   char buffer[4096];

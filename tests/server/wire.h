@@ -16,6 +16,8 @@ class Wire {
   bool Connected() const { return connected_; }
   // False when the peer no longer takes bytes (it closed or reset the connection).
   bool Send(const std::string& bytes);
+  // Shuts the sending side: the peer reads the end of the stream, answers may still come.
+  void FinishSending();
   // Reads until `count` occurrences of `marker` arrived, the peer closed or the timeout passed.
   std::string ReadUntil(const std::string& marker, int count = 1);
   bool PeerClosed();

@@ -37,14 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (server::ParseBoundedJson(text, server::kMaxDepth + 1, &body) != server::JsonProblem::kNone) return 0;
   server::Segments path{"t", "node"};
   if (!server::CheckValue(path, body).empty()) return 0;
-  fixture.db.Write({server::WriteOp{path, body}}, nullptr);
+  fixture.db.Write({server::WriteOp{path, body}});
   if (fixture.db.Get(path) != WithoutNulls(body)) __builtin_trap();
   if (body.is_object() && !body.empty()) {
     std::vector<server::WriteOp> ops;
     for (const auto& [key, value] : body.items()) ops.push_back({{"t", "patched", key}, value});
-    fixture.db.Write(ops, nullptr);
+    fixture.db.Write(ops);
     if (fixture.db.Get({"t", "patched"}) != WithoutNulls(body)) __builtin_trap();
-    fixture.db.Write({server::WriteOp{{"t", "patched"}, nullptr}}, nullptr);
+    fixture.db.Write({server::WriteOp{{"t", "patched"}, nullptr}});
   }
   server::QuerySpec spec;
   spec.order = server::QuerySpec::Order::kChild;

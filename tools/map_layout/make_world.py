@@ -377,12 +377,15 @@ def island_object(island, nodes, sea_after, coast, grass, rng):
 
 
 def coast_bounds(polygon):
-    """The land picture's extent: the coast and its shallows, in whole pixels."""
+    """The land picture's extent: the coast and its shallows, in whole pixels. The shallows are
+    blurred past their own width, so the picture leaves twice that room: a blur cut off by the
+    picture's edge shows as a straight line across the sea."""
+    margin = HALO * 2
     xs = [p[0] for p in polygon.points]
     ys = [p[1] for p in polygon.points]
-    xmin, ymin = min(xs) - HALO, min(ys) - HALO
-    width = math.ceil((max(xs) + HALO - xmin) * LAND_PPU)
-    height = math.ceil((max(ys) + HALO - ymin) * LAND_PPU)
+    xmin, ymin = min(xs) - margin, min(ys) - margin
+    width = math.ceil((max(xs) + margin - xmin) * LAND_PPU)
+    height = math.ceil((max(ys) + margin - ymin) * LAND_PPU)
     return xmin, xmin + width / LAND_PPU, ymin, ymin + height / LAND_PPU
 
 

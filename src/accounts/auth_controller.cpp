@@ -33,23 +33,12 @@ const char* kLog = "auth";
 
 bool Online() { return platform::Connectivity::Get().IsConnected(); }
 
-// Places a UI object where its mirror image across its parent's middle would stand.
-void MirrorHorizontally(engine::SceneObject* object) {
-  if (!object || !object->HasRect()) return;
-  engine::RectLayout& layout = object->Layout();
-  const float min = layout.anchorMin.x;
-  layout.anchorMin.x = 1 - layout.anchorMax.x;
-  layout.anchorMax.x = 1 - min;
-  layout.pivot.x = 1 - layout.pivot.x;
-  layout.anchoredPosition.x = -layout.anchoredPosition.x;
-}
-
 // A sign-in button's mark leads the line: on the right in a right-to-left edition.
 void LeadWithTheMark(engine::SceneObject* button) {
   const LocalizationManager* language = LocalizationManager::Instance();
   if (!button || !language || !language->IsRTL()) return;
-  MirrorHorizontally(button->Find("mark"));
-  MirrorHorizontally(button->Find("text"));
+  SceneObjectExtension::MirrorPlace(button->Find("mark"));
+  SceneObjectExtension::MirrorPlace(button->Find("text"));
 }
 }  // namespace
 

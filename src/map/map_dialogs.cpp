@@ -166,7 +166,7 @@ void MapDialogs::UpgradeTutorial(SceneObject* buildingObj, std::function<void()>
   if (!dialogs || !buildingObj || !dialogs->dialogCanvas) return;
   platform::Sound::Get().Play("Tutorial");
   engine::Ref<SceneObject> black = dialogs->CreateBlackScreen(false);
-  engine::Ref<SceneObject> tutorial = engine::Instantiate(dialogs->upgradeTutorial, dialogs->dialogCanvas.get());
+  engine::Ref<SceneObject> tutorial = dialogs->CopyDialog(dialogs->upgradeTutorial);
   if (!tutorial) {
     dialogs->DestroyDialog(nullptr, black.get(), false);
     return;

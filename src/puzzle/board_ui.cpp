@@ -86,6 +86,9 @@ void ShakeRotation(engine::SceneObject* object, float duration, float strength, 
       .SetEase(engine::Ease::Linear);
 }
 
+// A card of one short line still reads as a card, with room for its kind pill above the text.
+constexpr float kSmallestCardHeight = 260;
+
 }  // namespace
 
 void BoardUI::Awake() {
@@ -201,6 +204,8 @@ void BoardUI::OrganizeBoard(LevelPtr levelToLoad) {
   for (auto& item : boardItems) Show(item.get(), false);
   ResetSizes();
 
+  ShowCardText();
+  FitCardHeight();
   engine::SceneObject* letters = GetBoardItem(BoardItems::LettersContainer);
   engine::SceneObject* fill = GetBoardItem(BoardItems::WordFillContainer);
   // The slots take the height their rows need; the grid gets what is left below them.
@@ -275,7 +280,6 @@ void BoardUI::OrganizeScreen() {
 
   engine::SceneObject* screenImage = screen->Find("screen_image");
   engine::SceneObject* pictures = screen->Find("wordsearch_container");
-  ShowCardText();
   if (IsWordSearchGame()) {
     Show(screenImage, false);
     OrganizeWordsearchPictures();
@@ -309,6 +313,29 @@ void BoardUI::ShowCardText() {
   if (card) TextUtils::SetText(clueText, clueCard_.Text());
   if (auto* image = Child(screen, "screen_image") ? Child(screen, "screen_image")->GetComponent<engine::Image>() : nullptr)
     image->color = card ? engine::Color::Clear() : engine::Color::White();
+}
+
+// A written card is as tall as its text at full size needs, no shorter than a card that still
+// reads as one and no taller than the scene makes it (pictures and word search keep all of it);
+// the board below takes what the card leaves, for the slots and the grid.
+void BoardUI::FitCardHeight() {
+  engine::SceneObject* screen = GetBoardItem(BoardItems::ScreenContainer);
+  engine::SceneObject* board = GetBoardItem(BoardItems::BoardContainer);
+  if (!screen || !board) return;
+  if (!madeCard_) madeCard_ = MadeCard{screen->Layout().sizeDelta.y, board->Layout().OffsetMax().y};
+  float height = madeCard_->height;
+  engine::SceneObject* clueText = Child(screen, "clue_text");
+  auto* text = clueText ? clueText->GetComponent<engine::Text>() : nullptr;
+  if (text && !currLevel->cardText.empty() && !IsWordSearchGame()) {
+    const engine::RectLayout& inset = clueText->Layout();
+    const float width = screen->RectSize().x + inset.OffsetMax().x - inset.OffsetMin().x;
+    const float margins = inset.OffsetMin().y - inset.OffsetMax().y;
+    const float needed = std::ceil(text->PreferredSize(width).y) + margins;
+    height = std::clamp(needed, std::min(kSmallestCardHeight, madeCard_->height), madeCard_->height);
+  }
+  screen->Layout().sizeDelta.y = height;
+  board->Layout().SetOffsets(board->Layout().OffsetMin(),
+                             {board->Layout().OffsetMax().x, madeCard_->boardTop + madeCard_->height - height});
 }
 
 engine::Color BoardUI::WordsearchPictureTint() const {

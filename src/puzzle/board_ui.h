@@ -120,6 +120,7 @@ class BoardUI : public engine::ComponentOf<BoardUI, GameBehaviour>, public Singl
   void OrganizeScreen();
   void OrganizeWordsearchPictures();
   void ShowCardText();
+  void FitCardHeight();
   void OfferMeaning(engine::SceneObject* target, const std::string& word);
   void OrganizeLetters(const LettersMatrix& lettersMatrix);
   // Lays the word slots out and answers the height they take.
@@ -145,6 +146,13 @@ class BoardUI : public engine::ComponentOf<BoardUI, GameBehaviour>, public Singl
   bool timerWaitsForBanner_ = false;
   ClueCard clueCard_;
   SlotLayout slotLayout_;
+  // The card's height and the board's top edge as the scene makes them; a written card gives
+  // back to the board what its text does not need.
+  struct MadeCard {
+    float height = 0;
+    float boardTop = 0;
+  };
+  std::optional<MadeCard> madeCard_;
 };
 
 }  // namespace lex

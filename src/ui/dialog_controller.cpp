@@ -99,7 +99,10 @@ engine::SceneObject* DialogController::CopyDialog(const engine::Template& prefab
     engine::LogError("dialogs", "a dialog needs the dialog canvas and its template");
     return nullptr;
   }
-  return engine::Instantiate(prefab, dialogCanvas.get());
+  engine::SceneObject* copy = engine::Instantiate(prefab, dialogCanvas.get());
+  std::erase_if(copies_, [](const auto& ref) { return !ref; });
+  if (copy) copies_.emplace_back(copy);
+  return copy;
 }
 
 void DialogController::PopupLetterDialog(const std::string& title, const std::string& desc, bool isError, float TIME,
@@ -163,9 +166,14 @@ bool DialogController::IsDialogExists(const std::string& nameContains) const {
 std::string DialogController::CurrDialogName() const { return currDialog ? currDialog->Name() : std::string(); }
 
 void DialogController::CloseAllDialogs() {
-  blackList.clear();
+  for (auto* opened : {&copies_, &blackList}) {
+    for (const auto& ref : *opened)
+      if (ref) engine::Destroy(ref.get());
+    opened->clear();
+  }
   if (!dialogCanvas) return;
-  // Destruction waits for the end of the frame, so walking by index sees every child.
+  // Dialogs built straight on the canvas are known by name. Destruction waits for the end of
+  // the frame, so walking by index sees every child.
   for (int i = 0; i < dialogCanvas->ChildCount(); ++i) {
     engine::SceneObject* child = dialogCanvas->Child(i);
     const std::string& name = child->Name();

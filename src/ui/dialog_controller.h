@@ -74,6 +74,9 @@ class DialogController : public engine::ComponentOf<DialogController, GameBehavi
     std::function<void()> action;
   };
   std::vector<BackAction> backActions_;  // oldest first
+  // Every copy CopyDialog made that may still be on the canvas: CloseAllDialogs closes these
+  // whatever they were renamed to (a reward card takes its picture's name).
+  std::vector<engine::Ref<engine::SceneObject>> copies_;
 
  public:
 
@@ -152,7 +155,9 @@ class DialogController : public engine::ComponentOf<DialogController, GameBehavi
   bool IsDialogActive();
   bool IsDialogExists(const std::string& nameContains) const;
   std::string CurrDialogName() const;
-  // Empties `blackList` and destroys every child of the canvas whose name holds "dialog" or "black".
+  // At once, with no close animation: every dialog copied through CopyDialog (also one already
+  // on its way out), every black screen, and every other child of the canvas whose name holds
+  // "dialog" or "black". The scene dialogs stay.
   void CloseAllDialogs();
 
   // --- picture dialogs

@@ -187,9 +187,8 @@ TEST_F(NodeTaps, TheWaitingGateHoldsATimedLevelUntilPaidAndLetsItGoOffline) {
   Tap("general_dialog", "buttons/green_button");
   EXPECT_FALSE(LevelDialogShown());
   EXPECT_GT(CommonData::settingsPrefs->RegularTimeOfWrongAns(), 0);
-  CloseDialogs();
-  Tap("video_w_effect", "exit_butt");
-  game.Seconds(2.5);  // the card's closing animation
+  ASSERT_NE(Dialog("video_w_effect"), nullptr);
+  CloseDialogs();  // the offer card goes with the rest
   CommonData::dbUser->SetCoins(100);
   TapWorld(Node(12));
   game.Frames(2);

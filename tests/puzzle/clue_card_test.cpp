@@ -58,3 +58,27 @@ TEST_F(ProverbCard, AFoundWordIsWrittenIntoTheSentenceOnTheBoard) {
   Organize(MakeLevel(LevelType::Riddle, {"CAT"}, {"CAT"}));
   EXPECT_FALSE(text->ActiveInHierarchy());
 }
+
+// A written card is as tall as its text needs, within the card's bounds, and the board below
+// takes the rest; a picture gets the whole card again after a written one.
+TEST_F(ProverbCard, TheCardTakesTheHeightItsTextNeedsAndTheBoardTheRest) {
+  engine::SceneObject* card = Find("BoardSafe/screen_container");
+  engine::SceneObject* boardArea = Find("BoardSafe/board_container");
+  const float fullCard = card->RectSize().y, fullBoard = boardArea->RectSize().y;
+  auto heightsFor = [&](const std::string& cardText) {
+    auto level = MakeLevel(LevelType::Proverb, {"AN", "APPLE"}, {"APPLE", "ANXXX"});
+    level->cardText = cardText;
+    Organize(level);
+    EXPECT_NEAR(card->RectSize().y + boardArea->RectSize().y, fullCard + fullBoard, 0.5f) << cardText;
+    return card->RectSize().y;
+  };
+  const float shortCard = heightsFor("__ ____");
+  std::string longText = "__ ____";
+  for (int i = 0; i < 12; ++i) longText += " keeps the doctor away";
+  const float longCard = heightsFor(longText);
+  EXPECT_LT(shortCard, fullCard * 0.7f);
+  EXPECT_GT(longCard, shortCard);
+  EXPECT_LE(longCard, fullCard);
+  Organize(MakeLevel(LevelType::Riddle, {"CAT"}, {"CAT"}));
+  EXPECT_FLOAT_EQ(card->RectSize().y, fullCard);
+}

@@ -283,6 +283,24 @@ TEST_F(DialogTest, CloseAllDialogsDestroysDialogsAndBlackScreensButNotSceneDialo
   EXPECT_TRUE(other);
 }
 
+// A reward card takes its picture's name, and a closing dialog lingers for its animation:
+// neither may survive a close-all into the next screen.
+TEST_F(DialogTest, CloseAllDialogsClosesRenamedAndClosingCopiesAtOnce) {
+  SceneObject* card = dialogs().PromotionDialog("Free coins", dialogs().videoEffects);
+  ASSERT_NE(card, nullptr);
+  ASSERT_EQ(card->Name().find("dialog"), std::string::npos);
+  auto closeGeneral = dialogs().GeneralDialog("a", "b", false);
+  game.Frames(1);
+  closeGeneral();  // now in its 2 s close animation
+  engine::Ref<SceneObject> cardRef = card;
+  dialogs().CloseAllDialogs();
+  game.Frames(1);
+  EXPECT_FALSE(cardRef);
+  EXPECT_EQ(CountNamed("general_dialog"), 0);
+  EXPECT_EQ(CountNamed("black_screen"), 0);
+  EXPECT_FALSE(dialogs().HandleBackKey());
+}
+
 TEST_F(DialogTest, DialogWithoutAnimatorIsDestroyedAtOnceWithALogLine) {
   SceneObject* plain = game.runtime.CreateObject("plain_dialog", canvas(), true);
   dialogs().StartCoroutine(dialogs().DialogAnimIE(plain, true, true));

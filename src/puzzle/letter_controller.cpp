@@ -194,14 +194,16 @@ void LetterController::CheckIfCorrect(const std::string& givenWord, bool didUseC
     CorrectAns(word);
   } else {
     correctAnsInRow = AnswerRules::StreakAfter(answer, correctAnsInRow, false);
-    // Each outcome shows its own way: "almost" has its dialog, a word found before points at its
-    // slot, only a plainly wrong word gets the red "X".
+    // Each outcome shows its own way: "almost" has its dialog (and its own mark with colour-blind-safe
+    // feedback), a word found before points at its slot, only a plainly wrong word gets the red "X".
+    const bool almost = answer == "almost";
     const bool alreadyFound = answer == "false" && IsFoundAnswer(word);
-    if (answer == "false" && !alreadyFound && UIAnimationUtility::instance)
-      UIAnimationUtility::instance->PopupFeedback(Feedback::Wrong, TextUtils::CorrectHebrewEnding(word));
+    if ((almost || (answer == "false" && !alreadyFound)) && UIAnimationUtility::instance)
+      UIAnimationUtility::instance->PopupFeedback(almost ? Feedback::Almost : Feedback::Wrong,
+                                                  TextUtils::CorrectHebrewEnding(word));
     platform::Sound::Get().Play("WrongWord");
     Vibrate("failure");
-    AnswerFeedback::Show(answer == "almost" ? AnswerFeedback::Outcome::Almost
+    AnswerFeedback::Show(almost             ? AnswerFeedback::Outcome::Almost
                          : alreadyFound     ? AnswerFeedback::Outcome::AlreadyFound
                                             : AnswerFeedback::Outcome::Wrong,
                          letterObjects);

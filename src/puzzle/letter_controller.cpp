@@ -77,6 +77,14 @@ BoardUI* Board() { return BoardUI::instance.get(); }
 
 DialogController* Dialogs() { return DialogController::instance.get(); }
 
+// With colour-blind-safe feedback the "almost" dialog's title carries the outcome's mark, as the
+// floating messages of right and wrong words carry theirs.
+std::string AlmostTitle() {
+  const std::string title = TextUtils::GetLocalText("ALMOST");
+  if (!Comfort::Current().colourBlindSafe) return title;
+  return std::string(FeedbackPalette::Mark(Feedback::Almost)) + " " + title;
+}
+
 bool IsWordSearch() { return Board() && Board()->IsWordSearchGame(); }
 
 engine::Text* TextOf(engine::SceneObject* tile) {
@@ -194,16 +202,14 @@ void LetterController::CheckIfCorrect(const std::string& givenWord, bool didUseC
     CorrectAns(word);
   } else {
     correctAnsInRow = AnswerRules::StreakAfter(answer, correctAnsInRow, false);
-    // Each outcome shows its own way: "almost" has its dialog (and its own mark with colour-blind-safe
-    // feedback), a word found before points at its slot, only a plainly wrong word gets the red "X".
-    const bool almost = answer == "almost";
+    // Each outcome shows its own way: "almost" has its dialog, a word found before points at its
+    // slot, only a plainly wrong word gets the red "X".
     const bool alreadyFound = answer == "false" && IsFoundAnswer(word);
-    if ((almost || (answer == "false" && !alreadyFound)) && UIAnimationUtility::instance)
-      UIAnimationUtility::instance->PopupFeedback(almost ? Feedback::Almost : Feedback::Wrong,
-                                                  TextUtils::CorrectHebrewEnding(word));
+    if (answer == "false" && !alreadyFound && UIAnimationUtility::instance)
+      UIAnimationUtility::instance->PopupFeedback(Feedback::Wrong, TextUtils::CorrectHebrewEnding(word));
     platform::Sound::Get().Play("WrongWord");
     Vibrate("failure");
-    AnswerFeedback::Show(almost             ? AnswerFeedback::Outcome::Almost
+    AnswerFeedback::Show(answer == "almost" ? AnswerFeedback::Outcome::Almost
                          : alreadyFound     ? AnswerFeedback::Outcome::AlreadyFound
                                             : AnswerFeedback::Outcome::Wrong,
                          letterObjects);
@@ -226,7 +232,7 @@ std::string LetterController::IsWordExists(const std::string& word) {
   if (!board) return "false";
   const std::string answer = AnswerRules::CheckAnswer(word, selectedPositions, board->wordsIndexes, boardWords);
   if (answer == "almost" && Dialogs())
-    Dialogs()->GeneralDialog(TextUtils::GetLocalText("ALMOST"), TextUtils::GetLocalText("ALMOST_FIND"), true);
+    Dialogs()->GeneralDialog(AlmostTitle(), TextUtils::GetLocalText("ALMOST_FIND"), true);
   return answer;
 }
 

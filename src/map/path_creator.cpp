@@ -11,6 +11,7 @@
 #include "map/drag_camera.h"
 #include "map/map_dialogs.h"
 #include "map/map_level.h"
+#include "map/node_marks.h"
 #include "map/node_spacing.h"
 #include "map/upgrade_items_controller.h"
 #include "player/common_data.h"
@@ -18,6 +19,7 @@
 #include "puzzle/board_ui.h"
 #include "puzzle/level_controller.h"
 #include "ui/color_utils.h"
+#include "ui/comfort.h"
 #include "ui/text_utils.h"
 
 namespace lex {
@@ -44,6 +46,9 @@ void PathCreator::Awake() {
 void PathCreator::Listen() {
   listening_.emplace_back(LevelController::mapLevelCompleted, [this] { UpdateMapLevel(); });
   listening_.emplace_back(BoardUI::vipDataChanged, [this] { SetVIPData(); });
+  listening_.emplace_back(Comfort::changed, [this](const ComfortOptions& options) {
+    for (const auto& node : levels) NodeMarks::Follow(node.get(), options.colourBlindSafe);
+  });
   listening_.emplace_back(BoardUI::vipIslandTriggered, [this](const std::string& trigger) {
     SceneObject* vip = GetVIPIsland();
     if (auto* animator = vip ? vip->GetComponent<engine::Animator>() : nullptr) animator->SetTrigger(trigger);
@@ -164,7 +169,10 @@ void PathCreator::InstantiateLevel(engine::Vec3 position, bool again) {
   PaintNode(node, number, position, locked);
   FileNode(node, position, locked);
   LevelPtr record = LevelController::instance->GetLevelSO(number - 1);
-  if (record && record->isGoldLevel) ColorUtils::SetColor(node, ColorUtils::GetColor("#FFBC31"));
+  if (record && record->isGoldLevel) {
+    ColorUtils::SetColor(node, ColorUtils::GetColor("#FFBC31"));
+    NodeMarks::MarkGold(node);
+  }
   node->SetActive(true);
   node->SetPosition({position.x, position.y, 0});
 }
@@ -206,11 +214,14 @@ void PathCreator::PaintNode(SceneObject* node, int number, engine::Vec3 point, b
   const int current = LevelController::GetLevel();
   if (number > current) {
     ColorUtils::SetColor(node, kLockedGrey);
+    NodeMarks::MarkState(node, NodeState::Locked);
     locked = true;
   } else if (number < current) {
     ColorUtils::SetColor(node, ColorUtils::GetColor("#82C526"));
+    NodeMarks::MarkState(node, NodeState::Done);
   } else {
     ColorUtils::SetColor(node, ColorUtils::GetColor("#FFDE4F"));
+    NodeMarks::MarkState(node, NodeState::Current);
     SetCurrLevelLayout(false, node);
     SetUserPinPos(point);
     CenterCamOnLevel(point);

@@ -9,6 +9,7 @@
 #include "engine/world/camera.h"
 #include "map/drag_camera.h"
 #include "map/map_level.h"
+#include "map/node_marks.h"
 #include "map/path_creator.h"
 #include "player/common_data.h"
 #include "player/db_user.h"
@@ -51,6 +52,7 @@ void PathCreator::ShowLevelsPastThePath() {
   SceneObject* last = NodeForLevel(current);
   if (!last) return;
   ColorUtils::SetColor(last, ColorUtils::GetColor("#FFDE4F"));
+  NodeMarks::MarkState(last, NodeState::Current);
   SetCurrLevelLayout(false, last);
   SetUserPinPos(last->Position());
   CenterCamOnLevel(last->Position());
@@ -65,7 +67,10 @@ void PathCreator::UpdateMapLevel() {
   engine::Ref<SceneObject> next = NodeForLevel(current + 1);
   if (!next) return;
   SetCurrLevelLayout(true);
-  if (previous && previous != next.get()) PlayLevelObjAnim(previous, ColorUtils::GetColor("#82C526"), 0);
+  if (previous && previous != next.get()) {
+    PlayLevelObjAnim(previous, ColorUtils::GetColor("#82C526"), 0);
+    NodeMarks::MarkState(previous, NodeState::Done);
+  }
   const engine::Vec3 at = next->Position();
   CenterCamOnLevel(at);
   engine::Ref<PathCreator> self(this);
@@ -77,6 +82,7 @@ void PathCreator::UpdateMapLevel() {
 void PathCreator::ArriveAtNode(engine::Ref<SceneObject> node) {
   if (!node) return;
   PlayLevelObjAnim(node.get(), ColorUtils::GetColor("#FFDE4F"), 1);
+  NodeMarks::MarkState(node.get(), NodeState::Current);
   if (VFXUI::instance && VFXUI::effectsCanvas)
     UIAnimationUtility::AddUIPrefabAnim(VFXUI::effectsCanvas.get(), VFXUI::instance->FireworkYellow, node->Position(), -1);
   const std::string island = GetCurrUserIsland();

@@ -77,6 +77,14 @@ BoardUI* Board() { return BoardUI::instance.get(); }
 
 DialogController* Dialogs() { return DialogController::instance.get(); }
 
+// With colour-blind-safe feedback the "almost" dialog's title carries the outcome's mark, as the
+// floating messages of right and wrong words carry theirs.
+std::string AlmostTitle() {
+  const std::string title = TextUtils::GetLocalText("ALMOST");
+  if (!Comfort::Current().colourBlindSafe) return title;
+  return std::string(FeedbackPalette::Mark(Feedback::Almost)) + " " + title;
+}
+
 bool IsWordSearch() { return Board() && Board()->IsWordSearchGame(); }
 
 engine::Text* TextOf(engine::SceneObject* tile) {
@@ -224,7 +232,7 @@ std::string LetterController::IsWordExists(const std::string& word) {
   if (!board) return "false";
   const std::string answer = AnswerRules::CheckAnswer(word, selectedPositions, board->wordsIndexes, boardWords);
   if (answer == "almost" && Dialogs())
-    Dialogs()->GeneralDialog(TextUtils::GetLocalText("ALMOST"), TextUtils::GetLocalText("ALMOST_FIND"), true);
+    Dialogs()->GeneralDialog(AlmostTitle(), TextUtils::GetLocalText("ALMOST_FIND"), true);
   return answer;
 }
 

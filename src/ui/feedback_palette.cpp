@@ -28,7 +28,7 @@ const char* FeedbackPalette::Mark(Feedback kind) {
   switch (kind) {
     case Feedback::Right: return "✓";
     case Feedback::Wrong: return "✗";
-    case Feedback::Almost:  // answered by a dialog in words
+    case Feedback::Almost: return "≈";  // the right word over other tiles
     case Feedback::Selected: break;
   }
   return "";

@@ -1,5 +1,6 @@
 // Colour-blind-safe feedback on the board: chosen tiles carry a rim as well as a colour, and an
-// answered word floats up with a tick or a cross; without the option the board is as it was.
+// answered word floats up with a tick or a cross, the almost dialog's title carries an "about
+// equal"; without the option the board is as it was.
 #include "puzzle/board_test_support.h"
 
 #include "ui/comfort.h"
@@ -60,4 +61,20 @@ TEST_F(ColourBlindFeedbackTest, WithoutTheOptionTilesHaveNoRimAndOnlyAWrongWordF
   game.Seconds(1.5);
   Trace({{0, 0}, {1, 0}, {2, 0}});
   EXPECT_FALSE(Shows(FeedbackPalette::Mark(Feedback::Right)));
+}
+
+TEST_F(ColourBlindFeedbackTest, TheAlmostDialogCarriesAMarkOfItsOwnOnlyWithTheOption) {
+  for (bool safe : {true, false}) {
+    ColourBlindSafe(safe);
+    Organize(MakeLevel(LevelType::Riddle, {"CAT", "DOG"}, {"CATD", "XATO", "XXXG"}));
+    Trace({{0, 0}, {1, 1}, {2, 1}});  // CAT off its placement
+    const std::string marked = std::string(FeedbackPalette::Mark(Feedback::Almost)) + " " + L("ALMOST");
+    EXPECT_EQ(Shows(marked), safe) << safe;
+    EXPECT_EQ(Shows(L("ALMOST")), !safe) << safe;
+    EXPECT_FALSE(Shows(FeedbackPalette::Mark(Feedback::Wrong))) << safe;
+    dialogs().CloseAllDialogs();
+    game.Seconds(1.5);
+  }
+  EXPECT_STRNE(FeedbackPalette::Mark(Feedback::Almost), FeedbackPalette::Mark(Feedback::Wrong));
+  EXPECT_STRNE(FeedbackPalette::Mark(Feedback::Almost), FeedbackPalette::Mark(Feedback::Right));
 }

@@ -21,6 +21,7 @@
 #include "map/upgrade_items_controller.h"
 #include "platform/prefs_store.h"
 #include "platform/sound_player.h"
+#include "support/recording_sound.h"
 #include "player/common_data.h"
 #include "player/db_user.h"
 #include "player/prices.h"
@@ -34,15 +35,7 @@
 
 namespace lex::map_testing {
 
-class RecordingSound : public platform::SoundPlayer {
- public:
-  std::vector<std::string> played;
-  void Play(const std::string& group, const std::string&, float) override { played.push_back(group); }
-  void Stop(const std::string&) override {}
-  bool IsPlaying(const std::string&) const override { return false; }
-  void SetMuted(bool) override {}
-  bool IsMuted() const override { return false; }
-};
+using testing_support::RecordingSound;
 
 inline LevelPtr SimpleLevel(bool gold = false, float timeLimit = 0) {
   auto level = std::make_shared<Level>();

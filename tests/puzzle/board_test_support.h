@@ -25,6 +25,7 @@
 #include "platform/notifications.h"
 #include "platform/prefs_store.h"
 #include "platform/sound_player.h"
+#include "support/recording_sound.h"
 #include "player/prices.h"
 #include "puzzle/board_pending.h"
 #include "puzzle/board_ui.h"
@@ -56,15 +57,7 @@ inline LevelPtr MakeLevel(LevelType type, std::vector<std::string> words, const 
   return level;
 }
 
-class RecordingSound : public platform::SoundPlayer {
- public:
-  std::vector<std::string> played;
-  void Play(const std::string& group, const std::string&, float) override { played.push_back(group); }
-  void Stop(const std::string&) override {}
-  bool IsPlaying(const std::string&) const override { return false; }
-  void SetMuted(bool) override {}
-  bool IsMuted() const override { return false; }
-};
+using testing_support::RecordingSound;
 
 // Counts the adverts asked for; one of each kind is always ready.
 class RecordingAdverts : public platform::AdvertProvider {
